@@ -1,0 +1,146 @@
+#include "bbsconfig/bbs_config.h"
+
+#include "bbsconfig/string_helpers.h"
+#include "platform/dos_errors.h"
+#include "platform/program_exit.h"
+
+namespace qbx {
+
+void BbsConfig::InitBbsConfig() {
+    ConfigOpen = NodesOpen = ChatOpen = false;
+    files_.SetOpenMode(0x42);
+    BbsDir = CountedString();
+    Main = MainConfig{};
+}
+
+bool BbsConfig::FoundConfig(uint32_t& size) {
+    AddBackslash(BbsDir);
+    FindData found;
+    if (files_.FindFirst(BbsDir.Str() + "CONFIG.SL2", attr::ReadOnly | attr::Archive, found) != 0) return false;
+    size = found.FullSize > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(found.FullSize);
+    return true;
+}
+
+bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name) {
+    file.Name = name;
+    int fd = -1;
+    if (files_.Open(name, fd) != 0) return false;
+    file.Handle = fd;
+    return true;
+}
+
+int64_t BbsConfig::SizeOf(BoundFile& file, const char* place) {
+    int64_t size = 0;
+    CheckIo(file.Open() ? files_.Size(file.Handle, size) : dos::FileNotOpen, place);
+    return size;
+}
+
+bool BbsConfig::LoadBbsConfig(uint8_t flags) {
+    bool ok = true;
+    if (flags & config_flags::Config) {
+        uint32_t size = 0;
+        bool found = FoundConfig(size);
+        if (!found && BbsDir.Empty()) {
+            std::string slbbs = env_.Get("SLBBS").value_or("");
+            BbsDir = CountedString(std::string_view(slbbs).substr(0, 60));
+            found = FoundConfig(size);
+        }
+        if (!found) {
+            ok = false;
+        } else if (size != MainConfig::Size) {
+            VersionMismatch();
+        } else if (!OpenExisting(ConfigFile, BbsDir.Str() + "CONFIG.SL2")) {
+            ok = false;
+        } else {
+            ConfigOpen = true;
+        }
+    }
+    if (ok) {
+        ReadMainConfig();
+        records_.LockingEnabled = Main.NodeCount() > 1;
+        multitasker_.WaitMethod = Main.WaitMethod();
+        if (Main.ConfigVersion() < 200) VersionMismatch();
+    }
+    if (ok && (flags & config_flags::Nodes)) {
+        if (!OpenExisting(NodeFile, Main.DataDir().Str() + "NODES.SL2") &&
+            !OpenExisting(NodeFile, BbsDir.Str() + "NODES.SL2")) {
+            ok = false;
+        } else {
+            NodesOpen = true;
+            int32_t n = NodeRecordCount();
+            if (n <= Main.NodeCount()) {
+                NodeRecord.fill(0);
+                for (int32_t i = n; i <= Main.NodeCount(); ++i) WriteNodeRecord(NodeRecord.data(), i);
+            }
+            ReadNodeRecord(NodeRecord.data(), Main.NodeNumber());
+        }
+    }
+    if (ok && (flags & config_flags::Chat)) {
+        CountedString dir = Main.ChatDir();
+        if (dir.Empty()) dir = Main.DataDir();
+        std::string name = dir.Str() + "CHAT.SL2";
+        ChatFile.Name = name;
+        int fd = -1;
+        uint16_t code = files_.Open(name, fd);
+        if (code == dos::FileNotFound) code = files_.Create(name, fd);
+        if (code != 0) {
+            ok = false;
+        } else {
+            ChatFile.Handle = fd;
+            int32_t m = ChatRecordCount();
+            if (m <= Main.NodeCount()) {
+                std::array<uint8_t, 512> zeros{};
+                for (int32_t i = m; i <= Main.NodeCount(); ++i) WriteChatRecord(zeros.data(), i);
+            }
+            ChatOpen = true;
+        }
+    }
+    if (!ok) CloseBbsFiles();
+    return ok;
+}
+
+void BbsConfig::ReadMainConfig() {
+    Main.Bytes.fill(0);
+    CheckIo(ConfigFile.Open() ? files_.ReadAt(ConfigFile.Handle, Main.Bytes.data(), 0, MainConfig::Size)
+                              : dos::FileNotOpen,
+            "ReadMainConfig");
+}
+
+void BbsConfig::SaveMainConfig() {
+    CheckIo(ConfigFile.Open() ? files_.WriteAt(ConfigFile.Handle, Main.Bytes.data(), 0, MainConfig::Size)
+                              : dos::FileNotOpen,
+            "SaveMainConfig");
+}
+
+void BbsConfig::CloseBbsFiles() {
+    // The flags stay set, so a second call closes again; a file already closed is
+    // passed over (its descriptor number may belong to another file by then).
+    for (BoundFile* f : {&ConfigFile, &NodeFile, &ChatFile}) {
+        if (f->Open()) files_.Close(f->Handle);
+        f->Handle = -1;
+    }
+}
+
+void BbsConfig::VersionMismatch() {
+    console_.Message("Version mismatch -- Please run CONFIG program");
+    CloseBbsFiles();
+    Halt(1);
+}
+
+int32_t BbsConfig::NodeRecordCount() { return static_cast<int32_t>(SizeOf(NodeFile, "NodeRecordCount") / 128); }
+
+void BbsConfig::ReadNodeRecord(uint8_t* buffer, int32_t n) {
+    records_.ReadAt(NodeFile, buffer, static_cast<int64_t>(n) * 128, 128);
+}
+
+void BbsConfig::WriteNodeRecord(const uint8_t* buffer, int32_t n) {
+    records_.WriteAt(NodeFile, buffer, static_cast<int64_t>(n) * 128, 128);
+}
+
+int32_t BbsConfig::ChatRecordCount() { return static_cast<int32_t>(SizeOf(ChatFile, "ChatRecordCount") / 512); }
+
+void BbsConfig::WriteChatRecord(const uint8_t* buffer, int32_t n) {
+    records_.WriteAt(ChatFile, buffer, static_cast<int64_t>(n) * 512, 512);
+}
+
+}  // namespace qbx

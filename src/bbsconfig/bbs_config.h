@@ -1,0 +1,60 @@
+#pragma once
+// Finding, checking and reading CONFIG.SL2; the node table (NODES.SL2) and the chat
+// table (CHAT.SL2), each extended to hold a record for every node.
+#include <array>
+#include <cstdint>
+
+#include "bbsconfig/main_config.h"
+#include "bbsconfig/multitasker.h"
+#include "platform/console.h"
+#include "platform/counted_string.h"
+#include "platform/dos_files.h"
+#include "platform/environment.h"
+#include "recfile/record_file.h"
+
+namespace qbx {
+
+namespace config_flags {
+inline constexpr uint8_t Config = 1;
+inline constexpr uint8_t Nodes = 2;
+inline constexpr uint8_t Chat = 4;
+}  // namespace config_flags
+
+class BbsConfig {
+public:
+    BbsConfig(DosFiles& files, RecordFiles& records, Multitasker& multitasker, const Environment& env,
+              Console& console)
+        : files_(files), records_(records), multitasker_(multitasker), env_(env), console_(console) {}
+
+    void InitBbsConfig();
+    bool LoadBbsConfig(uint8_t flags);
+    void SaveMainConfig();
+    void CloseBbsFiles();
+    [[noreturn]] void VersionMismatch();
+
+    void ReadMainConfig();
+    int32_t NodeRecordCount();
+    void ReadNodeRecord(uint8_t* buffer, int32_t n);
+    void WriteNodeRecord(const uint8_t* buffer, int32_t n);
+    int32_t ChatRecordCount();
+    void WriteChatRecord(const uint8_t* buffer, int32_t n);
+
+    MainConfig Main;
+    CountedString BbsDir;
+    BoundFile ConfigFile, NodeFile, ChatFile;
+    bool ConfigOpen = false, NodesOpen = false, ChatOpen = false;
+    std::array<uint8_t, 128> NodeRecord{};
+
+private:
+    bool FoundConfig(uint32_t& size);
+    bool OpenExisting(BoundFile& file, const std::string& name);
+    int64_t SizeOf(BoundFile& file, const char* place);
+
+    DosFiles& files_;
+    RecordFiles& records_;
+    Multitasker& multitasker_;
+    const Environment& env_;
+    Console& console_;
+};
+
+}  // namespace qbx

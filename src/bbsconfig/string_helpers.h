@@ -1,0 +1,28 @@
+#pragma once
+// Small operations on numbers, counted strings and directory paths. CompareText
+// fixes the order of the sorted area index.
+#include <cstdint>
+
+#include "platform/counted_string.h"
+
+namespace qbx {
+
+inline int16_t MinInt(int16_t a, int16_t b) { return a < b ? a : b; }
+inline int16_t MaxInt(int16_t a, int16_t b) { return a > b ? a : b; }
+inline uint16_t MinWord(uint16_t a, uint16_t b) { return a < b ? a : b; }
+inline int32_t MinLong(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// a to z become A to Z; every other byte stays.
+void UpperCase(CountedString& s);
+// Removes leading and trailing spaces (20h only).
+void TrimSpaces(CountedString& s);
+
+enum CompareResult : uint8_t { SortsBefore = 1, SortsEqual = 2, SortsAfter = 3 };
+// a to z compare as A to Z, other bytes as signed 8-bit values; a proper prefix sorts
+// first. Only the first 127 characters of each take part.
+uint8_t CompareText(const CountedString& a, const CountedString& b);
+
+// Appends "\" unless the path is empty or ends in ":" or "\".
+void AddBackslash(CountedString& path);
+
+}  // namespace qbx

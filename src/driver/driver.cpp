@@ -1,0 +1,79 @@
+#include "driver/driver.h"
+
+#include "bbsconfig/string_helpers.h"
+#include "platform/program_exit.h"
+
+namespace qbx {
+
+std::string Driver::FirstParameter() const {
+    std::string tail;
+    for (const std::string& a : env_.Arguments()) {
+        if (!tail.empty()) tail += ' ';
+        tail += a;
+    }
+    std::size_t start = tail.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    std::size_t end = tail.find_first_of(" \t", start);
+    return tail.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void Driver::StartUp() {
+    std::string p = FirstParameter();
+    state_.DirName = CountedString(p);
+    UpperCase(state_.DirName);
+    if (p != "/MSD") {
+        console_.Message("Finding SearchLight Main Config.");
+        state_.ConfigFound = config_.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
+        console_.Message("Initializing File Directory List.");
+    }
+    console_.Message("Logging Date to Quillbox's log file.");
+    state_.LogFileName = files_.ProgramDirectory() + "Quillbox.Log";
+    log_.LogStart();
+}
+
+void Driver::Dispatch() {
+    if (!state_.ConfigFound) {
+        console_.Message("Could not open CONFIG File!");
+        Halt(0);
+    }
+    CountedString m(FirstParameter());
+    UpperCase(m);
+    if (m.Empty()) {
+        RunManualMode();
+    } else if (m == "/CA") {
+        GenerateCommandFile();
+    } else if (m == "/CM") {
+        BuildCommandFile();
+    } else if (m == "/D") {
+        RunCommandFile();
+    } else if (m == "/A") {
+        GenerateCommandFile();
+        RunCommandFile();
+    } else {
+        ShowUsage();
+    }
+    Halt(0);
+}
+
+void Driver::ShowUsage() {
+    static const char* const lines[] = {
+        "Quillbox Parameters : ",
+        "No parameter  User inputs SL Directories to process.",
+        "",
+        "/CA  Quick Command file generator. Used for processing all SL Dirs.",
+        "      If you want to process almost all of you file areas run this parameter.",
+        "      Then open up QUILLBOX.CF and take out ALL THREE LINES of the directories",
+        "      you don't want processed.",
+        "/CM  Create the command file manually incuding only the directories you want",
+        "     to process.",
+        "/D   Process the directories listed in the command file automaticlly.",
+    };
+    for (const char* line : lines) console_.Message(line);
+}
+
+void Driver::RunManualMode() { console_.Message("Manual extraction is not available yet."); }
+void Driver::GenerateCommandFile() { console_.Message("The command file generator is not available yet."); }
+void Driver::BuildCommandFile() { console_.Message("The command file builder is not available yet."); }
+void Driver::RunCommandFile() { console_.Message("Command file processing is not available yet."); }
+
+}  // namespace qbx

@@ -1,0 +1,41 @@
+#pragma once
+// The driver: its start-up step (configuration, area list, run log), the choice of
+// mode by the first parameter, and the usage text.
+#include <string>
+
+#include "bbsconfig/bbs_config.h"
+#include "driver/driver_state.h"
+#include "overlaid/file_utilities.h"
+#include "overlaid/run_log.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+
+namespace qbx {
+
+class Driver {
+public:
+    Driver(DriverState& state, Console& console, BbsConfig& config, RunLog& log, FileUtilities& files,
+           const Environment& env)
+        : state_(state), console_(console), config_(config), log_(log), files_(files), env_(env) {}
+
+    void StartUp();
+    void Dispatch();
+    void ShowUsage();
+    // The first blank-separated word of the command tail, as typed.
+    std::string FirstParameter() const;
+
+    void RunManualMode();
+    void GenerateCommandFile();
+    void BuildCommandFile();
+    void RunCommandFile();
+
+private:
+    DriverState& state_;
+    Console& console_;
+    BbsConfig& config_;
+    RunLog& log_;
+    FileUtilities& files_;
+    const Environment& env_;
+};
+
+}  // namespace qbx

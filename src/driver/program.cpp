@@ -1,0 +1,63 @@
+#include "driver/program.h"
+
+#include <new>
+#include <string>
+
+namespace qbx {
+
+Program::Program(Host& host)
+    : host_(host),
+      paths_(host.sys, host.env),
+      files_(host.sys, paths_),
+      clock_(host.time),
+      console_(video_, host.out, host.lineMode),
+      upper_(host.upper),
+      overlays_(upper_),
+      multitasker_(host.dos, clock_),
+      reports_(console_, multitasker_),
+      records_(files_, host.dos, multitasker_, reports_),
+      config_(files_, records_, multitasker_, host.env, console_),
+      state_(files_),
+      log_(files_, clock_, host.err, state_.LogFileName),
+      fileUtilities_(files_, host.env),
+      driver_(state_, console_, config_, log_, fileUtilities_, host.env) {}
+
+void Program::StartUpSequence() {
+    upper_.StartUp(exits_);
+    overlays_.Run();
+    log_.StartUp();
+    multitasker_.DetectMultitasker();
+    config_.InitBbsConfig();
+    records_.StartUp(exits_);
+    driver_.StartUp();
+}
+
+int Program::Run() {
+    int code = 0;
+    RuntimeError error;
+    RuntimeError* failed = nullptr;
+    try {
+        StartUpSequence();
+        driver_.Dispatch();
+    } catch (const ProgramExit& e) {
+        code = e.code;
+    } catch (const RuntimeError& e) {
+        error = e;
+        failed = &error;
+        code = e.number;
+    } catch (const std::bad_alloc&) {
+        error = {203, "heap"};
+        failed = &error;
+        code = 203;
+    }
+    exits_.RunAll(code, failed);
+    if (failed != nullptr) {
+        console_.FinishMessages();
+        console_.Message("Runtime error " + std::to_string(failed->number) + " at " + failed->place);
+    }
+    console_.FinishMessages();
+    console_.Flush();
+    return code & 0xFF;
+}
+
+}  // namespace qbx

@@ -1,0 +1,38 @@
+#pragma once
+// Small questions about files on disk. One lookup of a file gives both its size and
+// its date, so a file list entry costs one system call.
+#include <cstdint>
+#include <string>
+
+#include "platform/counted_string.h"
+#include "platform/dos_files.h"
+#include "platform/environment.h"
+
+namespace qbx {
+
+struct FileFacts {
+    bool found = false;
+    int64_t size = 0;    // 0 when the file is missing
+    uint32_t time = 0;   // packed DOS date and time, 0 when missing
+};
+
+class FileUtilities {
+public:
+    FileUtilities(DosFiles& files, const Environment& env) : files_(files), env_(env) {}
+
+    FileFacts LookUp(std::string_view name);
+    int64_t FileSizeOf(const CountedString& name) { return LookUp(name.View()).size; }
+    bool FileExists(const CountedString& name);
+    // Non-empty lines of a text file; -2 when it cannot be read.
+    int32_t CountLines(const CountedString& name);
+    // The program's directory, ending in a separator.
+    std::string ProgramDirectory() const { return env_.ProgramDirectory(); }
+    void CycleStartStep() {}
+    void WalkEndStep() {}
+
+private:
+    DosFiles& files_;
+    const Environment& env_;
+};
+
+}  // namespace qbx

@@ -1,0 +1,47 @@
+#include "overlaid/run_log.h"
+
+#include <cstdio>
+
+#include "overlaid/program_version.h"
+#include "platform/dos_errors.h"
+#include "platform/text_file.h"
+
+namespace qbx {
+
+std::string RunLog::Stamp(const DosDate& d, const DosTime& t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02u-%02u-%04u %02u:%02u:%02u", d.month, d.day, d.year, t.hour, t.minute,
+                  t.second);
+    return buf;
+}
+
+void RunLog::LogStart() { Append(std::string(kProgramName) + " " + kProgramVersion + " started"); }
+
+void RunLog::LogLine(const CountedString& message) { Append(message.View()); }
+
+void RunLog::Append(std::string_view text) {
+    DosDate d = clock_.GetDate();
+    DosTime t = clock_.GetTime();
+    std::string line = Stamp(d, t);
+    line += ' ';
+    line += text;
+
+    TextFile log(files_);
+    log.Assign(logFileName_);
+    uint16_t code = log.Append();
+    if (code == dos::FileNotFound) {
+        log.IOResult();
+        code = log.Rewrite();
+    }
+    if (code == 0) {
+        log.WriteLn(line);
+        code = log.Close();
+    }
+    if (code != 0 && !complained_) {
+        complained_ = true;
+        errors_.Write(std::string(kProgramName) + ": cannot write the log file " + logFileName_ + " (DOS error " +
+                      std::to_string(code) + ")\n");
+    }
+}
+
+}  // namespace qbx

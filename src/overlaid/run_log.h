@@ -1,0 +1,35 @@
+#pragma once
+// The run log: one line per entry, "MM-DD-YYYY HH:MM:SS message", appended to the
+// file named by the driver. A log that cannot be written costs one line on standard
+// error for the run, and the program goes on.
+#include <string>
+
+#include "platform/counted_string.h"
+#include "platform/dos_clock.h"
+#include "platform/dos_files.h"
+#include "platform/output_stream.h"
+
+namespace qbx {
+
+class RunLog {
+public:
+    RunLog(DosFiles& files, DosClock& clock, OutputStream& errors, const std::string& logFileName)
+        : files_(files), clock_(clock), errors_(errors), logFileName_(logFileName) {}
+
+    void StartUp() {}
+    void LogStart();
+    void LogLine(const CountedString& message);
+
+    static std::string Stamp(const DosDate& d, const DosTime& t);
+
+private:
+    void Append(std::string_view text);
+
+    DosFiles& files_;
+    DosClock& clock_;
+    OutputStream& errors_;
+    const std::string& logFileName_;
+    bool complained_ = false;
+};
+
+}  // namespace qbx

@@ -1,0 +1,108 @@
+#include "platform/console.h"
+
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace qbx {
+
+void Console::GotoXY(int x, int y) {
+    if (x < 1 || x > VideoMemory::Cols || y < 1 || y > VideoMemory::Rows) return;
+    video_.MarkDrawing();
+    x_ = x;
+    y_ = y;
+}
+
+void Console::ScrollUp() {
+    auto& cells = video_.Cells();
+    constexpr std::size_t row = VideoMemory::Cols * 2;
+    std::memmove(cells.data(), cells.data() + row, cells.size() - row);
+    for (int x = 1; x <= VideoMemory::Cols; ++x) video_.Put(x, VideoMemory::Rows, ' ', attr_);
+}
+
+void Console::NewLine() {
+    x_ = 1;
+    if (y_ == VideoMemory::Rows)
+        ScrollUp();
+    else
+        ++y_;
+}
+
+void Console::PutChar(char c) {
+    switch (c) {
+        case '\r': x_ = 1; return;
+        case '\n':
+            if (y_ == VideoMemory::Rows) ScrollUp(); else ++y_;
+            return;
+        case '\b':
+            if (x_ > 1) --x_;
+            return;
+        case '\a': return;
+        default: break;
+    }
+    video_.Put(x_, y_, static_cast<uint8_t>(c), attr_);
+    if (x_ == VideoMemory::Cols)
+        NewLine();
+    else
+        ++x_;
+}
+
+void Console::Write(std::string_view text) {
+    for (char c : text) PutChar(c);
+    video_.Changed();
+}
+
+void Console::WriteLn(std::string_view text) {
+    for (char c : text) PutChar(c);
+    NewLine();
+    video_.Changed();
+}
+
+void Console::ClrScr() {
+    video_.MarkDrawing();
+    video_.Clear(attr_);
+    x_ = 1;
+    y_ = 1;
+    video_.Changed();
+}
+
+void Console::ClrEol() {
+    for (int x = x_; x <= VideoMemory::Cols; ++x) video_.Put(x, y_, ' ', attr_);
+    video_.Changed();
+}
+
+void Console::TextColor(uint8_t colour) {
+    attr_ = static_cast<uint8_t>((attr_ & 0x70) | (colour & 0x0F) | (colour > 15 ? 0x80 : 0));
+}
+
+void Console::TextBackground(uint8_t colour) {
+    attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void Console::Message(std::string_view line) {
+    bool echo = Echoing();
+    WriteLn(line);
+    if (echo) {
+        pending_.append(line);
+        std::string out = Cp437ToUtf8(pending_);
+        out += '\n';
+        out_.Write(out);
+    }
+    pending_.clear();
+}
+
+void Console::MessagePart(std::string_view text) {
+    bool echo = Echoing();
+    Write(text);
+    if (echo) pending_.append(text);
+}
+
+void Console::FinishMessages() {
+    if (pending_.empty()) return;
+    std::string out = Cp437ToUtf8(pending_);
+    out += '\n';
+    out_.Write(out);
+    pending_.clear();
+}
+
+}  // namespace qbx

@@ -1,0 +1,27 @@
+#pragma once
+// DOS error codes as the program sees them, and the mapping from errno.
+#include <cstdint>
+
+namespace qbx {
+
+namespace dos {
+inline constexpr uint16_t Ok = 0;
+inline constexpr uint16_t InvalidFunction = 1;
+inline constexpr uint16_t FileNotFound = 2;
+inline constexpr uint16_t PathNotFound = 3;
+inline constexpr uint16_t TooManyOpenFiles = 4;
+inline constexpr uint16_t AccessDenied = 5;
+inline constexpr uint16_t InvalidHandle = 6;
+inline constexpr uint16_t NoMoreFiles = 18;
+inline constexpr uint16_t GeneralFailure = 31;
+inline constexpr uint16_t LockViolation = 33;
+inline constexpr uint16_t SharingBufferExceeded = 36;
+inline constexpr uint16_t ReadPastEnd = 100;   // run-time: a read ended before its count
+inline constexpr uint16_t WritePastEnd = 101;  // run-time: a write ended before its count
+inline constexpr uint16_t FileNotOpen = 103;   // run-time: the file variable is closed
+}  // namespace dos
+
+// errno (positive) to DOS code. Lock calls map a held range to 33 themselves.
+uint16_t DosCodeFromErrno(int err);
+
+}  // namespace qbx

@@ -1,0 +1,210 @@
+#include "platform/dos_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/dos_errors.h"
+#include "platform/dos_time.h"
+
+namespace qbx {
+
+template <typename Op>
+int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code) {
+    HostPath hp = paths_.Resolve(dosPath);
+    if (hp.code != 0) {
+        code = hp.code;
+        return -1;
+    }
+    if (hp.leaf.empty()) {
+        code = dos::PathNotFound;
+        return -1;
+    }
+    int r = -ENOENT;
+    if (!paths_.KnownMissing(hp.dir, hp.leaf)) {
+        std::optional<std::string> other;
+        // With a listing in hand, the name on disk is known without a failed try.
+        if (paths_.HasListing(hp.dir)) other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
+        r = op(hp.dir + (other ? *other : hp.leaf));
+        if (r == -ENOENT && !other) {
+            other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
+            if (other && *other != hp.leaf) r = op(hp.dir + *other);
+        }
+    }
+    code = r < 0 ? DosCodeFromErrno(-r) : 0;
+    return r;
+}
+
+uint16_t DosFiles::Open(std::string_view dosPath, int& fd) {
+    int access = (openMode_ & 7) == 0 ? O_RDONLY : (openMode_ & 7) == 1 ? O_WRONLY : O_RDWR;
+    uint16_t code = 0;
+    int r = WithHostPath(dosPath, [&](const std::string& p) { return sys_.Open(p.c_str(), access, 0); }, code);
+    fd = r >= 0 ? r : -1;
+    return code;
+}
+
+uint16_t DosFiles::OpenForReading(std::string_view dosPath, int& fd) {
+    uint16_t code = 0;
+    int r = WithHostPath(dosPath, [&](const std::string& p) { return sys_.Open(p.c_str(), O_RDONLY, 0); }, code);
+    fd = r >= 0 ? r : -1;
+    return code;
+}
+
+uint16_t DosFiles::Create(std::string_view dosPath, int& fd) {
+    fd = -1;
+    HostPath hp = paths_.Resolve(dosPath);
+    if (hp.code != 0) return hp.code;
+    if (hp.leaf.empty()) return dos::PathNotFound;
+    // An existing file that matches without regard to case is reused.
+    std::optional<std::string> other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
+    std::string leaf = other ? *other : hp.leaf;
+    int r = sys_.Open((hp.dir + leaf).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (r < 0) return DosCodeFromErrno(-r);
+    if (!other) paths_.NoteCreated(hp.dir, leaf);
+    fd = r;
+    return 0;
+}
+
+uint16_t DosFiles::CreatePrivate(std::string_view dosPath, int& fd) {
+    fd = -1;
+    HostPath hp = paths_.Resolve(dosPath);
+    if (hp.code != 0) return hp.code;
+    if (hp.leaf.empty()) return dos::PathNotFound;
+    std::string path = hp.dir + hp.leaf;
+    int u = sys_.Unlink(path.c_str());
+    if (u < 0 && u != -ENOENT) return DosCodeFromErrno(-u);
+    int r = sys_.Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (r < 0) return DosCodeFromErrno(-r);
+    paths_.NoteCreated(hp.dir, hp.leaf);
+    fd = r;
+    return 0;
+}
+
+uint16_t DosFiles::Close(int fd) {
+    if (fd < 0) return dos::InvalidHandle;
+    int r = sys_.Close(fd);
+    return r < 0 ? DosCodeFromErrno(-r) : 0;
+}
+
+uint16_t DosFiles::Delete(std::string_view dosPath) {
+    uint16_t code = 0;
+    HostPath hp = paths_.Resolve(dosPath);
+    std::string deleted;
+    WithHostPath(dosPath, [&](const std::string& p) {
+        int r = sys_.Unlink(p.c_str());
+        if (r == 0) deleted = p.substr(hp.dir.size());
+        return r;
+    }, code);
+    if (code == 0) paths_.NoteDeleted(hp.dir, deleted);
+    return code;
+}
+
+uint16_t DosFiles::ReadSome(int fd, void* buf, int64_t offset, std::size_t count, std::size_t& got) {
+    got = 0;
+    if (fd < 0) return dos::InvalidHandle;
+    if (offset < 0) return dos::GeneralFailure;
+    auto* p = static_cast<uint8_t*>(buf);
+    while (got < count) {
+        long r = sys_.Pread(fd, p + got, count - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
+        if (r < 0) return DosCodeFromErrno(static_cast<int>(-r));
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return 0;
+}
+
+uint16_t DosFiles::ReadAt(int fd, void* buf, int64_t offset, std::size_t count) {
+    std::size_t got = 0;
+    uint16_t code = ReadSome(fd, buf, offset, count, got);
+    if (code != 0) return code;
+    return got == count ? 0 : dos::ReadPastEnd;
+}
+
+uint16_t DosFiles::WriteAt(int fd, const void* buf, int64_t offset, std::size_t count) {
+    if (fd < 0) return dos::InvalidHandle;
+    if (offset < 0) return dos::GeneralFailure;
+    const auto* p = static_cast<const uint8_t*>(buf);
+    std::size_t done = 0;
+    while (done < count) {
+        long r = sys_.Pwrite(fd, p + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (r < 0) {
+            int err = static_cast<int>(-r);
+            return err == ENOSPC || err == EFBIG || err == EDQUOT ? dos::WritePastEnd : DosCodeFromErrno(err);
+        }
+        if (r == 0) return dos::WritePastEnd;
+        done += static_cast<std::size_t>(r);
+    }
+    return 0;
+}
+
+uint16_t DosFiles::Size(int fd, int64_t& size) {
+    size = 0;
+    struct stat st;
+    int r = sys_.Fstat(fd, &st);
+    if (r < 0) return DosCodeFromErrno(-r);
+    size = static_cast<int64_t>(st.st_size);
+    return 0;
+}
+
+uint16_t DosFiles::Truncate(int fd, int64_t size) {
+    int r = sys_.Ftruncate(fd, static_cast<off_t>(size));
+    return r < 0 ? DosCodeFromErrno(-r) : 0;
+}
+
+uint16_t DosFiles::GetTime(int fd, uint32_t& packed) {
+    packed = 0;
+    struct stat st;
+    int r = sys_.Fstat(fd, &st);
+    if (r < 0) return DosCodeFromErrno(-r);
+    packed = PackHostTime(st.st_mtim.tv_sec);
+    return 0;
+}
+
+uint16_t DosFiles::SetTime(int fd, uint32_t packed) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = HostTimeFromPacked(packed);
+    times[1].tv_nsec = 0;
+    int r = sys_.Futimens(fd, times);
+    return r < 0 ? DosCodeFromErrno(-r) : 0;
+}
+
+uint16_t DosFiles::FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found) {
+    found = FindData{};
+    struct stat st;
+    uint16_t code = 0;
+    std::string used;
+    WithHostPath(dosPath, [&](const std::string& p) {
+        used = p;
+        return sys_.Stat(p.c_str(), &st);
+    }, code);
+    if (code != 0) return code == dos::FileNotFound ? dos::NoMoreFiles : code;
+    bool dir = S_ISDIR(st.st_mode);
+    if (dir && (attrMask & attr::Directory) == 0) return dos::NoMoreFiles;
+    if (!dir && !S_ISREG(st.st_mode)) return dos::NoMoreFiles;
+    found.FullSize = static_cast<uint64_t>(st.st_size);
+    found.Size = static_cast<uint32_t>(found.FullSize);
+    found.Time = PackHostTime(st.st_mtim.tv_sec);
+    found.Attr = static_cast<uint8_t>(dir ? attr::Directory : attr::Archive);
+    if ((st.st_mode & S_IWUSR) == 0) found.Attr |= attr::ReadOnly;
+    std::size_t slash = used.rfind('/');
+    found.Name = slash == std::string::npos ? used : used.substr(slash + 1);
+    return 0;
+}
+
+void DosFiles::Commit(int fd) {
+    if (fd >= 0) sys_.Fsync(fd);
+}
+
+uint16_t DosFiles::LockRange(int fd, bool lock, int64_t offset, int64_t length) {
+    if (fd < 0) return dos::InvalidHandle;
+    int r = sys_.Lock(fd, lock, static_cast<off_t>(offset), static_cast<off_t>(length));
+    if (r == 0) return 0;
+    if (r == -EAGAIN || r == -EACCES) return dos::LockViolation;
+    if (r == -ENOLCK) return dos::SharingBufferExceeded;
+    if (r == -EINVAL) return dos::InvalidFunction;
+    return DosCodeFromErrno(-r);
+}
+
+}  // namespace qbx

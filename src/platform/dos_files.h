@@ -1,0 +1,80 @@
+#pragma once
+// The DOS file services on POSIX descriptors: open existing (deny-none), create
+// (truncating), exact transfers at an offset, size, time stamps, find-first, commit
+// and byte-range locks. Every call answers with a DOS code (0 = success).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_paths.h"
+#include "platform/syscalls.h"
+
+namespace qbx {
+
+struct FindData {
+    uint32_t Size = 0;   // low 32 bits, as DOS reports it
+    uint64_t FullSize = 0;
+    uint32_t Time = 0;   // packed DOS date and time of the last change
+    uint8_t Attr = 0;
+    std::string Name;
+};
+
+namespace attr {
+inline constexpr uint8_t ReadOnly = 0x01;
+inline constexpr uint8_t Hidden = 0x02;
+inline constexpr uint8_t System = 0x04;
+inline constexpr uint8_t Directory = 0x10;
+inline constexpr uint8_t Archive = 0x20;
+}  // namespace attr
+
+class DosFiles {
+public:
+    DosFiles(SysCalls& sys, DosPaths& paths) : sys_(sys), paths_(paths) {}
+
+    // The access bits (0 read, 1 write, 2 read/write) of the program-wide open mode.
+    void SetOpenMode(uint8_t mode) { openMode_ = mode; }
+    uint8_t OpenMode() const { return openMode_; }
+
+    uint16_t Open(std::string_view dosPath, int& fd);
+    uint16_t OpenForReading(std::string_view dosPath, int& fd);
+    uint16_t Create(std::string_view dosPath, int& fd);
+    // A private file: a link of that name is removed first, the new file is made
+    // without following links, readable and writable by the owner only.
+    uint16_t CreatePrivate(std::string_view dosPath, int& fd);
+    uint16_t Close(int fd);
+    uint16_t Delete(std::string_view dosPath);
+
+    // Exactly `count` bytes: 100 when the file ends first.
+    uint16_t ReadAt(int fd, void* buf, int64_t offset, std::size_t count);
+    // Up to `count` bytes; `got` says how many came.
+    uint16_t ReadSome(int fd, void* buf, int64_t offset, std::size_t count, std::size_t& got);
+    // Exactly `count` bytes: 101 when fewer could be written (a full disk among them).
+    uint16_t WriteAt(int fd, const void* buf, int64_t offset, std::size_t count);
+    uint16_t Size(int fd, int64_t& size);
+    uint16_t Truncate(int fd, int64_t size);
+    uint16_t GetTime(int fd, uint32_t& packed);
+    uint16_t SetTime(int fd, uint32_t packed);
+    // Find-first for one name (no wildcards): normal files always, read-only and
+    // archive files always (every host file counts as archive), directories when the
+    // mask asks for them.
+    uint16_t FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found);
+    // Flushes the file's data and directory entry; errors are ignored.
+    void Commit(int fd);
+    // Locks or unlocks a byte range for this open file; 33 when another open holds it.
+    uint16_t LockRange(int fd, bool lock, int64_t offset, int64_t length);
+
+    DosPaths& Paths() { return paths_; }
+
+private:
+    // Runs `op` on the exact host path and, when that does not exist, on the name
+    // that matches without regard to case.
+    template <typename Op>
+    int WithHostPath(std::string_view dosPath, Op op, uint16_t& code);
+
+    SysCalls& sys_;
+    DosPaths& paths_;
+    uint8_t openMode_ = 0x42;
+};
+
+}  // namespace qbx

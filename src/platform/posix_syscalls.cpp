@@ -1,0 +1,95 @@
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/syscalls.h"
+
+namespace qbx {
+namespace {
+
+template <typename F>
+long Retry(F f) {
+    for (;;) {
+        long r = f();
+        if (r >= 0) return r;
+        if (errno != EINTR) return -errno;
+    }
+}
+
+}  // namespace
+
+int PosixSysCalls::Open(const char* path, int flags, mode_t mode) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::open(path, flags | O_CLOEXEC, mode)); }));
+}
+
+int PosixSysCalls::Close(int fd) { return ::close(fd) == 0 ? 0 : -errno; }
+
+long PosixSysCalls::Pread(int fd, void* buf, std::size_t count, off_t offset) {
+    return Retry([&] { return static_cast<long>(::pread(fd, buf, count, offset)); });
+}
+
+long PosixSysCalls::Pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
+    return Retry([&] { return static_cast<long>(::pwrite(fd, buf, count, offset)); });
+}
+
+long PosixSysCalls::Read(int fd, void* buf, std::size_t count) {
+    return Retry([&] { return static_cast<long>(::read(fd, buf, count)); });
+}
+
+long PosixSysCalls::Write(int fd, const void* buf, std::size_t count) {
+    return Retry([&] { return static_cast<long>(::write(fd, buf, count)); });
+}
+
+int PosixSysCalls::Fstat(int fd, struct stat* st) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::fstat(fd, st)); }));
+}
+
+int PosixSysCalls::Stat(const char* path, struct stat* st) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::stat(path, st)); }));
+}
+
+int PosixSysCalls::Unlink(const char* path) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::unlink(path)); }));
+}
+
+int PosixSysCalls::Lock(int fd, bool lock, off_t offset, off_t length) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = lock ? F_WRLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    return static_cast<int>(Retry([&] { return static_cast<long>(::fcntl(fd, F_OFD_SETLK, &fl)); }));
+}
+
+int PosixSysCalls::Fsync(int fd) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::fsync(fd)); }));
+}
+
+int PosixSysCalls::Futimens(int fd, const struct timespec times[2]) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::futimens(fd, times)); }));
+}
+
+int PosixSysCalls::Ftruncate(int fd, off_t length) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::ftruncate(fd, length)); }));
+}
+
+int PosixSysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = ::opendir(path);
+    if (dir == nullptr) return -errno;
+    for (;;) {
+        errno = 0;
+        struct dirent* e = ::readdir(dir);
+        if (e == nullptr) break;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names.emplace_back(e->d_name);
+    }
+    int err = errno;
+    ::closedir(dir);
+    return err == 0 ? 0 : -err;
+}
+
+}  // namespace qbx

@@ -1,0 +1,60 @@
+#pragma once
+// The one seam through which the program reaches the operating system's file calls.
+// Every call returns the result of the system call, or -errno on failure. The POSIX
+// implementation retries EINTR (never for close) and opens with O_CLOEXEC; the fault
+// injector lets a test make chosen calls fail.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qbx {
+
+enum class Sys {
+    Open, Close, Pread, Pwrite, Read, Write, Fstat, Stat, Unlink, Lock, Fsync,
+    Futimens, ListDirectory, Ftruncate, Count
+};
+
+class SysCalls {
+public:
+    virtual ~SysCalls() = default;
+    virtual int Open(const char* path, int flags, mode_t mode) = 0;
+    virtual int Close(int fd) = 0;
+    virtual long Pread(int fd, void* buf, std::size_t count, off_t offset) = 0;
+    virtual long Pwrite(int fd, const void* buf, std::size_t count, off_t offset) = 0;
+    virtual long Read(int fd, void* buf, std::size_t count) = 0;
+    virtual long Write(int fd, const void* buf, std::size_t count) = 0;
+    virtual int Fstat(int fd, struct stat* st) = 0;
+    virtual int Stat(const char* path, struct stat* st) = 0;
+    virtual int Unlink(const char* path) = 0;
+    // An open-file-description lock (F_OFD_SETLK with F_WRLCK or F_UNLCK).
+    virtual int Lock(int fd, bool lock, off_t offset, off_t length) = 0;
+    virtual int Fsync(int fd) = 0;
+    virtual int Futimens(int fd, const struct timespec times[2]) = 0;
+    virtual int Ftruncate(int fd, off_t length) = 0;
+    // The names in a directory, without "." and "..".
+    virtual int ListDirectory(const char* path, std::vector<std::string>& names) = 0;
+};
+
+class PosixSysCalls final : public SysCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override;
+    int Close(int fd) override;
+    long Pread(int fd, void* buf, std::size_t count, off_t offset) override;
+    long Pwrite(int fd, const void* buf, std::size_t count, off_t offset) override;
+    long Read(int fd, void* buf, std::size_t count) override;
+    long Write(int fd, const void* buf, std::size_t count) override;
+    int Fstat(int fd, struct stat* st) override;
+    int Stat(const char* path, struct stat* st) override;
+    int Unlink(const char* path) override;
+    int Lock(int fd, bool lock, off_t offset, off_t length) override;
+    int Fsync(int fd) override;
+    int Futimens(int fd, const struct timespec times[2]) override;
+    int Ftruncate(int fd, off_t length) override;
+    int ListDirectory(const char* path, std::vector<std::string>& names) override;
+};
+
+}  // namespace qbx

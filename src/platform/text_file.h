@@ -1,0 +1,78 @@
+#pragma once
+// The run-time's text files: a name bound with Assign, opened by Rewrite (create,
+// truncating), Append or Reset, written and read through a buffer whose size
+// SetTextBuf chooses. Lines are written with CR LF; reading accepts CR LF, LF or CR
+// and treats Ctrl-Z as the end of the file.
+//
+// Errors follow the run-time's checked-later mode: an operation that fails leaves its
+// code for IOResult, and every operation after it does nothing until IOResult has
+// been asked. Each call also returns its code.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_files.h"
+
+namespace qbx {
+
+class TextFile {
+public:
+    explicit TextFile(DosFiles& files) : files_(files) {}
+    ~TextFile();  // releases the descriptor; a buffer not yet written out is lost
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    void Assign(std::string_view name);
+    const std::string& Name() const { return name_; }
+    void SetTextBuf(std::size_t size);
+    std::size_t BufferSize() const { return bufSize_; }
+
+    uint16_t Rewrite();
+    uint16_t Append();
+    uint16_t Reset();
+    uint16_t Close();
+    bool IsOpen() const { return mode_ != Mode::Closed; }
+
+    uint16_t Write(std::string_view text);
+    uint16_t WriteLn(std::string_view text = {});
+    // Writes out what the buffer holds.
+    uint16_t Flush();
+
+    // Up to `max` characters of the current line; stops before its end.
+    uint16_t Read(std::size_t max, std::string& out);
+    // Skips the rest of the line and its line end.
+    uint16_t ReadLn();
+    uint16_t ReadLine(std::size_t max, std::string& out);
+    uint16_t Eof(bool& eof);
+
+    uint16_t IOResult();
+    int Descriptor() const { return fd_; }
+
+private:
+    enum class Mode { Closed, Input, Output };
+    uint16_t Fail(uint16_t code) {
+        if (error_ == 0) error_ = code;
+        return code;
+    }
+    uint16_t OpenOutput(bool append);
+    uint16_t FillBuffer();
+    // The next byte of input without taking it: -1 at the end of the file.
+    int Peek(uint16_t& code);
+    void ReleaseDescriptor();
+
+    DosFiles& files_;
+    std::string name_;
+    Mode mode_ = Mode::Closed;
+    int fd_ = -1;
+    std::size_t bufSize_ = 128;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0;   // output: bytes held; input: next byte
+    std::size_t end_ = 0;   // input: bytes held
+    int64_t fileOffset_ = 0;
+    bool atEnd_ = false;
+    uint16_t error_ = 0;
+};
+
+}  // namespace qbx

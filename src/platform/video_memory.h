@@ -1,0 +1,78 @@
+#pragma once
+// The text screen's memory: 25 rows of 80 cells, each a character (code page 437)
+// and its attribute, as at segment B800h. Cells outside the screen are not written.
+// A presenter, when one is attached, is told of changes and shows them.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qbx {
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // The screen changed; the presenter may show it now or later.
+    virtual void Changed() = 0;
+    // Show the screen as it is now (before a key read, a pause, the end).
+    virtual void Flush() = 0;
+};
+
+class VideoMemory {
+public:
+    static constexpr int Rows = 25;
+    static constexpr int Cols = 80;
+
+    VideoMemory() { Clear(0x07); }
+
+    // The BIOS data area: 80 columns (0040:004Ah), video mode 3 (colour text).
+    uint8_t BiosColumns() const { return Cols; }
+    uint8_t BiosMode() const { return 3; }
+
+    // Byte offset ((y - 1) * 80 + (x - 1)) * 2 of the cell at column x, row y.
+    void Put(int x, int y, uint8_t ch, uint8_t attr) {
+        if (x < 1 || x > Cols || y < 1 || y > Rows) return;
+        std::size_t o = Offset(x, y);
+        cells_[o] = ch;
+        cells_[o + 1] = attr;
+    }
+    void SetAttr(int x, int y, uint8_t attr) {
+        if (x < 1 || x > Cols || y < 1 || y > Rows) return;
+        cells_[Offset(x, y) + 1] = attr;
+    }
+    uint8_t Char(int x, int y) const { return InScreen(x, y) ? cells_[Offset(x, y)] : 0; }
+    uint8_t Attr(int x, int y) const { return InScreen(x, y) ? cells_[Offset(x, y) + 1] : 0; }
+    void Clear(uint8_t attr) {
+        for (std::size_t i = 0; i < cells_.size(); i += 2) {
+            cells_[i] = ' ';
+            cells_[i + 1] = attr;
+        }
+    }
+    const std::array<uint8_t, Rows * Cols * 2>& Cells() const { return cells_; }
+    std::array<uint8_t, Rows * Cols * 2>& Cells() { return cells_; }
+    // Row y as text (characters only), for tests and captures.
+    std::string RowText(int y) const;
+
+    // The first positioned drawing of the run (ClrScr, GotoXY, a direct write) turns
+    // the screen on: from then on a terminal shows it, and messages are no longer
+    // echoed as lines there.
+    void MarkDrawing() { drawing_ = true; }
+    bool DrawingStarted() const { return drawing_; }
+
+    void SetPresenter(Presenter* p) { presenter_ = p; }
+    void Changed() {
+        if (presenter_ != nullptr) presenter_->Changed();
+    }
+    void Flush() {
+        if (presenter_ != nullptr) presenter_->Flush();
+    }
+
+    static bool InScreen(int x, int y) { return x >= 1 && x <= Cols && y >= 1 && y <= Rows; }
+    static std::size_t Offset(int x, int y) { return static_cast<std::size_t>(((y - 1) * Cols + (x - 1)) * 2); }
+
+private:
+    std::array<uint8_t, Rows * Cols * 2> cells_{};
+    bool drawing_ = false;
+    Presenter* presenter_ = nullptr;
+};
+
+}  // namespace qbx
