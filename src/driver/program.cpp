@@ -6,8 +6,7 @@
 namespace qbx {
 
 Program::Program(Host& host)
-    : host_(host),
-      paths_(host.sys, host.env),
+    : paths_(host.sys, host.env),
       files_(host.sys, paths_),
       clock_(host.time),
       console_(video_, host.out, host.lineMode),

@@ -50,7 +50,6 @@ public:
 private:
     void StartUpSequence();
 
-    Host& host_;
     ExitStack exits_;
     DosPaths paths_;
     DosFiles files_;

@@ -17,6 +17,7 @@ public:
     CountedString() = default;
     CountedString(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose
     CountedString(const char* s) : CountedString(std::string_view(s)) {}  // NOLINT
+    CountedString(const std::string& s) : CountedString(std::string_view(s)) {}  // NOLINT
 
     void Assign(std::string_view s) {
         len_ = static_cast<uint8_t>(std::min(s.size(), Max));
@@ -54,6 +55,7 @@ public:
     friend bool operator==(const CountedString& a, const CountedString& b) { return a.View() == b.View(); }
     friend bool operator==(const CountedString& a, std::string_view b) { return a.View() == b; }
     friend bool operator==(const CountedString& a, const char* b) { return a.View() == std::string_view(b); }
+    friend bool operator==(const CountedString& a, const std::string& b) { return a.View() == std::string_view(b); }
 
     // A field of maxChars + 1 bytes: the length byte, then the characters. A length
     // byte larger than the field is taken as the field's size.

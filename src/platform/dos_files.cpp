@@ -106,6 +106,8 @@ uint16_t DosFiles::ReadSome(int fd, void* buf, int64_t offset, std::size_t count
     auto* p = static_cast<uint8_t*>(buf);
     while (got < count) {
         long r = sys_.Pread(fd, p + got, count - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
+        // A region locked elsewhere answers EAGAIN where locks are enforced.
+        if (r == -EAGAIN) return dos::LockViolation;
         if (r < 0) return DosCodeFromErrno(static_cast<int>(-r));
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
@@ -129,6 +131,7 @@ uint16_t DosFiles::WriteAt(int fd, const void* buf, int64_t offset, std::size_t 
         long r = sys_.Pwrite(fd, p + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (r < 0) {
             int err = static_cast<int>(-r);
+            if (err == EAGAIN) return dos::LockViolation;
             return err == ENOSPC || err == EFBIG || err == EDQUOT ? dos::WritePastEnd : DosCodeFromErrno(err);
         }
         if (r == 0) return dos::WritePastEnd;

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "bbsconfig/bbs_config.h"
+#include "platform/dos_clock.h"
+#include "support/rig.h"
+#include "support/temp_dir.h"
+
+namespace qbx {
+namespace {
+
+std::vector<uint8_t> ConfigBytes(int16_t nodeCount, int16_t nodeNumber, int16_t version, const std::string& dataDir,
+                                 uint8_t waitMethod = 1) {
+    MainConfig m;
+    for (std::size_t i = 0; i < m.Bytes.size(); ++i) m.Bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    m.SetNodeCount(nodeCount);
+    m.SetNodeNumber(nodeNumber);
+    m.SetConfigVersion(version);
+    m.SetDataDir(dataDir);
+    m.SetChatDir("");
+    m.SetWaitMethod(waitMethod);
+    return std::vector<uint8_t>(m.Bytes.begin(), m.Bytes.end());
+}
+
+class BbsConfigTest : public ::testing::Test {
+protected:
+    BbsConfigTest() { config.InitBbsConfig(); }
+    int ExitCodeOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const ProgramExit& e) {
+            return e.code;
+        }
+        return -1;
+    }
+    test::ScratchDir dir;
+    test::Rig rig;
+    FakeTimeSource time;
+    DosClock clock{time};
+    Multitasker mt{rig.dos, clock};
+    BbsConfig config{rig.files, rig.records, mt, rig.env, rig.console};
+};
+
+TEST_F(BbsConfigTest, FindsConfigInTheCurrentDirectoryFirst) {
+    dir.Write("CONFIG.SL2", ConfigBytes(1, 0, 200, dir / "data/"));
+    dir.Write("data/NODES.SL2", std::vector<uint8_t>(256, 1));
+    dir.Mkdir("other");
+    rig.env.variables["SLBBS"] = dir / "other";
+    test::InDirectory cd(dir.Path());
+    ASSERT_TRUE(config.LoadBbsConfig(3));
+    EXPECT_TRUE(config.BbsDir.Empty());
+    EXPECT_TRUE(config.ConfigOpen);
+    EXPECT_TRUE(config.NodesOpen);
+    EXPECT_FALSE(rig.records.LockingEnabled);
+    EXPECT_EQ(mt.WaitMethod, 1);
+    config.CloseBbsFiles();
+    config.CloseBbsFiles();  // a second close is harmless
+}
+
+TEST_F(BbsConfigTest, FindsConfigThroughSlbbsWithDrivesAndColons) {
+    dir.Write("bbs/config.sl2", ConfigBytes(2, 1, 200, "C:\\BBS\\DATA\\", 2));
+    dir.Write("bbs/data/nodes.sl2", std::vector<uint8_t>(512, 0));
+    rig.env.variables["QUILLBOX_DRIVE_C"] = dir.Path();
+    dir.Mkdir("cwd");
+    test::InDirectory cd(dir / "cwd");
+
+    struct Case {
+        std::string slbbs;
+        std::string bbsDir;
+    } cases[] = {{"C:\\BBS", "C:\\BBS\\"}, {dir / "bbs", dir / "bbs\\"}};
+    for (const Case& c : cases) {
+        config.InitBbsConfig();
+        rig.env.variables["SLBBS"] = c.slbbs;
+        ASSERT_TRUE(config.LoadBbsConfig(3)) << c.slbbs;
+        EXPECT_EQ(config.BbsDir, c.bbsDir);
+        EXPECT_TRUE(rig.records.LockingEnabled);
+        EXPECT_EQ(mt.WaitMethod, 2);
+        config.CloseBbsFiles();
+    }
+
+    // "C:" keeps no backslash: the file looked for is C:CONFIG.SL2.
+    config.InitBbsConfig();
+    rig.env.variables["QUILLBOX_DRIVE_C"] = dir / "bbs";
+    rig.env.variables["SLBBS"] = "C:";
+    ASSERT_TRUE(config.LoadBbsConfig(1));
+    EXPECT_EQ(config.BbsDir, "C:");
+    config.CloseBbsFiles();
+
+    config.InitBbsConfig();
+    rig.env.variables.erase("SLBBS");
+    EXPECT_FALSE(config.LoadBbsConfig(3));
+    EXPECT_FALSE(config.ConfigFile.Open());
+}
+
+TEST_F(BbsConfigTest, SizeAndVersionMustMatch) {
+    struct Case {
+        std::size_t size;
+        int16_t version;
+        int exit;
+    } cases[] = {{6857, 200, 1}, {6859, 200, 1}, {6858, 199, 1}, {6858, 200, -1}, {6858, -5, 1}};
+    for (const Case& c : cases) {
+        auto bytes = ConfigBytes(1, 0, c.version, dir / "");
+        bytes.resize(c.size, 0);
+        dir.Write("CONFIG.SL2", bytes);
+        dir.Write("NODES.SL2", std::vector<uint8_t>(128, 0));
+        test::Rig r;
+        Multitasker m(r.dos, clock);
+        BbsConfig cfg(r.files, r.records, m, r.env, r.console);
+        cfg.InitBbsConfig();
+        r.env.variables["SLBBS"] = dir.Path();
+        EXPECT_EQ(ExitCodeOf([&] { cfg.LoadBbsConfig(3); }), c.exit) << c.size << " " << c.version;
+        if (c.exit == 1) {
+            EXPECT_EQ(r.Lines(), std::vector<std::string>{"Version mismatch -- Please run CONFIG program"});
+            EXPECT_FALSE(cfg.ConfigFile.Open());
+        }
+        cfg.CloseBbsFiles();
+    }
+}
+
+TEST_F(BbsConfigTest, TheNodeTableIsExtendedToEveryNode) {
+    struct Case {
+        std::size_t before;
+        int16_t nodeCount;
+        std::size_t after;
+        int writes;
+    } cases[] = {{300, 3, 512, 2}, {512, 3, 512, 0}, {640, 3, 640, 0}, {0, 1, 256, 2}, {128, 0, 128, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> nodes(c.before, 0xAB);
+        dir.Write("CONFIG.SL2", ConfigBytes(c.nodeCount, 0, 200, dir / ""));
+        dir.Write("NODES.SL2", nodes);
+        test::Rig r;
+        Multitasker m(r.dos, clock);
+        BbsConfig cfg(r.files, r.records, m, r.env, r.console);
+        cfg.InitBbsConfig();
+        r.env.variables["SLBBS"] = dir.Path();
+        ASSERT_TRUE(cfg.LoadBbsConfig(3));
+        cfg.CloseBbsFiles();
+        EXPECT_EQ(r.sys.Calls(Sys::Pwrite), c.writes) << c.before;
+        auto after = dir.Read("NODES.SL2");
+        ASSERT_EQ(after.size(), c.after) << c.before;
+        std::size_t keep = c.before / 128 * 128;
+        for (std::size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i], i < keep ? 0xAB : 0) << i;
+        EXPECT_EQ(cfg.NodeRecord[0], c.after > 0 && keep > 0 ? 0xAB : 0);
+    }
+}
+
+TEST_F(BbsConfigTest, NodesFallBackToTheBbsDirectoryAndANodeBeyondTheTableIsReported) {
+    dir.Write("CONFIG.SL2", ConfigBytes(1, 5, 200, dir / "nodata/"));
+    dir.Write("NODES.SL2", std::vector<uint8_t>(256, 0));
+    rig.env.variables["SLBBS"] = dir.Path();
+    EXPECT_EQ(ExitCodeOf([&] { config.LoadBbsConfig(3); }), 2);
+    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + dir.Path() + "\\NODES.SL2");
+
+    config.InitBbsConfig();
+    std::remove((dir / "NODES.SL2").c_str());
+    EXPECT_FALSE(config.LoadBbsConfig(3));
+    EXPECT_FALSE(config.ConfigFile.Open());
+}
+
+TEST_F(BbsConfigTest, SavingCarriesEveryByteThrough) {
+    auto bytes = ConfigBytes(1, 0, 200, dir / "");
+    dir.Write("CONFIG.SL2", bytes);
+    dir.Write("NODES.SL2", std::vector<uint8_t>(256, 0));
+    rig.env.variables["SLBBS"] = dir.Path();
+    ASSERT_TRUE(config.LoadBbsConfig(3));
+    config.Main.SetFileOrderFile("ORDER.TXT");
+    config.SaveMainConfig();
+    config.CloseBbsFiles();
+    auto after = dir.Read("CONFIG.SL2");
+    ASSERT_EQ(after.size(), 6858u);
+    MainConfig expect;
+    std::copy(bytes.begin(), bytes.end(), expect.Bytes.begin());
+    expect.SetFileOrderFile("ORDER.TXT");
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), expect.Bytes.begin()));
+}
+
+TEST_F(BbsConfigTest, TheChatTableIsCreatedAndExtendedButNeverTruncated) {
+    dir.Write("CONFIG.SL2", ConfigBytes(2, 0, 200, dir / ""));
+    dir.Write("NODES.SL2", std::vector<uint8_t>(384, 0));
+    rig.env.variables["SLBBS"] = dir.Path();
+    ASSERT_TRUE(config.LoadBbsConfig(7));
+    EXPECT_TRUE(config.ChatOpen);
+    config.CloseBbsFiles();
+    EXPECT_EQ(dir.Read("CHAT.SL2").size(), 3u * 512);
+    dir.Write("CHAT.SL2", std::vector<uint8_t>(5 * 512, 9));
+    config.InitBbsConfig();
+    ASSERT_TRUE(config.LoadBbsConfig(7));
+    config.CloseBbsFiles();
+    EXPECT_EQ(dir.Read("CHAT.SL2"), std::vector<uint8_t>(5 * 512, 9));
+}
+
+}  // namespace
+}  // namespace qbx

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "bbsconfig/main_config.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace qbx {
+namespace {
+
+std::vector<uint8_t> Config(const std::string& dataDir, int16_t version = 200, std::size_t size = 6858) {
+    MainConfig m;
+    m.SetNodeCount(1);
+    m.SetConfigVersion(version);
+    m.SetDataDir(dataDir);
+    m.SetWaitMethod(1);
+    std::vector<uint8_t> b(m.Bytes.begin(), m.Bytes.end());
+    b.resize(size, 0);
+    return b;
+}
+
+const std::vector<std::string> kStartLines = {"Finding SearchLight Main Config.", "Initializing File Directory List.",
+                                              "Logging Date to Quillbox's log file."};
+const std::vector<std::string> kUsage = {
+    "Quillbox Parameters : ",
+    "No parameter  User inputs SL Directories to process.",
+    "",
+    "/CA  Quick Command file generator. Used for processing all SL Dirs.",
+    "      If you want to process almost all of you file areas run this parameter.",
+    "      Then open up QUILLBOX.CF and take out ALL THREE LINES of the directories",
+    "      you don't want processed.",
+    "/CM  Create the command file manually incuding only the directories you want",
+    "     to process.",
+    "/D   Process the directories listed in the command file automaticlly.",
+};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class StartUpTest : public ::testing::Test {
+protected:
+    StartUpTest() : program(test::InstallProgram(dir.Mkdir("bin"))) { dir.Mkdir("bbs"); }
+    test::RunResult Run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+        return test::RunProgram(program, args, dir / "bbs", env);
+    }
+    test::ScratchDir dir;
+    std::string program;
+};
+
+
+TEST_F(StartUpTest, MsdSkipsTheConfigurationAltogether) {
+    dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/", 200, 6857));  // would be a mismatch if read
+    auto r = Run({"/MSD"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.OutLines(), (std::vector<std::string>{"Logging Date to Quillbox's log file.",
+                                                      "Could not open CONFIG File!"}));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(StartUpTest, WithoutAConfigurationEveryParameterEndsTheSameWay) {
+    for (const char* p : {"", "/CA", "/CA2", "/msd"}) {
+        auto r = Run(std::string(p).empty() ? std::vector<std::string>{} : std::vector<std::string>{p});
+        EXPECT_EQ(r.exitCode, 0) << p;
+        EXPECT_EQ(r.OutLines(), Join(kStartLines, {"Could not open CONFIG File!"})) << p;
+    }
+}
+
+TEST_F(StartUpTest, UnknownParametersShowTheUsageText) {
+    dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/"));
+    dir.Write("bbs/NODES.SL2", std::vector<uint8_t>(256, 0));
+    for (const char* p : {"/CA2", "/msd", "/X", "CA"}) {
+        auto r = Run({p});
+        EXPECT_EQ(r.exitCode, 0) << p;
+        EXPECT_EQ(r.OutLines(), Join(kStartLines, kUsage)) << p;
+    }
+}
+
+TEST_F(StartUpTest, AnUnusableConfigurationEndsWithCode1) {
+    struct Case {
+        int16_t version;
+        std::size_t size;
+    } cases[] = {{200, 6857}, {200, 6859}, {199, 6858}};
+    for (const Case& c : cases) {
+        dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/", c.version, c.size));
+        dir.Write("bbs/NODES.SL2", std::vector<uint8_t>(256, 0));
+        auto r = Run({"/CA2"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.OutLines(), (std::vector<std::string>{"Finding SearchLight Main Config.",
+                                                          "Version mismatch -- Please run CONFIG program"}));
+    }
+}
+
+TEST_F(StartUpTest, EveryRunWritesItsStartEntry) {
+    Run({"/MSD"});
+    Run({});
+    dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/"));
+    dir.Write("bbs/NODES.SL2", std::vector<uint8_t>(256, 0));
+    Run({"/CA2"});
+    std::string log = dir.ReadText("bin/Quillbox.Log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
+    EXPECT_NE(log.find(" Quillbox 1.0 started\r\n"), std::string::npos);
+}
+
+TEST_F(StartUpTest, ADosDataDirectoryIsFollowedThroughItsDrive) {
+    // The configuration names C:\BBS\DATA\; the host has drive/Bbs/data/nodes.sl2.
+    dir.Write("drive/Bbs/data/nodes.sl2", std::vector<uint8_t>(128, 0));
+    dir.Write("bbs/CONFIG.SL2", Config("C:\\BBS\\DATA\\"));
+    auto r = Run({"/CA2"}, {{"QUILLBOX_DRIVE_C", dir / "drive"}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.OutLines(), Join(kStartLines, kUsage));
+    EXPECT_EQ(dir.Read("drive/Bbs/data/nodes.sl2").size(), 256u);  // extended to node 1
+
+    // Found through SLBBS on a drive too, from another directory.
+    dir.Mkdir("elsewhere");
+    std::filesystem::rename(dir / "bbs/CONFIG.SL2", dir / "drive/Bbs/CONFIG.SL2");
+    auto r2 = test::RunProgram(program, {"/CA2"}, dir / "elsewhere",
+                               {{"QUILLBOX_DRIVE_C", dir / "drive"}, {"SLBBS", "c:\\bbs"}});
+    EXPECT_EQ(r2.OutLines(), Join(kStartLines, kUsage));
+}
+
+}  // namespace
+}  // namespace qbx

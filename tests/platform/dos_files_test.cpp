@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_errors.h"
+#include "platform/dos_time.h"
+#include "support/rig.h"
+#include "support/temp_dir.h"
+
+namespace qbx {
+namespace {
+
+TEST(DosFilesTest, ErrnoBecomesTheDosCode) {
+    struct Case {
+        int err;
+        uint16_t code;
+    } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
+                 {EPERM, 5}, {EROFS, 5}, {EBADF, 6}, {EIO, 31}};
+    test::ScratchDir dir;
+    dir.WriteText("f", "x");
+    for (const Case& c : cases) {
+        test::Rig rig;
+        rig.sys.Fail(Sys::Open, c.err);
+        int fd = -1;
+        EXPECT_EQ(rig.files.Open(dir / "f", fd), c.code) << c.err;
+        EXPECT_EQ(fd, -1);
+    }
+}
+
+TEST(DosFilesTest, ShortTransfersAndFullDisks) {
+    test::ScratchDir dir;
+    dir.WriteText("f", "0123456789");
+    test::Rig rig;
+    int fd = -1;
+    ASSERT_EQ(rig.files.Open(dir / "f", fd), 0);
+    char buf[16];
+    EXPECT_EQ(rig.files.ReadAt(fd, buf, 0, 10), 0);
+    EXPECT_EQ(rig.files.ReadAt(fd, buf, 5, 6), dos::ReadPastEnd);
+    rig.sys.Fail(Sys::Pwrite, ENOSPC);
+    EXPECT_EQ(rig.files.WriteAt(fd, "ab", 0, 2), dos::WritePastEnd);
+    rig.sys.Fail(Sys::Pread, EAGAIN);  // a region another process holds
+    EXPECT_EQ(rig.files.ReadAt(fd, buf, 0, 1), dos::LockViolation);
+    rig.files.Close(fd);
+
+    int full = -1;
+    ASSERT_EQ(rig.files.Open("/dev/full", full), 0);
+    EXPECT_EQ(rig.files.WriteAt(full, "ab", 0, 2), dos::WritePastEnd);
+    rig.files.Close(full);
+}
+
+TEST(DosFilesTest, FindFirstGivesSizeAndPackedTimeOfFilesOnly) {
+    test::ScratchDir dir;
+    dir.WriteText("NAME.ZIP", std::string(1234, 'x'));
+    dir.Mkdir("SUB");
+    struct tm tm = {};
+    tm.tm_year = 96;
+    tm.tm_mon = 6;
+    tm.tm_mday = 3;
+    tm.tm_hour = 14;
+    tm.tm_min = 5;
+    tm.tm_sec = 36;
+    tm.tm_isdst = -1;
+    time_t t = mktime(&tm);
+    struct timespec times[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "NAME.ZIP").c_str(), times, 0), 0);
+
+    test::Rig rig;
+    FindData found;
+    ASSERT_EQ(rig.files.FindFirst(dir / "name.zip", 0x21, found), 0);
+    EXPECT_EQ(found.Size, 1234u);
+    EXPECT_EQ(found.Name, "NAME.ZIP");
+    DosDateTime d = UnpackDosDateTime(found.Time);
+    EXPECT_EQ(d.year, 1996);
+    EXPECT_EQ(d.month, 7);
+    EXPECT_EQ(d.day, 3);
+    EXPECT_EQ(d.hour, 14);
+    EXPECT_EQ(d.minute, 5);
+    EXPECT_EQ(d.second, 36);
+    EXPECT_NE(rig.files.FindFirst(dir / "SUB", 0x21, found), 0);
+    EXPECT_EQ(rig.files.FindFirst(dir / "SUB", 0x31, found), 0);
+    EXPECT_NE(rig.files.FindFirst(dir / "NONE", 0x21, found), 0);
+}
+
+TEST(DosFilesTest, TimesBeforeDosBeganAreItsFirstDay) {
+    EXPECT_EQ(PackHostTime(0), PackDosDateTime({}));
+    DosDateTime d{2026, 12, 22, 23, 59, 58};
+    DosDateTime back = UnpackDosDateTime(PackDosDateTime(d));
+    EXPECT_EQ(back.year, 2026);
+    EXPECT_EQ(back.day, 22);
+    EXPECT_EQ(back.second, 58);
+}
+
+TEST(DosFilesTest, LocksBelongToTheOpenFileNotTheProcess) {
+    test::ScratchDir dir;
+    dir.WriteText("f", std::string(64, 'x'));
+    test::Rig rig;
+    int a = -1, b = -1, c = -1;
+    ASSERT_EQ(rig.files.Open(dir / "f", a), 0);
+    ASSERT_EQ(rig.files.Open(dir / "f", b), 0);
+    ASSERT_EQ(rig.files.Open(dir / "f", c), 0);
+    EXPECT_EQ(rig.files.LockRange(a, true, 0, 12), 0);
+    EXPECT_EQ(rig.files.LockRange(b, true, 0, 12), dos::LockViolation);
+    EXPECT_EQ(rig.files.LockRange(b, true, 12, 12), 0);  // other bytes are free
+    rig.files.Close(c);                                   // closing another open keeps a's lock
+    EXPECT_EQ(rig.files.LockRange(b, true, 0, 12), dos::LockViolation);
+    EXPECT_EQ(rig.files.LockRange(a, false, 0, 12), 0);
+    EXPECT_EQ(rig.files.LockRange(b, true, 0, 12), 0);
+    rig.files.Close(a);
+    rig.files.Close(b);
+}
+
+TEST(DosFilesTest, APrivateFileReplacesALinkInsteadOfFollowingIt) {
+    test::ScratchDir dir;
+    dir.WriteText("victim", "keep me");
+    ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "TEMPF.$$$").c_str()), 0);
+    test::Rig rig;
+    int fd = -1;
+    ASSERT_EQ(rig.files.CreatePrivate(dir / "TEMPF.$$$", fd), 0);
+    EXPECT_EQ(rig.files.WriteAt(fd, "junk", 0, 4), 0);
+    rig.files.Close(fd);
+    EXPECT_EQ(dir.ReadText("victim"), "keep me");
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "TEMPF.$$$").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+}  // namespace qbx

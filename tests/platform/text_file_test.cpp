@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "platform/dos_errors.h"
+#include "platform/text_file.h"
+#include "support/rig.h"
+#include "support/temp_dir.h"
+
+namespace qbx {
+namespace {
+
+TEST(TextFileTest, WritesCrLfLinesThroughItsBuffer) {
+    test::ScratchDir dir;
+    test::Rig rig;
+    TextFile f(rig.files);
+    f.Assign(dir / "out.txt");
+    f.SetTextBuf(8);
+    ASSERT_EQ(f.Rewrite(), 0);
+    EXPECT_EQ(f.WriteLn("first line"), 0);
+    EXPECT_EQ(f.Write("second"), 0);
+    int writesBefore = rig.sys.Calls(Sys::Pwrite);
+    EXPECT_EQ(f.WriteLn(), 0);
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_GT(rig.sys.Calls(Sys::Pwrite), writesBefore);
+    EXPECT_EQ(dir.ReadText("out.txt"), "first line\r\nsecond\r\n");
+}
+
+TEST(TextFileTest, ALargeBufferWritesInWholeBlocks) {
+    test::ScratchDir dir;
+    test::Rig rig;
+    TextFile f(rig.files);
+    f.Assign(dir / "big.txt");
+    f.SetTextBuf(65520);
+    ASSERT_EQ(f.Rewrite(), 0);
+    std::string line(98, 'x');
+    for (int i = 0; i < 2000; ++i) f.WriteLn(line);  // 200,000 bytes
+    EXPECT_EQ(rig.sys.Calls(Sys::Pwrite), 3);
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(rig.sys.Calls(Sys::Pwrite), 4);
+    EXPECT_EQ(dir.Read("big.txt").size(), 200000u);
+}
+
+TEST(TextFileTest, AFailedWriteIsKeptForIOResultAndStopsLaterWrites) {
+    test::Rig rig;
+    TextFile f(rig.files);
+    f.Assign("/dev/full");
+    f.SetTextBuf(4);
+    ASSERT_EQ(f.Rewrite(), 0);
+    EXPECT_EQ(f.Write("abcdef"), dos::WritePastEnd);
+    EXPECT_EQ(f.WriteLn("more"), dos::WritePastEnd);  // skipped, the code stays
+    EXPECT_EQ(f.IOResult(), dos::WritePastEnd);
+    EXPECT_EQ(f.IOResult(), 0);
+}
+
+TEST(TextFileTest, ReadsLinesWithAnyLineEndAndStopsAtCtrlZ) {
+    test::ScratchDir dir;
+    dir.WriteText("in.txt", "  GAMES         C:\\FILES\\GAMES\\FILES.BBS\r\nunix\nold mac\rlast\x1agarbage");
+    test::Rig rig;
+    TextFile f(rig.files);
+    f.Assign(dir / "in.txt");
+    ASSERT_EQ(f.Reset(), 0);
+    std::string a, b, c, rest;
+    ASSERT_EQ(f.Read(2, a), 0);
+    ASSERT_EQ(f.Read(12, b), 0);
+    ASSERT_EQ(f.Read(2, c), 0);
+    ASSERT_EQ(f.Read(255, rest), 0);
+    EXPECT_EQ(a, "  ");
+    EXPECT_EQ(b, "GAMES       ");
+    EXPECT_EQ(rest, "C:\\FILES\\GAMES\\FILES.BBS");
+    ASSERT_EQ(f.ReadLn(), 0);
+    std::vector<std::string> lines;
+    bool eof = false;
+    while (f.Eof(eof) == 0 && !eof) {
+        std::string line;
+        ASSERT_EQ(f.ReadLine(255, line), 0);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"unix", "old mac", "last"}));
+}
+
+TEST(TextFileTest, AppendWritesOverATrailingCtrlZ) {
+    test::ScratchDir dir;
+    dir.WriteText("log", "one\r\n\x1a");
+    test::Rig rig;
+    TextFile f(rig.files);
+    f.Assign(dir / "log");
+    ASSERT_EQ(f.Append(), 0);
+    f.WriteLn("two");
+    ASSERT_EQ(f.Close(), 0);
+    EXPECT_EQ(dir.ReadText("log"), "one\r\ntwo\r\n");
+    TextFile missing(rig.files);
+    missing.Assign(dir / "none");
+    EXPECT_EQ(missing.Append(), dos::FileNotFound);
+}
+
+}  // namespace
+}  // namespace qbx

@@ -1,0 +1,55 @@
+#pragma once
+// The platform services a module test builds on: the real file calls behind a fault
+// injector, a fake environment, the console writing to a string, and a waiter that
+// records its waits instead of waiting.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/dos_paths.h"
+#include "platform/dos_system.h"
+#include "platform/environment.h"
+#include "platform/fault_syscalls.h"
+#include "platform/output_stream.h"
+#include "platform/syscalls.h"
+#include "platform/tick_waiter.h"
+#include "platform/video_memory.h"
+#include "recfile/io_error_reports.h"
+#include "recfile/record_file.h"
+
+namespace qbx::test {
+
+class RecordingWaiter final : public TickWaiter {
+public:
+    void WaitTicks(int16_t n) override { waits.push_back(n); }
+    std::vector<int16_t> waits;
+};
+
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+struct Rig {
+    PosixSysCalls posix;
+    FaultSysCalls sys{posix};
+    FakeEnvironment env;
+    DosPaths paths{sys, env};
+    DosFiles files{sys, paths};
+    VideoMemory video;
+    StringOutput out;
+    Console console{video, out, true};
+    RecordingWaiter waiter;
+    IoErrorReports reports{console, waiter};
+    FakeDosSystem dos;
+    RecordFiles records{files, dos, waiter, reports};
+
+    std::vector<std::string> Lines() const { return SplitLines(out.text); }
+};
+
+}  // namespace qbx::test
