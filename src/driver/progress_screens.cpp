@@ -7,7 +7,7 @@
 namespace qbx {
 namespace {
 
-constexpr uint8_t Black = 0, Blue = 1, Red = 4, Magenta = 5, LightGrey = 7, LightCyan = 11, White = 15;
+constexpr uint8_t Blue = 1, Red = 4, Magenta = 5, LightGrey = 7, LightCyan = 11, White = 15;
 // The pop-up's right frame is in column 80; writing there would also wrap the cursor.
 constexpr int LastInside = 79;
 
