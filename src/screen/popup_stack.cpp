@@ -15,6 +15,7 @@ PopUpStack::~PopUpStack() {
 
 void PopUpStack::StartUp() {
     PopUpCount = 0;
+    WinAllocFailed = false;
     while (top_) top_ = std::move(top_->Next);
 }
 

@@ -32,7 +32,7 @@ public:
     PopUpStack(const PopUpStack&) = delete;
     PopUpStack& operator=(const PopUpStack&) = delete;
 
-    // Module start-up.
+    // Module start-up: no window open, WinAllocFailed clear.
     void StartUp();
 
     // Corners (x1, y1) and (x2, y2); the shadow takes two more columns and one more row.
