@@ -26,6 +26,9 @@ public:
     virtual void DoubleDosRelease() = 0;             // INT 21h AX=EE01h
     virtual uint8_t HostRelease() = 0;               // AL after INT 2Fh AX=1680h
     virtual void DosIdle() = 0;                      // INT 28h
+    // DESQview's video buffer (INT 10h AH=FEh): given the segment the program assumes,
+    // the segment to write to. Only asked when DESQview answered its check.
+    virtual uint16_t DesqviewVideoBuffer(uint16_t assumedSegment) { return assumedSegment; }
 };
 
 class HostDosSystem final : public DosSystem {
@@ -63,11 +66,19 @@ public:
         return hostReleaseAnswer;
     }
     void DosIdle() override { ++idleCalls; }
+    uint16_t DesqviewVideoBuffer(uint16_t assumedSegment) override {
+        ++videoBufferCalls;
+        lastAssumedSegment = assumedSegment;
+        return desqviewVideoSegment != 0 ? desqviewVideoSegment : assumedSegment;
+    }
 
     DosVersion version{7, 10};
     uint8_t desqview = 0xFF, windowsEnhanced = 0x00, doubleDos = 0x00, hostReleaseAnswer = 0x00;
     uint16_t windowsStandard = 0x4680;
     int desqviewReleases = 0, doubleDosReleases = 0, hostReleases = 0, idleCalls = 0;
+    uint16_t desqviewVideoSegment = 0;  // 0: the assumed segment comes back
+    uint16_t lastAssumedSegment = 0;
+    int videoBufferCalls = 0;
 };
 
 }  // namespace qbx

@@ -24,9 +24,11 @@ public:
 
     VideoMemory() { Clear(0x07); }
 
-    // The BIOS data area: 80 columns (0040:004Ah), video mode 3 (colour text).
+    // The BIOS data area: 80 columns (0040:004Ah), video mode 3 (colour text). A test
+    // may pose as a monochrome adapter (mode 7).
     uint8_t BiosColumns() const { return Cols; }
-    uint8_t BiosMode() const { return 3; }
+    uint8_t BiosMode() const { return mode_; }
+    void SetBiosMode(uint8_t mode) { mode_ = mode; }
 
     // Byte offset ((y - 1) * 80 + (x - 1)) * 2 of the cell at column x, row y.
     void Put(int x, int y, uint8_t ch, uint8_t attr) {
@@ -71,6 +73,7 @@ public:
 
 private:
     std::array<uint8_t, Rows * Cols * 2> cells_{};
+    uint8_t mode_ = 3;
     bool drawing_ = false;
     Presenter* presenter_ = nullptr;
 };

@@ -1,0 +1,119 @@
+#include "driver/progress_screens.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace qbx {
+namespace {
+
+constexpr uint8_t Blue = 1, Red = 4, Magenta = 5, LightGrey = 7, LightCyan = 11, White = 15;
+// The pop-up's right frame is in column 80; writing there would also wrap the cursor.
+constexpr int LastInside = 79;
+
+std::string RightAligned2(int v) {
+    std::string s = std::to_string(v);
+    if (s.size() < 2) s.insert(0, 2 - s.size(), ' ');
+    return s;
+}
+
+}  // namespace
+
+void ProgressScreens::WriteInside(std::string_view text) {
+    const int room = LastInside + 1 - console_.WhereX();
+    if (room <= 0) return;
+    console_.Write(text.substr(0, static_cast<std::size_t>(room)));
+}
+
+void ProgressScreens::ShowTitleScreen() {
+    console_.TextBackground(LightGrey);
+    console_.ClrScr();
+    video_.FillArea(2, 1, 24, 80, Blue, LightGrey, 0xB0);
+    console_.GotoXY(22, 1);
+    console_.SetTextAttr(0x74);
+    console_.Write("SearchLight");
+    console_.SetTextAttr(0x71);
+    console_.Write(" File Description Extractor");
+    console_.WriteLn();
+    console_.GotoXY(27, 17);
+    console_.SetTextAttr(0x74);
+    console_.Write("By Orvanex");
+    console_.WriteLn();
+    // Ends before column 80: the last cell of row 25 would scroll the screen.
+    console_.GotoXY(7, 25);
+    console_.SetTextAttr(0x70);
+    console_.Write(std::string("For the latest version of this program, freq QUILLBOX from ") + NodeAddress);
+    console_.SetTextAttr(0x0F);
+}
+
+void ProgressScreens::ShowStatus(const CountedString& message) {
+    console_.GotoXY(3, 11);
+    console_.TextColor(Red);
+    console_.Write("Status : ");
+    console_.TextColor(White);
+    WriteInside(message.View());
+    // Blanks what a longer previous message left.
+    WriteInside(std::string(29, ' '));
+    console_.WriteLn();
+}
+
+void ProgressScreens::ShowClock() {
+    DosTime now = clock_.GetTime();
+    const int hour = now.hour;
+    const int minute = now.minute;
+    console_.GotoXY(3, 5);
+    console_.TextColor(LightGrey);
+    console_.Write("Time :   ");
+    console_.TextColor(White);
+    const int shown = hour > 12 ? hour - 12 : hour;
+    console_.Write(RightAligned2(shown) + " :" + RightAligned2(minute) + (hour >= 12 ? " p.m." : " a.m."));
+    int elapsed = (hour * 60 + minute) - (state_.StartTime.hour * 60 + state_.StartTime.minute);
+    // A directory that runs past midnight.
+    if (elapsed < 0) elapsed += 24 * 60;
+    console_.TextColor(LightGrey);
+    console_.Write("      Elapsed :   ");
+    console_.TextColor(White);
+    console_.Write(RightAligned2(elapsed / 60) + ":" + RightAligned2(elapsed % 60));
+    console_.WriteLn();
+}
+
+int32_t ProgressScreens::BarLength(int32_t n, int32_t total) {
+    if (total == 0) return 0;
+    // The default rounding mode takes a half to the even neighbour.
+    double k = std::nearbyint(static_cast<double>(n) / static_cast<double>(total) * 100.0 / 2.0);
+    k = std::clamp(k, -2.0e9, 2.0e9);
+    return static_cast<int32_t>(k);
+}
+
+void ProgressScreens::ShowProgress(int32_t n) {
+    console_.GotoXY(3, 9);
+    console_.TextColor(Magenta);
+    console_.Write("Done : ");
+    console_.TextColor(White);
+    console_.TextBackground(White);
+    const int32_t k = BarLength(n, state_.TotalRecords);
+    const std::string percent = "  " + std::to_string(2 * static_cast<int64_t>(k)) + "%  ";
+    // A count above the total lengthens the bar past 50 cells; it stops where the
+    // percentage would no longer fit inside the pop-up.
+    const int room = LastInside + 1 - console_.WhereX() - static_cast<int>(percent.size());
+    const int blocks = std::clamp<int>(k, 0, std::max(room, 0));
+    console_.Write(std::string(static_cast<std::size_t>(blocks), '\xDB'));
+    console_.TextBackground(Blue);
+    if (k < 50) console_.Write(std::string(static_cast<std::size_t>(50 - std::max(k, 0)), '\xB1'));
+    WriteInside(percent);
+}
+
+void ProgressScreens::ShowDirectoryCount(int32_t done, int32_t total) {
+    console_.TextBackground(Blue);
+    console_.GotoXY(3, 7);
+    console_.TextColor(LightCyan);
+    console_.Write("Directories done : ");
+    console_.TextColor(White);
+    WriteInside(std::to_string(done) + (total == -1 ? std::string(" of UNKNOWN") : " of " + std::to_string(total)));
+    console_.TextColor(LightCyan);
+    WriteInside("  Present Dir : ");
+    console_.TextColor(White);
+    WriteInside(state_.DirName.View());
+}
+
+}  // namespace qbx

@@ -1,0 +1,45 @@
+#pragma once
+// The extraction modes' title screen and the four progress lines inside their pop-up:
+// the clock with the directory's elapsed time (row 5), the directory count (row 7),
+// the progress bar (row 9) and the status message (row 11). All of it goes through the
+// text output, in the colours it sets; the progress lines stay left of the pop-up's
+// right frame (column 80).
+#include <cstdint>
+
+#include "driver/driver_state.h"
+#include "platform/console.h"
+#include "platform/counted_string.h"
+#include "platform/dos_clock.h"
+#include "screen/direct_video.h"
+
+namespace qbx {
+
+class ProgressScreens {
+public:
+    ProgressScreens(Console& console, DirectVideo& video, DosClock& clock, const DriverState& state)
+        : console_(console), video_(video), clock_(clock), state_(state) {}
+
+    void ShowTitleScreen();
+    void ShowStatus(const CountedString& message);
+    void ShowClock();
+    // n entries of TotalRecords done.
+    void ShowProgress(int32_t n);
+    // A total of -1 shows as UNKNOWN.
+    void ShowDirectoryCount(int32_t done, int32_t total);
+
+    // Cells of the bar for n of total: n / total * 50, a half to the even neighbour.
+    static int32_t BarLength(int32_t n, int32_t total);
+
+    static constexpr const char* NodeAddress = "1:234/567";
+
+private:
+    // Writes text up to column 79 of the cursor's row at most.
+    void WriteInside(std::string_view text);
+
+    Console& console_;
+    DirectVideo& video_;
+    DosClock& clock_;
+    const DriverState& state_;
+};
+
+}  // namespace qbx

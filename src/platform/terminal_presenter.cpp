@@ -1,0 +1,179 @@
+#include "platform/terminal_presenter.h"
+
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace qbx {
+namespace {
+
+// DOS colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI's.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int ForegroundCode(int fg) { return fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]; }
+int BackgroundCode(int bg) { return 40 + kAnsi[bg & 7]; }
+
+void AppendNumber(std::string& s, int n) { s += std::to_string(n); }
+
+std::string Csi(int n, char final) {
+    std::string s = "\x1b[";
+    if (n != 1) AppendNumber(s, n);
+    s += final;
+    return s;
+}
+
+}  // namespace
+
+TerminalPresenter::TerminalPresenter(VideoMemory& video, OutputStream& out, TimeSource& time, ScreenModes* modes)
+    : video_(video), out_(out), time_(time), modes_(modes) {
+    buf_.reserve(Rows * Cols * 8);
+}
+
+const std::string& TerminalPresenter::Glyph(uint8_t c) {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> t;
+        for (int i = 0; i < 256; ++i) AppendUtf8(t[static_cast<std::size_t>(i)], Cp437CodePoint(static_cast<uint8_t>(i)));
+        return t;
+    }();
+    return table[c];
+}
+
+std::string TerminalPresenter::SgrChange(int from, uint8_t to) {
+    const int fg = to & 0x0F, bg = (to >> 4) & 0x07;
+    const bool blink = (to & 0x80) != 0;
+    std::string params;
+    auto add = [&params](int code) {
+        if (!params.empty()) params += ';';
+        AppendNumber(params, code);
+    };
+    if (from < 0) {
+        add(0);
+        add(ForegroundCode(fg));
+        add(BackgroundCode(bg));
+        if (blink) add(5);
+    } else {
+        if ((from & 0x0F) != fg) add(ForegroundCode(fg));
+        if (((from >> 4) & 0x07) != bg) add(BackgroundCode(bg));
+        if (((from & 0x80) != 0) != blink) add(blink ? 5 : 25);
+    }
+    if (params.empty()) return {};
+    return "\x1b[" + params + "m";
+}
+
+int64_t TerminalPresenter::Now() {
+    LocalTime t = time_.Now();
+    return ((t.dayNumber * 86400 + (t.hour * 60 + t.minute) * 60 + t.second) * 1'000'000'000) + t.nanos;
+}
+
+void TerminalPresenter::MoveTo(int x, int y) {
+    if (curX_ == x && curY_ == y) return;
+    std::string best = "\x1b[" + std::to_string(y);
+    if (x != 1) best += ";" + std::to_string(x);
+    best += 'H';
+    auto consider = [&best](std::string s) {
+        if (s.size() < best.size()) best = std::move(s);
+    };
+    const auto right = [](int n) { return n == 0 ? std::string() : Csi(n, 'C'); };
+    if (curY_ == y) {
+        if (curX_ != 0) {
+            if (x > curX_) {
+                consider(right(x - curX_));
+                // Rewriting a short gap of unchanged cells in the colours in force can
+                // be shorter than a move over it.
+                std::string gap;
+                int c = curX_;
+                for (; c < x && gap.size() < best.size(); ++c) {
+                    std::size_t o = VideoMemory::Offset(c, y);
+                    if (shown_[o + 1] != attr_) break;
+                    gap += Glyph(shown_[o]);
+                }
+                if (c == x) consider(gap);
+            } else {
+                consider(Csi(curX_ - x, 'D'));
+            }
+        }
+        consider("\r" + right(x - 1));
+    } else if (curY_ != 0) {
+        if (curX_ == x) consider(Csi(y > curY_ ? y - curY_ : curY_ - y, y > curY_ ? 'B' : 'A'));
+        // The screen's last row is never left downwards, so a line feed cannot scroll.
+        if (y == curY_ + 1) consider("\r\n" + right(x - 1));
+    }
+    buf_ += best;
+    curX_ = x;
+    curY_ = y;
+}
+
+void TerminalPresenter::Draw(bool everything) {
+    const auto& cells = video_.Cells();
+    for (int y = 1; y <= Rows; ++y) {
+        std::size_t rowStart = VideoMemory::Offset(1, y);
+        if (!everything && std::memcmp(&cells[rowStart], &shown_[rowStart], Cols * 2) == 0) continue;
+        for (int x = 1; x <= Cols; ++x) {
+            std::size_t o = rowStart + static_cast<std::size_t>(x - 1) * 2;
+            uint8_t ch = cells[o], attr = cells[o + 1];
+            if (!everything && ch == shown_[o] && attr == shown_[o + 1]) continue;
+            MoveTo(x, y);
+            if (attr != attr_) {
+                buf_ += SgrChange(attr_, attr);
+                attr_ = attr;
+            }
+            buf_ += Glyph(ch);
+            shown_[o] = ch;
+            shown_[o + 1] = attr;
+            // Without autowrap the cursor stays in the last column of an 80-column
+            // terminal but moves on in a wider one.
+            curX_ = x == Cols ? 0 : x + 1;
+        }
+    }
+    if (!buf_.empty()) out_.Write(buf_);
+    buf_.clear();
+}
+
+void TerminalPresenter::TakeOver() {
+    if (modes_ != nullptr) modes_->EnterScreen();
+    taken_ = true;
+    buf_ = "\x1b[0m\x1b[H\x1b[2J";
+    curX_ = curY_ = 1;
+    attr_ = -1;
+    Draw(true);
+    lastDraw_ = Now();
+}
+
+void TerminalPresenter::Changed() {
+    if (finished_ || !video_.DrawingStarted()) return;
+    if (!taken_ || (modes_ != nullptr && modes_->TakeResumed())) {
+        TakeOver();
+        return;
+    }
+    int64_t now = Now();
+    // A clock set back counts as time gone by.
+    if (now - lastDraw_ < IntervalNanos && now >= lastDraw_) return;
+    Draw(false);
+    lastDraw_ = now;
+}
+
+void TerminalPresenter::Flush() {
+    if (finished_ || !video_.DrawingStarted()) return;
+    if (!taken_ || (modes_ != nullptr && modes_->TakeResumed())) {
+        TakeOver();
+        return;
+    }
+    Draw(false);
+    lastDraw_ = Now();
+}
+
+void TerminalPresenter::Finish() {
+    if (finished_) return;
+    if (taken_) {
+        Flush();
+        buf_ = "\x1b[0m";
+        attr_ = -1;
+        MoveTo(1, Rows);
+        buf_ += "\r\n";
+        out_.Write(buf_);
+        if (modes_ != nullptr) modes_->LeaveScreen();
+    }
+    finished_ = true;
+}
+
+}  // namespace qbx
