@@ -1,0 +1,42 @@
+#pragma once
+// The EMS page store: finds the expanded memory manager at start-up and hands out
+// single 16 KB pages, each its own EMS handle of one logical page, seen through
+// physical page 0 of the frame. Every page still held is given back at the end.
+#include <cstdint>
+#include <vector>
+
+#include "platform/expanded_memory.h"
+#include "platform/program_exit.h"
+
+namespace qbx {
+
+class EmsStore {
+public:
+    explicit EmsStore(ExpandedMemory& manager) : manager_(manager) {}
+
+    // Module start-up: looks for the manager, takes the frame and sizes the handle
+    // list by the pages free now; registers EmsShutdown.
+    void EmsDetect(ExitStack& exits);
+    // Unallocated pages; 0 without a manager, on an error, or without a frame.
+    uint16_t EmsFreePages();
+    // A new handle owning one page, listed for the end; 0 when none can be had.
+    uint16_t EmsAllocatePage();
+    void EmsFreePage(uint16_t handle);
+    // Afterwards the handle's page is readable and writable at EmsFrame().
+    void EmsMapPage(uint16_t handle);
+    // What physical page 0 shows now; null when there is no frame or nothing mapped.
+    uint8_t* EmsFrame() const { return frame_ != nullptr ? frame_->Physical[0] : nullptr; }
+    // Exit action: deallocates every listed handle and drops the list.
+    void EmsShutdown();
+
+    bool EmsPresent = false;
+    uint8_t EmsStatus = 0;
+    // One entry per page free at start-up; 0 = empty. Empty vector = no table.
+    std::vector<uint16_t> EmsHandleList;
+
+private:
+    ExpandedMemory& manager_;
+    const PageFrame* frame_ = nullptr;
+};
+
+}  // namespace qbx
