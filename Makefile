@@ -26,8 +26,11 @@ test: build asan
 	  ctest --output-on-failure -j $(JOBS)
 
 demo: build
-	@echo "The demo BBS comes with the batch extraction; for now: build/quillbox"
-	@$(BUILD)/quillbox /MSD || true
+	@rm -rf $(BUILD)/demo
+	@$(BUILD)/make_demo_bbs $(BUILD)/demo >/dev/null
+	@echo "== quillbox /A in $(BUILD)/demo/BBS (drive C: is $(BUILD)/demo)"
+	@cd $(BUILD)/demo/BBS && QUILLBOX_DRIVE_C=$(CURDIR)/$(BUILD)/demo $(CURDIR)/$(BUILD)/quillbox /A </dev/null | cat
+	@for f in $(BUILD)/demo/FILES/*/FILES.BBS; do echo; echo "== $$f"; cat "$$f"; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -25,6 +25,7 @@ void Driver::StartUp() {
         console_.Message("Finding SearchLight Main Config.");
         state_.ConfigFound = config_.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
         console_.Message("Initializing File Directory List.");
+        areas_.LoadAreaList(FileAreas, CountedString());
     }
     console_.Message("Logging Date to Quillbox's log file.");
     state_.LogFileName = files_.ProgramDirectory() + "Quillbox.Log";
@@ -41,14 +42,14 @@ void Driver::Dispatch() {
     if (m.Empty()) {
         RunManualMode();
     } else if (m == "/CA") {
-        GenerateCommandFile();
+        generator_.GenerateCommandFile();
     } else if (m == "/CM") {
         BuildCommandFile();
     } else if (m == "/D") {
-        RunCommandFile();
+        automatic_.RunCommandFile();
     } else if (m == "/A") {
-        GenerateCommandFile();
-        RunCommandFile();
+        generator_.GenerateCommandFile();
+        automatic_.RunCommandFile();
     } else {
         ShowUsage();
     }
@@ -72,8 +73,6 @@ void Driver::ShowUsage() {
 }
 
 void Driver::RunManualMode() { console_.Message("Manual extraction is not available yet."); }
-void Driver::GenerateCommandFile() { console_.Message("The command file generator is not available yet."); }
 void Driver::BuildCommandFile() { console_.Message("The command file builder is not available yet."); }
-void Driver::RunCommandFile() { console_.Message("Command file processing is not available yet."); }
 
 }  // namespace qbx

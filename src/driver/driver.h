@@ -4,6 +4,9 @@
 #include <string>
 
 #include "bbsconfig/bbs_config.h"
+#include "bbsdata/area_lists.h"
+#include "driver/automatic_mode.h"
+#include "driver/command_file_generator.h"
 #include "driver/driver_state.h"
 #include "overlaid/file_utilities.h"
 #include "overlaid/run_log.h"
@@ -14,9 +17,10 @@ namespace qbx {
 
 class Driver {
 public:
-    Driver(DriverState& state, Console& console, BbsConfig& config, RunLog& log, FileUtilities& files,
-           const Environment& env)
-        : state_(state), console_(console), config_(config), log_(log), files_(files), env_(env) {}
+    Driver(DriverState& state, Console& console, BbsConfig& config, AreaLists& areas, RunLog& log,
+           FileUtilities& files, const Environment& env, CommandFileGenerator& generator, AutomaticMode& automatic)
+        : state_(state), console_(console), config_(config), areas_(areas), log_(log), files_(files), env_(env),
+          generator_(generator), automatic_(automatic) {}
 
     void StartUp();
     void Dispatch();
@@ -25,17 +29,18 @@ public:
     std::string FirstParameter() const;
 
     void RunManualMode();
-    void GenerateCommandFile();
     void BuildCommandFile();
-    void RunCommandFile();
 
 private:
     DriverState& state_;
     Console& console_;
     BbsConfig& config_;
+    AreaLists& areas_;
     RunLog& log_;
     FileUtilities& files_;
     const Environment& env_;
+    CommandFileGenerator& generator_;
+    AutomaticMode& automatic_;
 };
 
 }  // namespace qbx

@@ -16,11 +16,26 @@ Program::Program(Host& host)
       reports_(console_, multitasker_),
       records_(files_, host.dos, multitasker_, reports_),
       config_(files_, records_, multitasker_, host.env, console_),
+      expanded_(ExpandedMemoryPool::PagesFromEnvironment(host.env)),
+      ems_(expanded_),
+      blocks_(ems_, files_, host.heap),
+      areas_(records_, blocks_, config_, files_, console_, host.heap, exits_),
+      directory_(records_, areas_, files_),
+      descriptions_(records_, blocks_, directory_),
+      direct_(video_, console_, host.dos),
+      popups_(direct_, console_),
       state_(files_),
       log_(files_, clock_, host.err, state_.LogFileName),
       fileUtilities_(files_, host.env),
-      driver_(state_, console_, config_, log_, fileUtilities_, host.env) {}
+      screens_(console_, direct_, clock_, state_),
+      writer_(state_, fileUtilities_, descriptions_, wrapper_, console_),
+      run_(state_, areas_, directory_, writer_, screens_, config_, host.heap, console_, host.keys),
+      generator_(state_, areas_, config_, console_),
+      automatic_(state_, areas_, directory_, run_, screens_, popups_, fileUtilities_, log_, clock_, files_,
+                 console_),
+      driver_(state_, console_, config_, areas_, log_, fileUtilities_, host.env, generator_, automatic_) {}
 
+// The modules start in this order; each step completes before the next begins.
 void Program::StartUpSequence() {
     upper_.StartUp(exits_);
     overlays_.Run();
@@ -28,6 +43,12 @@ void Program::StartUpSequence() {
     multitasker_.DetectMultitasker();
     config_.InitBbsConfig();
     records_.StartUp(exits_);
+    ems_.EmsDetect(exits_);
+    blocks_.StartUp(exits_);
+    descriptions_.StartUp();
+    directory_.StartUp(exits_);
+    direct_.InitScreen();
+    popups_.StartUp();
     driver_.StartUp();
 }
 

@@ -4,24 +4,39 @@
 // actions and gives the exit code.
 #include "bbsconfig/bbs_config.h"
 #include "bbsconfig/multitasker.h"
+#include "bbsdata/area_lists.h"
+#include "bbsdata/description_text.h"
+#include "bbsdata/file_directory.h"
+#include "driver/automatic_mode.h"
+#include "driver/command_file_generator.h"
 #include "driver/driver.h"
 #include "driver/driver_state.h"
+#include "driver/extraction_run.h"
+#include "driver/files_bbs_writer.h"
+#include "driver/progress_screens.h"
 #include "overlaid/file_utilities.h"
 #include "overlaid/run_log.h"
+#include "overlaid/text_wrapper.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/dos_system.h"
 #include "platform/environment.h"
+#include "platform/expanded_memory.h"
+#include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/output_stream.h"
 #include "platform/program_exit.h"
 #include "platform/syscalls.h"
 #include "platform/time_source.h"
 #include "platform/video_memory.h"
+#include "recfile/block_store.h"
+#include "recfile/ems_store.h"
 #include "recfile/io_error_reports.h"
 #include "recfile/record_file.h"
+#include "screen/direct_video.h"
+#include "screen/popup_stack.h"
 #include "startup/overlay_setup.h"
 #include "startup/upper_memory_heap.h"
 
@@ -35,6 +50,7 @@ struct Host {
     DosSystem& dos;
     UpperMemory& upper;
     HeapInfo& heap;
+    Keyboard& keys;
     OutputStream& out;
     OutputStream& err;
     bool lineMode = true;
@@ -46,6 +62,7 @@ public:
     int Run();
 
     Console& GetConsole() { return console_; }
+    VideoMemory& Video() { return video_; }
 
 private:
     void StartUpSequence();
@@ -62,9 +79,23 @@ private:
     IoErrorReports reports_;
     RecordFiles records_;
     BbsConfig config_;
+    ExpandedMemoryPool expanded_;
+    EmsStore ems_;
+    BlockStore blocks_;
+    AreaLists areas_;
+    FileDirectory directory_;
+    DescriptionTexts descriptions_;
+    DirectVideo direct_;
+    PopUpStack popups_;
     DriverState state_;
     RunLog log_;
     FileUtilities fileUtilities_;
+    TextWrapper wrapper_;
+    ProgressScreens screens_;
+    FilesBbsWriter writer_;
+    ExtractionRun run_;
+    CommandFileGenerator generator_;
+    AutomaticMode automatic_;
     Driver driver_;
 };
 

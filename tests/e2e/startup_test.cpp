@@ -20,6 +20,15 @@ std::vector<uint8_t> Config(const std::string& dataDir, int16_t version = 200, s
     return b;
 }
 
+// A file-area list with no areas: a record file header and the root and count fields.
+std::vector<uint8_t> EmptyAreaList() {
+    std::vector<uint8_t> b(24, 0);
+    b[0] = 10;
+    b[2] = 160;
+    b[4] = 24;
+    return b;
+}
+
 const std::vector<std::string> kStartLines = {"Finding SearchLight Main Config.", "Initializing File Directory List.",
                                               "Logging Date to Quillbox's log file."};
 const std::vector<std::string> kUsage = {
@@ -64,13 +73,17 @@ TEST_F(StartUpTest, WithoutAConfigurationEveryParameterEndsTheSameWay) {
     for (const char* p : {"", "/CA", "/CA2", "/msd"}) {
         auto r = Run(std::string(p).empty() ? std::vector<std::string>{} : std::vector<std::string>{p});
         EXPECT_EQ(r.exitCode, 0) << p;
-        EXPECT_EQ(r.OutLines(), Join(kStartLines, {"Could not open CONFIG File!"})) << p;
+        // The area list is still looked for (in the current directory, as no data
+        // directory is known); its failed open is the last record-file error.
+        EXPECT_EQ(r.OutLines(), Join(kStartLines, {"Could not open CONFIG File!", "I/O Error Code = 2"})) << p;
     }
 }
 
 TEST_F(StartUpTest, UnknownParametersShowTheUsageText) {
     dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/"));
     dir.Write("bbs/NODES.SL2", std::vector<uint8_t>(256, 0));
+    dir.Write("bbs/FILEDIR.SL2", EmptyAreaList());
+    dir.Write("bbs/FILEDIR.SQX", {});  // current, so it is loaded, not rebuilt
     for (const char* p : {"/CA2", "/msd", "/X", "CA"}) {
         auto r = Run({p});
         EXPECT_EQ(r.exitCode, 0) << p;
@@ -107,6 +120,8 @@ TEST_F(StartUpTest, EveryRunWritesItsStartEntry) {
 TEST_F(StartUpTest, ADosDataDirectoryIsFollowedThroughItsDrive) {
     // The configuration names C:\BBS\DATA\; the host has drive/Bbs/data/nodes.sl2.
     dir.Write("drive/Bbs/data/nodes.sl2", std::vector<uint8_t>(128, 0));
+    dir.Write("drive/Bbs/data/filedir.sl2", EmptyAreaList());
+    dir.Write("drive/Bbs/data/Filedir.Sqx", {});
     dir.Write("bbs/CONFIG.SL2", Config("C:\\BBS\\DATA\\"));
     auto r = Run({"/CA2"}, {{"QUILLBOX_DRIVE_C", dir / "drive"}});
     EXPECT_EQ(r.exitCode, 0);

@@ -1,0 +1,85 @@
+#pragma once
+// The lists of message areas (SUBBOARD.SL2) and file areas (FILEDIR.SL2) with their
+// sorted indexes (SUBBOARD.SQX, FILEDIR.SQX). One list of each kind is loaded at a
+// time; the index lives in the block store, area records are read on demand into one
+// shared buffer. The index file is rebuilt when it is missing or older than the list,
+// and written back at close when an entry changed.
+#include <cstdint>
+#include <vector>
+
+#include "bbsconfig/bbs_config.h"
+#include "bbsdata/area_records.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/memory.h"
+#include "platform/program_exit.h"
+#include "recfile/block_store.h"
+#include "recfile/record_file.h"
+
+namespace qbx {
+
+struct AreaList {
+    RecordFile List;
+    BlockHandle Index = 0;
+    uint16_t Count = 0;
+    uint32_t IndexFileTime = 0;
+    bool Dirty = false;
+    bool Reordered = false;
+};
+
+class AreaLists {
+public:
+    AreaLists(RecordFiles& records, BlockStore& blocks, BbsConfig& config, DosFiles& files, Console& console,
+              HeapInfo& heap, ExitStack& exits)
+        : records_(records), blocks_(blocks), config_(config), files_(files), console_(console), heap_(heap),
+          exits_(exits) {}
+
+    bool LoadAreaList(AreaKind kind, const CountedString& orderFile);
+    void CloseAreaList(AreaKind kind);
+    // The area at an index position (1 to the count), or none. The record stays valid
+    // until the next query of either kind.
+    const AreaRecord* AreaAt(int32_t position, AreaKind kind);
+    // The area of that name, else the first whose name begins with it, else the first
+    // whose name contains it.
+    const AreaRecord* FindArea(const CountedString& name, AreaKind kind);
+    uint16_t FindIndexPosition(const CountedString& name, AreaKind kind);
+    void RefreshIndexEntry(const CountedString& name, uint8_t attribute, uint32_t flags);
+
+    int32_t MessageAreaCount = 0;
+    int32_t FileAreaCount = 0;
+    AreaRecord CurrentArea;
+
+    const AreaList& List(AreaKind kind) const { return lists_[kind == MessageAreas ? 0 : 1]; }
+    uint16_t Count(AreaKind kind) const { return List(kind).Count; }
+
+private:
+    AreaList& ListOf(AreaKind kind) { return lists_[kind == MessageAreas ? 0 : 1]; }
+    std::string FileName(AreaKind kind, bool index) const;
+    void SetAreaCount(AreaKind kind, int32_t count);
+    AreaIndexEntry GetEntry(AreaList& list, uint32_t position);
+    void PutEntry(AreaList& list, uint32_t position, const AreaIndexEntry& entry);
+    // Reads a record of the list into the buffer; false for a record number outside
+    // the list (a damaged link or index), which is then passed over.
+    bool ReadArea(AreaList& list, int32_t record, AreaRecord& into);
+    uint32_t TransferEntries() const;
+    void RebuildIndex(AreaKind kind);
+    void WriteIndexFile(AreaKind kind);
+    bool LoadIndexFile(AreaKind kind);
+    void Reorder(AreaKind kind, const CountedString& orderFile);
+    void Place(AreaList& list, AreaKind kind, BlockHandle newIndex, uint16_t& placed, const CountedString& name);
+
+    RecordFiles& records_;
+    BlockStore& blocks_;
+    BbsConfig& config_;
+    DosFiles& files_;
+    Console& console_;
+    HeapInfo& heap_;
+    ExitStack& exits_;
+
+    bool initialised_ = false;
+    AreaList lists_[2];
+    uint8_t currentKind_ = 0;  // 0: the buffer holds nothing
+    uint32_t currentPosition_ = 0;
+};
+
+}  // namespace qbx

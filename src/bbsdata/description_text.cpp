@@ -1,0 +1,92 @@
+#include "bbsdata/description_text.h"
+
+#include <algorithm>
+
+#include "bbsdata/description_coding.h"
+#include "platform/little_endian.h"
+
+namespace qbx {
+
+void DescriptionTexts::AddLine(CountedString& line) {
+    DecodeDescriptionLine(line);
+    auto size = static_cast<uint32_t>(std::min<std::size_t>(256, std::max<std::size_t>(78, line.Length() + 1)));
+    BlockHandle h = blocks_.NewBlock(size);
+    if (h == 0) {
+        // No room in the store: the line is kept in memory, so nothing is lost.
+        text_.UnstoredIndex.push_back(static_cast<uint32_t>(text_.Lines.size()));
+        text_.Unstored.push_back(line.Str());
+        text_.Lines.push_back(0);
+        return;
+    }
+    uint8_t field[256];
+    line.ToField(field, 255);
+    blocks_.WriteBlock(h, field, 1, static_cast<uint16_t>(line.Length() + 1));
+    text_.Lines.push_back(h);
+}
+
+DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
+    if (!directory_.DescriptionsUsable()) return nullptr;
+    RecordFile& edf = directory_.DescriptionFile;
+    int32_t count = records_.RecordCount(edf);
+    if (first <= 0 || first > count) return nullptr;
+
+    if (inUse_) {
+        DescriptionText* old = &text_;
+        ReleaseDescription(old);
+    }
+    text_.Lines.clear();
+    text_.Unstored.clear();
+    text_.UnstoredIndex.clear();
+    inUse_ = true;
+
+    CountedString pending;
+    uint8_t record[256];
+    // A chain follows at most as many links as the file has records, so a loop ends.
+    int64_t links = 0;
+    for (int32_t r = first; r >= 1; ++links) {
+        if (r > count) count = records_.RecordCount(edf);  // another node may have appended
+        if (r > count || links >= count) break;
+        std::fill(std::begin(record), std::end(record), 0);
+        records_.ReadRecord(edf, r, record);
+        std::size_t length = std::min<std::size_t>(record[1], 250);
+        const char* chunk = reinterpret_cast<const char*>(record + 2);
+        for (std::size_t i = 0; i < length; ++i) {
+            if (chunk[i] == '\r') {
+                AddLine(pending);
+                pending = CountedString();
+            } else if (pending.Length() < CountedString::Max) {
+                pending.Append(chunk[i]);
+            }
+        }
+        r = GetI32(record + 252);
+    }
+    return &text_;
+}
+
+CountedString DescriptionTexts::DescriptionLine(const DescriptionText& text, uint32_t i) {
+    if (i < 1 || i > text.Lines.size()) return CountedString();
+    BlockHandle h = text.Lines[i - 1];
+    if (h == 0) {
+        auto at = std::find(text.UnstoredIndex.begin(), text.UnstoredIndex.end(), i - 1);
+        if (at == text.UnstoredIndex.end()) return CountedString();
+        return CountedString(text.Unstored[static_cast<std::size_t>(at - text.UnstoredIndex.begin())]);
+    }
+    uint8_t buffer[256] = {};
+    blocks_.ReadWholeBlock(h, buffer, sizeof buffer);
+    return CountedString::FromField(buffer, 255);
+}
+
+void DescriptionTexts::ReleaseDescription(DescriptionText*& text) {
+    if (text == nullptr) return;
+    for (std::size_t i = text->Lines.size(); i > 0; --i) {
+        if (text->Lines[i - 1] != 0) blocks_.FreeBlock(text->Lines[i - 1]);
+        text->Lines[i - 1] = 0;
+    }
+    text->Lines.clear();
+    text->Unstored.clear();
+    text->UnstoredIndex.clear();
+    if (text == &text_) inUse_ = false;
+    text = nullptr;
+}
+
+}  // namespace qbx

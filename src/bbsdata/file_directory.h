@@ -1,0 +1,42 @@
+#pragma once
+// The directory database of one file area: its file list (NAME.SL2: a header and a
+// tree of file entries) and its extended description file (NAME.EDF), both in the
+// area's data path. One directory is open at a time.
+#include <cstdint>
+
+#include "bbsdata/area_lists.h"
+#include "bbsdata/file_records.h"
+#include "platform/counted_string.h"
+#include "platform/program_exit.h"
+#include "recfile/record_file.h"
+
+namespace qbx {
+
+class FileDirectory {
+public:
+    FileDirectory(RecordFiles& records, AreaLists& areas, DosFiles& files)
+        : records_(records), areas_(areas), files_(files) {}
+
+    // Module start-up: both files closed; they are closed at the end of the run.
+    void StartUp(ExitStack& exits);
+    bool OpenFileDirectory(const CountedString& name);
+    void CloseFileDirectory();
+    // Read from the file on every call: 0 when the directory has no entries.
+    int32_t FileListRoot();
+    void ReadFileEntry(int32_t record, FileEntry& buffer);
+    int32_t FileListRecordCount() { return records_.RecordCount(FileList); }
+    // Whether extended descriptions can be read for this directory.
+    bool DescriptionsUsable() const;
+
+    RecordFile FileList;
+    RecordFile DescriptionFile;
+    DirectoryHeader Header;
+    CountedString DirectoryName;  // at most 8 characters
+
+private:
+    RecordFiles& records_;
+    AreaLists& areas_;
+    DosFiles& files_;
+};
+
+}  // namespace qbx

@@ -1,0 +1,41 @@
+#pragma once
+// /D: every entry of QBX.CF becomes a FILES.BBS, with the progress screen showing
+// which directory of how many is being done. Nothing is asked.
+#include "bbsdata/area_lists.h"
+#include "bbsdata/file_directory.h"
+#include "driver/driver_state.h"
+#include "driver/extraction_run.h"
+#include "driver/progress_screens.h"
+#include "overlaid/file_utilities.h"
+#include "overlaid/run_log.h"
+#include "platform/console.h"
+#include "platform/dos_clock.h"
+#include "screen/popup_stack.h"
+
+namespace qbx {
+
+class AutomaticMode {
+public:
+    AutomaticMode(DriverState& state, AreaLists& areas, FileDirectory& directory, ExtractionRun& run,
+                  ProgressScreens& screens, PopUpStack& popups, FileUtilities& files, RunLog& log, DosClock& clock,
+                  DosFiles& dos, Console& console)
+        : state_(state), areas_(areas), directory_(directory), run_(run), screens_(screens), popups_(popups),
+          files_(files), log_(log), clock_(clock), dos_(dos), console_(console) {}
+
+    void RunCommandFile();
+
+private:
+    DriverState& state_;
+    AreaLists& areas_;
+    FileDirectory& directory_;
+    ExtractionRun& run_;
+    ProgressScreens& screens_;
+    PopUpStack& popups_;
+    FileUtilities& files_;
+    RunLog& log_;
+    DosClock& clock_;
+    DosFiles& dos_;
+    Console& console_;
+};
+
+}  // namespace qbx

@@ -1,0 +1,134 @@
+#include "driver/extraction_run.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/program_exit.h"
+
+namespace qbx {
+
+void ExtractionRun::FindAreaPath(const CountedString& name) {
+    areas_.LoadAreaList(FileAreas, CountedString());
+    auto n = static_cast<uint16_t>(areas_.FileAreaCount & 0xFFFF);
+    for (uint32_t i = 1; i <= n; ++i) {
+        const AreaRecord* a = areas_.AreaAt(static_cast<int32_t>(i), FileAreas);
+        if (a != nullptr && a->Name() == name) {
+            state_.FilesPath = a->FilesPath();
+            state_.FilesPath.CutTo(67);
+            return;
+        }
+    }
+}
+
+bool ExtractionRun::OpenOutput(const CountedString& fileName) {
+    state_.OutputFile.Assign(fileName.View());
+    state_.OutputBufferSize = static_cast<uint16_t>(std::min<uint32_t>(heap_.LargestFreeBlock(), 65520));
+    state_.OutputFile.SetTextBuf(state_.OutputBufferSize);
+    if (state_.OutputFile.Rewrite() != 0) {
+        state_.OutputFile.IOResult();
+        return false;
+    }
+    return true;
+}
+
+void ExtractionRun::ReleaseOutputBuffer() { state_.OutputBufferSize = 0; }
+
+void ExtractionRun::WriteListHeader() {
+    state_.OutputFile.Write("This is a FILES.BBS of the directory ");
+    state_.OutputFile.WriteLn(directory_.DirectoryName.View());
+    state_.OutputFile.WriteLn();
+}
+
+void ExtractionRun::WriteTrailer() {
+    state_.OutputFile.Write(std::to_string(state_.FileCount));
+    state_.OutputFile.WriteLn(" files processed.");
+}
+
+uint16_t ExtractionRun::FinishOutput() {
+    state_.OutputFile.Flush();
+    state_.OutputFile.Close();
+    return state_.OutputFile.IOResult();
+}
+
+void ExtractionRun::KeyboardCheck() {
+    if (!state_.EscapeCheck && !keys_.KeyPressed()) return;
+    if (keys_.ReadKey() == 0x1B) QuitDialog();
+}
+
+void ExtractionRun::Visit() {
+    ++state_.FileCount;
+    screens_.ShowProgress(static_cast<int32_t>(state_.FileCount));
+    screens_.ShowClock();
+    screens_.ShowStatus("Processing file description");
+    KeyboardCheck();
+    writer_.WriteEntry(entry_);
+    KeyboardCheck();
+}
+
+void ExtractionRun::WalkDirectory(int32_t root) {
+    int32_t known = directory_.FileListRecordCount();
+    visited_.assign(static_cast<std::size_t>(std::max(known, 0)) / 64 + 1, 0);
+    auto seen = [&](int32_t r) { return (visited_[static_cast<std::size_t>(r) / 64] >> (r % 64)) & 1; };
+    // A link is followed once, and only to a record the file holds (records another
+    // node appended since the walk began count too), so a damaged tree still ends.
+    auto usable = [&](int32_t r) {
+        if (r < 1) return false;
+        if (r > known) {
+            known = directory_.FileListRecordCount();
+            visited_.resize(static_cast<std::size_t>(std::max(known, 0)) / 64 + 1, 0);
+        }
+        return r <= known && !seen(r);
+    };
+
+    path_.clear();
+    int32_t held = 0;  // the record the entry buffer holds
+    int32_t current = root;
+    for (;;) {
+        while (usable(current)) {
+            visited_[static_cast<std::size_t>(current) / 64] |= uint64_t{1} << (current % 64);
+            directory_.ReadFileEntry(current, entry_);
+            held = current;
+            path_.push_back(current);
+            current = entry_.Left();
+            if (current != 0) screens_.ShowStatus("Seeking head of file list");
+        }
+        if (path_.empty()) break;
+        int32_t r = path_.back();
+        path_.pop_back();
+        if (held != r) {
+            directory_.ReadFileEntry(r, entry_);
+            held = r;
+        }
+        state_.EntryBuffer = entry_.Bytes;
+        Visit();
+        current = entry_.Right();
+    }
+}
+
+void ExtractionRun::QuitDialog() {
+    console_.GotoXY(1, 11);
+    console_.Message("Quit, Save and quit or Continue ?");
+    for (;;) {
+        console_.Flush();
+        uint8_t k = keys_.ReadKey();
+        if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 0x20);
+        if (k == 'Q') {
+            config_.CloseBbsFiles();
+            Halt(0);
+        }
+        if (k == 'S') {
+            state_.OutputFile.Flush();
+            state_.OutputFile.Close();
+            CheckIo(state_.OutputFile.IOResult(), "QuitDialog");
+            config_.CloseBbsFiles();
+            Halt(0);
+        }
+        if (k == 0x0D) {
+            console_.GotoXY(1, 11);
+            console_.ClrEol();
+            return;
+        }
+    }
+}
+
+}  // namespace qbx

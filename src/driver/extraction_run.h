@@ -1,0 +1,57 @@
+#pragma once
+// Turning the open file directory into a FILES.BBS: the output file with its large
+// buffer, the header, the in-order walk of the file tree, the trailer, and the quit
+// dialog that a key pressed during the walk opens.
+#include <cstdint>
+#include <vector>
+
+#include "bbsconfig/bbs_config.h"
+#include "bbsdata/area_lists.h"
+#include "bbsdata/file_directory.h"
+#include "driver/driver_state.h"
+#include "driver/files_bbs_writer.h"
+#include "driver/progress_screens.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+
+namespace qbx {
+
+class ExtractionRun {
+public:
+    ExtractionRun(DriverState& state, AreaLists& areas, FileDirectory& directory, FilesBbsWriter& writer,
+                  ProgressScreens& screens, BbsConfig& config, HeapInfo& heap, Console& console, Keyboard& keys)
+        : state_(state), areas_(areas), directory_(directory), writer_(writer), screens_(screens),
+          config_(config), heap_(heap), console_(console), keys_(keys) {}
+
+    void FindAreaPath(const CountedString& name);
+    bool OpenOutput(const CountedString& fileName);
+    void ReleaseOutputBuffer();
+    void WriteListHeader();
+    // Writes the subtree rooted at that record in order. Every record is visited at
+    // most once, and the walk needs no deeper stack for a degenerate tree.
+    void WalkDirectory(int32_t record);
+    void WriteTrailer();
+    // Writes out the buffer and closes the file; the code of a failure, else 0.
+    uint16_t FinishOutput();
+    void QuitDialog();
+
+private:
+    void KeyboardCheck();
+    void Visit();
+
+    DriverState& state_;
+    AreaLists& areas_;
+    FileDirectory& directory_;
+    FilesBbsWriter& writer_;
+    ProgressScreens& screens_;
+    BbsConfig& config_;
+    HeapInfo& heap_;
+    Console& console_;
+    Keyboard& keys_;
+    FileEntry entry_;
+    std::vector<int32_t> path_;
+    std::vector<uint64_t> visited_;  // one bit per record of the file list
+};
+
+}  // namespace qbx
