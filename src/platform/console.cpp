@@ -11,6 +11,7 @@ void Console::GotoXY(int x, int y) {
     video_.MarkDrawing();
     x_ = x;
     y_ = y;
+    video_.SetCursorPosition(x_, y_);
 }
 
 void Console::ScrollUp() {
@@ -49,12 +50,14 @@ void Console::PutChar(char c) {
 
 void Console::Write(std::string_view text) {
     for (char c : text) PutChar(c);
+    video_.SetCursorPosition(x_, y_);
     video_.Changed();
 }
 
 void Console::WriteLn(std::string_view text) {
     for (char c : text) PutChar(c);
     NewLine();
+    video_.SetCursorPosition(x_, y_);
     video_.Changed();
 }
 
@@ -63,6 +66,7 @@ void Console::ClrScr() {
     video_.Clear(attr_);
     x_ = 1;
     y_ = 1;
+    video_.SetCursorPosition(x_, y_);
     video_.Changed();
 }
 

@@ -125,13 +125,26 @@ void TerminalPresenter::Draw(bool everything) {
             curX_ = x == Cols ? 0 : x + 1;
         }
     }
+    PlaceCursor();
     if (!buf_.empty()) out_.Write(buf_);
     buf_.clear();
+}
+
+void TerminalPresenter::PlaceCursor() {
+    if (video_.CursorVisible() && VideoMemory::InScreen(video_.CursorX(), video_.CursorY())) {
+        MoveTo(video_.CursorX(), video_.CursorY());
+        if (!cursorShown_) buf_ += "\x1b[?25h";
+        cursorShown_ = true;
+    } else if (cursorShown_) {
+        buf_ += "\x1b[?25l";
+        cursorShown_ = false;
+    }
 }
 
 void TerminalPresenter::TakeOver() {
     if (modes_ != nullptr) modes_->EnterScreen();
     taken_ = true;
+    cursorShown_ = false;  // the screen modes hide it
     buf_ = "\x1b[0m\x1b[H\x1b[2J";
     curX_ = curY_ = 1;
     attr_ = -1;
@@ -140,7 +153,9 @@ void TerminalPresenter::TakeOver() {
 }
 
 void TerminalPresenter::Changed() {
-    if (finished_ || !video_.DrawingStarted()) return;
+    if (finished_) return;
+    if (modes_ != nullptr) modes_->CheckInterrupt();
+    if (!video_.DrawingStarted()) return;
     if (!taken_ || (modes_ != nullptr && modes_->TakeResumed())) {
         TakeOver();
         return;

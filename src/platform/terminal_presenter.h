@@ -5,7 +5,8 @@
 // short cursor moves and only the colour changes, at most every 40 ms and on every
 // Flush. Characters go out as the UTF-8 of their code page 437 glyphs, control codes
 // included, so no cell ever sends a control byte. At the end the last screen stays
-// and the cursor is put on the line below it.
+// and the cursor is put on the line below it. The terminal's cursor is shown only
+// while the video memory's cursor is visible, and then stands where that one is.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,9 @@ public:
     // True once after the program was stopped and continued: the terminal may show
     // anything by now, so the screen is drawn anew.
     virtual bool TakeResumed() = 0;
+    // Called on every change of the screen: may end the program in order (an
+    // interrupt noted by the owner of the terminal).
+    virtual void CheckInterrupt() {}
 };
 
 class TerminalPresenter final : public Presenter {
@@ -57,6 +61,7 @@ private:
     void TakeOver();
     void Draw(bool everything);
     void MoveTo(int x, int y);
+    void PlaceCursor();
     int64_t Now();
 
     VideoMemory& video_;
@@ -69,6 +74,7 @@ private:
     int attr_ = -1;            // the colours in force on the terminal; -1 when not known
     bool taken_ = false;
     bool finished_ = false;
+    bool cursorShown_ = false;
     int64_t lastDraw_ = 0;
 };
 

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+
+#include "platform/program_exit.h"
 
 namespace qbx {
 namespace {
@@ -39,7 +42,7 @@ void OnSignal(int sig) {
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
         sigaction(SIGTSTP, &ours, nullptr);
         if (session != nullptr) session->Resume();
-    } else {
+    } else if (session == nullptr || !session->NoteSignal(sig)) {
         if (session != nullptr) session->Restore();
         struct sigaction dfl{};
         dfl.sa_handler = SIG_DFL;
@@ -156,6 +159,18 @@ void TerminalSession::Restore() {
         rawSet_ = 0;
         ::tcsetattr(inFd_, TCSANOW, &saved_);
     }
+}
+
+bool TerminalSession::NoteSignal(int sig) {
+    if (interrupt_ != 0) return false;
+    interrupt_ = sig;
+    return true;
+}
+
+void TerminalSession::CheckInterrupt() {
+    if (interrupt_ == 0 || interruptDelivered_ || checksStopped_ || std::uncaught_exceptions() > 0) return;
+    interruptDelivered_ = true;
+    Halt(130);
 }
 
 void TerminalSession::Suspend() {

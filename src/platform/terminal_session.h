@@ -1,9 +1,15 @@
 #pragma once
 // The terminal for the length of a run: its settings (termios) as found are saved,
 // and every mode the run sets — raw input, no autowrap, hidden cursor — is put back
-// when the session ends, and also when SIGINT, SIGTERM or SIGHUP ends the program or
-// SIGTSTP stops it (a stopped program sets its modes again when continued). Only one
-// session is active at a time; the signal handlers act on it.
+// when the session ends, and also when SIGTSTP stops the program (a stopped program
+// sets its modes again when continued). Only one session is active at a time; the
+// signal handlers act on it.
+//
+// SIGINT, SIGTERM and SIGHUP do not kill the program while a session is active: the
+// handler only notes the signal, and the next key check or screen change ends the
+// program in order (Halt 130), so the exit actions run and the destructor puts the
+// terminal back. A second signal while one is noted puts the terminal back and ends
+// the program at once, by the signal.
 #include <signal.h>
 #include <termios.h>
 
@@ -46,6 +52,18 @@ public:
     void EnterScreen() override;
     void LeaveScreen() override;
     bool TakeResumed() override;
+    // Ends the program (Halt 130) once a signal has been noted; only the first time,
+    // and not while an exception is unwinding the stack or after StopInterruptChecks.
+    void CheckInterrupt() override;
+
+    bool InterruptPending() const { return interrupt_ != 0; }
+    // A signal is noted that the next check acts on.
+    bool InterruptDue() const { return interrupt_ != 0 && !interruptDelivered_ && !checksStopped_; }
+    // The run is ending (its exit actions run): from now on a check no longer ends the
+    // program, and a second signal still ends it at once.
+    void StopInterruptChecks() { checksStopped_ = true; }
+    // The signal handler's part: true when the signal is the first, now noted.
+    bool NoteSignal(int sig);
 
     // Puts back everything the session set. Safe to call more than once, and from a
     // signal handler: it only writes and sets the terminal's attributes.
@@ -69,6 +87,9 @@ private:
     volatile sig_atomic_t resumed_ = 0;
     volatile sig_atomic_t rawSuspended_ = 0;
     volatile sig_atomic_t screenSuspended_ = 0;
+    volatile sig_atomic_t interrupt_ = 0;  // the signal noted; 0 for none
+    bool interruptDelivered_ = false;
+    bool checksStopped_ = false;
     bool handlersInstalled_ = false;
     struct sigaction previous_[4]{};
 };

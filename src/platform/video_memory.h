@@ -60,6 +60,17 @@ public:
     void MarkDrawing() { drawing_ = true; }
     bool DrawingStarted() const { return drawing_; }
 
+    // The hardware cursor: where the text output stands, shown only when asked for
+    // (an input field); hidden, a terminal shows no cursor at all.
+    void SetCursorPosition(int x, int y) {
+        cursorX_ = x;
+        cursorY_ = y;
+    }
+    void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
+    bool CursorVisible() const { return cursorVisible_; }
+    int CursorX() const { return cursorX_; }
+    int CursorY() const { return cursorY_; }
+
     void SetPresenter(Presenter* p) { presenter_ = p; }
     void Changed() {
         if (presenter_ != nullptr) presenter_->Changed();
@@ -75,6 +86,8 @@ private:
     std::array<uint8_t, Rows * Cols * 2> cells_{};
     uint8_t mode_ = 3;
     bool drawing_ = false;
+    bool cursorVisible_ = false;
+    int cursorX_ = 1, cursorY_ = 1;
     Presenter* presenter_ = nullptr;
 };
 

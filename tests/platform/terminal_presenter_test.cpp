@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/output_stream.h"
+#include "platform/program_exit.h"
 #include "platform/time_source.h"
 #include "platform/video_memory.h"
 #include "vt_screen.h"
@@ -35,6 +36,12 @@ public:
         resumed = false;
         return r;
     }
+    void CheckInterrupt() override {
+        ++checks;
+        if (endOnCheck) Halt(130);
+    }
+    int checks = 0;
+    bool endOnCheck = false;
     int enters = 0, leaves = 0;
     std::size_t enteredAt = 0, leftAt = 0;
     bool resumed = false;
@@ -275,6 +282,63 @@ TEST_F(PresenterTest, ScreenIsDrawnAnewAfterTheProgramWasContinued) {
     EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
     VtScreen vt(80, 25);
     EXPECT_TRUE(TerminalShowsVideo(vt, bytes)) << "all of it, not only the change";
+}
+
+TEST_F(PresenterTest, TheCursorIsShownOnlyWhileTheVideoCursorIsVisibleAndStandsOnIt) {
+    VtScreen vt(80, 25);
+    vt.cursorVisible = false;  // as the screen modes leave it
+    Console console(video, out, false);
+    console.ClrScr();
+    vt.Feed(Fresh());
+    console.GotoXY(10, 5);
+    presenter.Flush();
+    EXPECT_EQ(Fresh(), "") << "a hidden cursor is not moved";
+
+    video.SetCursorVisible(true);
+    presenter.Flush();
+    const std::string shown = Fresh();
+    EXPECT_EQ(shown, "\x1b[5;10H\x1b[?25h");
+    console.Write("abc");
+    presenter.Flush();
+    const std::string typed = Fresh();
+    EXPECT_TRUE(TerminalShowsVideo(vt, shown + typed));
+    EXPECT_TRUE(vt.cursorVisible);
+    EXPECT_EQ(vt.X(), 13);
+    EXPECT_EQ(vt.Y(), 5);
+    EXPECT_EQ(typed.find("?25"), std::string::npos) << "shown once, not on every drawing";
+
+    console.GotoXY(1, 25);
+    presenter.Flush();
+    vt.Feed(Fresh());
+    EXPECT_EQ(vt.X(), 1);
+    EXPECT_EQ(vt.Y(), 25) << "it follows the text output without a change of the cells";
+
+    video.SetCursorVisible(false);
+    presenter.Flush();
+    EXPECT_EQ(Fresh(), "\x1b[?25l");
+    presenter.Flush();
+    EXPECT_EQ(Fresh(), "");
+}
+
+TEST_F(PresenterTest, EveryScreenChangeLooksForAnInterruptFlushesAndTheEndDoNot) {
+    video.Changed();
+    EXPECT_EQ(modes.checks, 1) << "also before the first drawing call";
+    presenter.Flush();
+    EXPECT_EQ(modes.checks, 1);
+    TakeOver();
+    modes.endOnCheck = true;
+    int code = -1;
+    try {
+        video.Put(1, 1, 'x', 0x07);
+        video.Changed();
+    } catch (const ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 130);
+    presenter.Finish();
+    int before = modes.checks;
+    EXPECT_NO_THROW(video.Changed()) << "nothing is drawn or checked after the end";
+    EXPECT_EQ(modes.checks, before);
 }
 
 }  // namespace

@@ -14,75 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/program_exit.h"
+#include "pty.h"
+
 namespace qbx {
 namespace {
-
-// A pseudo-terminal: the session works on the slave, the test reads the master.
-struct Pty {
-    Pty() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-        // Output as written, without the line discipline's CR before LF.
-        struct termios t{};
-        if (slave >= 0 && ::tcgetattr(slave, &t) == 0) {
-            t.c_oflag &= static_cast<tcflag_t>(~OPOST);
-            ::tcsetattr(slave, TCSANOW, &t);
-        }
-    }
-    ~Pty() {
-        if (slave >= 0) ::close(slave);
-        if (master >= 0) ::close(master);
-    }
-    bool Ok() const { return master >= 0 && slave >= 0; }
-
-    // What the slave side wrote so far.
-    std::string Drain() const {
-        std::string s;
-        char buf[512];
-        for (;;) {
-            struct pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0 || (p.revents & POLLIN) == 0) break;
-            ssize_t n = ::read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            s.append(buf, static_cast<std::size_t>(n));
-        }
-        return s;
-    }
-
-    void SetSize(unsigned short cols, unsigned short rows) const {
-        struct winsize ws{};
-        ws.ws_col = cols;
-        ws.ws_row = rows;
-        ::ioctl(master, TIOCSWINSZ, &ws);
-    }
-
-    struct termios Attrs() const {
-        struct termios t{};
-        ::tcgetattr(slave, &t);
-        return t;
-    }
-
-    int master = -1, slave = -1;
-};
-
-bool SameSettings(const struct termios& a, const struct termios& b) {
-    return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cc[VMIN] == b.c_cc[VMIN];
-}
-
-// Waits for the child to end or stop (at most some seconds, so a fault cannot hang the run).
-int WaitFor(pid_t pid, int options) {
-    int status = 0;
-    for (int i = 0; i < 1000; ++i) {
-        pid_t r = ::waitpid(pid, &status, WNOHANG | options);
-        if (r == pid) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    ADD_FAILURE() << "the child did not get there";
-    return -1;
-}
 
 TEST(DisplayChoice, TerminalModeNeedsATerminalOf80By25) {
     struct Case {
@@ -166,7 +102,7 @@ TEST(TerminalSession, WithoutATerminalItSetsNothing) {
     ::close(fds[1]);
 }
 
-TEST(TerminalSession, SignalsThatEndTheProgramPutTheTerminalBack) {
+TEST(TerminalSession, ASignalIsNotedAndASecondOneEndsTheProgramAtOnceWithTheTerminalPutBack) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         Pty pty;
         ASSERT_TRUE(pty.Ok());
@@ -178,14 +114,74 @@ TEST(TerminalSession, SignalsThatEndTheProgramPutTheTerminalBack) {
             session.EnterRawMode();
             session.EnterScreen();
             ::raise(sig);
-            ::_exit(3);  // not reached: the signal ends the program
+            // Still running, the terminal as the program set it.
+            struct termios t{};
+            ::tcgetattr(pty.slave, &t);
+            if (!session.InterruptPending() || !session.InterruptDue()) ::_exit(4);
+            if ((t.c_lflag & ICANON) != 0) ::_exit(5);
+            ::raise(sig);
+            ::_exit(3);  // not reached: the second signal ends the program
         }
         int status = WaitFor(pid, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig;
-        EXPECT_EQ(WTERMSIG(status), sig) << "the program still ends by the signal";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ", exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig) << "the program ends by the signal";
         EXPECT_TRUE(SameSettings(pty.Attrs(), before)) << "signal " << sig;
         EXPECT_EQ(pty.Drain(), "\x1b[?7l\x1b[?25l\x1b[0m\x1b[25H\r\n\x1b[?7h\x1b[?25h") << "signal " << sig;
     }
+}
+
+TEST(TerminalSession, ANotedSignalEndsTheProgramAtTheNextCheckOnce) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    {
+        TerminalSession session(pty.slave, pty.slave);
+        session.CheckInterrupt();  // nothing noted: no end
+        ::raise(SIGINT);
+        EXPECT_TRUE(session.InterruptDue());
+        int code = -1;
+        try {
+            session.CheckInterrupt();
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, 130);
+        EXPECT_FALSE(session.InterruptDue());
+        EXPECT_NO_THROW(session.CheckInterrupt()) << "the end is under way: the exit actions may draw";
+    }
+    {
+        TerminalSession session(pty.slave, pty.slave);
+        ::raise(SIGTERM);
+        session.StopInterruptChecks();
+        EXPECT_TRUE(session.InterruptPending());
+        EXPECT_FALSE(session.InterruptDue());
+        EXPECT_NO_THROW(session.CheckInterrupt()) << "checks stopped: the run is ending anyway";
+    }
+    {
+        // A check while an exception unwinds (a destructor that draws) cannot end the
+        // program a second time.
+        TerminalSession session(pty.slave, pty.slave);
+        ::raise(SIGHUP);
+        struct Draws {
+            TerminalSession& s;
+            bool threw = false;
+            ~Draws() {
+                try {
+                    s.CheckInterrupt();
+                } catch (const ProgramExit&) {
+                    threw = true;
+                }
+                EXPECT_FALSE(threw);
+            }
+        };
+        try {
+            Draws d{session};
+            throw ProgramExit{1};
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.code, 1);
+        }
+        EXPECT_TRUE(session.InterruptDue()) << "still due for the next check";
+    }
+    pty.Drain();
 }
 
 TEST(TerminalSession, StoppedProgramPutsTheTerminalBackAndSetsItAgainWhenContinued) {

@@ -45,6 +45,7 @@ public:
     int X() const { return x_; }
     int Y() const { return y_; }
     std::vector<std::string> errors;
+    bool cursorVisible = true;
 
 private:
     std::size_t Escape(std::string_view s, std::size_t i) {
@@ -53,6 +54,7 @@ private:
             return i + 1;
         }
         std::size_t j = i + 2;
+        if (j < s.size() && s[j] == '?') return Private(s, j + 1);
         std::vector<int> params;
         int cur = -1;
         while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
@@ -86,6 +88,21 @@ private:
             default: errors.push_back(std::string("sequence ") + s[j]);
         }
         if (x_ < 1 || x_ > cols_ || y_ < 1 || y_ > rows_) errors.push_back("cursor left the screen");
+        return j + 1;
+    }
+
+    // Only the cursor's visibility: ESC [ ? 25 h and l.
+    std::size_t Private(std::string_view s, std::size_t j) {
+        int n = 0;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') n = n * 10 + (s[j++] - '0');
+        if (j >= s.size()) {
+            errors.push_back("unfinished sequence");
+            return j;
+        }
+        if (n == 25 && (s[j] == 'h' || s[j] == 'l'))
+            cursorVisible = s[j] == 'h';
+        else
+            errors.push_back("private mode " + std::to_string(n));
         return j + 1;
     }
 
