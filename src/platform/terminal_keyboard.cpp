@@ -1,0 +1,119 @@
+#include "platform/terminal_keyboard.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/program_exit.h"
+
+namespace qbx {
+
+void FdByteSource::Fill() {
+    if (ended_) return;
+    struct pollfd p{fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, 0);
+    if (r <= 0) return;
+    if ((p.revents & POLLNVAL) != 0) {
+        ended_ = true;
+        return;
+    }
+    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+    if (n > 0) {
+        pos_ = 0;
+        len_ = static_cast<std::size_t>(n);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        // End of file, or a terminal hung up (EIO): nothing more will come.
+        ended_ = true;
+    }
+}
+
+std::optional<uint8_t> FdByteSource::Take() {
+    if (!back_.empty()) {
+        uint8_t b = back_.back();
+        back_.pop_back();
+        return b;
+    }
+    if (pos_ == len_) Fill();
+    if (pos_ == len_) return std::nullopt;
+    return buf_[pos_++];
+}
+
+void FdByteSource::Wait(int64_t nanos) {
+    if (ended_ || !back_.empty() || pos_ < len_) return;
+    // The signals stay blocked from the look at the flag until ppoll waits, so one
+    // that comes in between still ends the wait.
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, s);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    if (session_ == nullptr || !session_->InterruptDue()) {
+        struct pollfd p{fd_, POLLIN, 0};
+        struct timespec ts{};
+        if (nanos >= 0) {
+            ts.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
+            ts.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
+        }
+        ::ppoll(&p, 1, nanos >= 0 ? &ts : nullptr, &old);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+HostKeyboard::HostKeyboard(int fd, TimeSource& time, TerminalSession* session, bool sequences)
+    : source_(fd, session), decoder_(source_, time, sequences, sequences), session_(session) {}
+
+void HostKeyboard::CheckInterrupt() {
+    if (session_ != nullptr) session_->CheckInterrupt();
+}
+
+void HostKeyboard::InputEnded() {
+    if (console_ != nullptr) console_->Message(InputEndedMessage);
+    Halt(1);
+}
+
+bool HostKeyboard::KeyPressed() {
+    CheckInterrupt();
+    if (scan_ || next_) return true;
+    next_ = decoder_.Decode();
+    return next_.has_value();
+}
+
+uint8_t HostKeyboard::ReadKey() {
+    CheckInterrupt();
+    if (scan_) {
+        uint8_t s = *scan_;
+        scan_.reset();
+        return s;
+    }
+    if (video_ != nullptr) video_->Flush();
+    while (!next_) {
+        next_ = decoder_.Decode();
+        if (next_) break;
+        if (source_.Ended()) InputEnded();
+        source_.Wait(-1);
+        CheckInterrupt();
+    }
+    Key k = *next_;
+    next_.reset();
+    if (k.scan == 0) return k.code;
+    scan_ = k.scan;
+    return 0;
+}
+
+TerminalKeyboard::TerminalKeyboard(TerminalSession& session, TimeSource& time, int fd)
+    : HostKeyboard(fd, time, &session, true) {
+    session.EnterRawMode();
+}
+
+StreamKeyboard::StreamKeyboard(TimeSource& time, int fd, TerminalSession* session)
+    : HostKeyboard(fd, time, session, false) {}
+
+std::unique_ptr<HostKeyboard> MakeHostKeyboard(TimeSource& time, TerminalSession* session, int fd) {
+    if (session != nullptr && session->InputIsTerminal() && ::isatty(fd) == 1)
+        return std::make_unique<TerminalKeyboard>(*session, time, fd);
+    return std::make_unique<StreamKeyboard>(time, fd, session);
+}
+
+}  // namespace qbx

@@ -1,0 +1,91 @@
+#pragma once
+// The keyboard of a run: on a terminal, keys one at a time in raw mode with their
+// escape sequences decoded; otherwise the bytes of standard input as they are. A key
+// read flushes the screen first. When the input has ended no key is ever waiting, and
+// a read ends the program with a message (exit code 1) instead of waiting for ever.
+// Both look for an interrupt the terminal session noted and end the program in order.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/terminal_session.h"
+#include "platform/time_source.h"
+#include "platform/video_memory.h"
+
+namespace qbx {
+
+inline constexpr const char* InputEndedMessage = "Quillbox: no more keyboard input (standard input has ended).";
+
+// The bytes of a descriptor, read when they have arrived; it is never switched to
+// non-blocking mode, since a terminal's descriptor is shared with the shell.
+class FdByteSource final : public ByteSource {
+public:
+    // With a session, a wait returns as soon as a signal is noted that is due.
+    FdByteSource(int fd, const TerminalSession* session) : fd_(fd), session_(session) {}
+
+    std::optional<uint8_t> Take() override;
+    void Unget(uint8_t b) override { back_.push_back(b); }
+    void Wait(int64_t nanos) override;
+    bool Ended() const override { return ended_; }
+
+private:
+    void Fill();
+
+    int fd_;
+    const TerminalSession* session_;
+    std::vector<uint8_t> back_;
+    std::array<uint8_t, 256> buf_{};
+    std::size_t pos_ = 0, len_ = 0;
+    bool ended_ = false;
+};
+
+class HostKeyboard : public Keyboard {
+public:
+    bool KeyPressed() override;
+    uint8_t ReadKey() override;
+
+    // The screen to flush before a key read, and the console for the message at the
+    // end of the input. A keyboard may be made before them and given them later.
+    void Attach(VideoMemory& video, Console& console) {
+        video_ = &video;
+        console_ = &console;
+    }
+
+protected:
+    HostKeyboard(int fd, TimeSource& time, TerminalSession* session, bool sequences);
+
+private:
+    void CheckInterrupt();
+    [[noreturn]] void InputEnded();
+
+    FdByteSource source_;
+    KeyDecoder decoder_;
+    TerminalSession* session_;
+    VideoMemory* video_ = nullptr;
+    Console* console_ = nullptr;
+    std::optional<Key> next_;      // decoded by KeyPressed, not yet read
+    std::optional<uint8_t> scan_;  // the second byte of an extended key
+};
+
+// Standard input is the session's terminal: raw mode from now until the session ends.
+class TerminalKeyboard final : public HostKeyboard {
+public:
+    TerminalKeyboard(TerminalSession& session, TimeSource& time, int fd = 0);
+};
+
+// Standard input is a pipe, a file or /dev/null: every byte is a key (LF is Enter, 7Fh
+// Backspace). A session, when there is one, is still asked for interrupts.
+class StreamKeyboard final : public HostKeyboard {
+public:
+    explicit StreamKeyboard(TimeSource& time, int fd = 0, TerminalSession* session = nullptr);
+};
+
+// The keyboard for descriptor fd: a TerminalKeyboard when it is the session's terminal.
+std::unique_ptr<HostKeyboard> MakeHostKeyboard(TimeSource& time, TerminalSession* session, int fd = 0);
+
+}  // namespace qbx
