@@ -8,6 +8,7 @@
 #include "platform/counted_string.h"
 #include "platform/dos_time.h"
 #include "platform/little_endian.h"
+#include "recfile/record_file.h"
 #include "testkit/area_list_writer.h"
 #include "testkit/command_file_writer.h"
 #include "testkit/config_writer.h"
@@ -95,6 +96,10 @@ TEST_F(Writers, RecordHeaderAndItsOverrides) {
     EXPECT_EQ(GetU16(&h[2]), 160);
     EXPECT_EQ(GetI32(&h[4]), 140);
     EXPECT_EQ(GetI32(&h[8]), 0);
+    RecordFileHeader read = RecordFileHeader::Decode(h.data());
+    EXPECT_EQ(read.HeaderTag, 10);
+    EXPECT_EQ(read.RecordSize, 160);
+    EXPECT_EQ(read.DataStart, 140);
     h = RecordHeaderBytes(160, 140, {7, 0, -5, 9});
     EXPECT_EQ(GetU16(&h[0]), 7);
     EXPECT_EQ(GetU16(&h[2]), 0);
@@ -363,7 +368,15 @@ TEST_F(Writers, FileSourceIsAskedOncePerEntry) {
 }
 
 TEST_F(Writers, DemoBbsIsComplete) {
-    DemoBbs bbs = WriteDemoBbs(dir.Path(), SampleBbs());
+    DemoBbsSpec spec = SampleBbs();
+    spec.areas[2].generatedCount = 5;
+    spec.areas[2].generate = [](std::size_t i) {
+        DemoFile f;
+        f.name = "NEW" + std::to_string(i) + ".TXT";
+        f.size = i;
+        return f;
+    };
+    DemoBbs bbs = WriteDemoBbs(dir.Path(), spec);
     EXPECT_EQ(fs::file_size(bbs.home / "CONFIG.SL2"), 6858u);
     Bytes config = ReadFileBytes(bbs.home / "CONFIG.SL2");
     EXPECT_EQ(Text(config, 155, 45), "C:\\BBS\\DATA\\");
@@ -385,6 +398,8 @@ TEST_F(Writers, DemoBbsIsComplete) {
     Bytes games = ReadFileBytes(bbs.dirsDir / "GAMES.SL2");
     EXPECT_EQ(Text(games, 97, 170), "C:\\FILES\\GAMES\\");
     EXPECT_EQ(games[24], 0x01);
+    EXPECT_EQ(fs::file_size(bbs.dirsDir / "UPLOADS.SL2"), 268u + 5 * 256);
+    EXPECT_EQ(fs::file_size(bbs.FilesDir("UPLOADS") / "NEW4.TXT"), 4u);
 
     Bytes cf = ReadFileBytes(bbs.home / "QBX.CF");
     std::string text(cf.begin(), cf.end());
