@@ -87,26 +87,27 @@ void Console::Message(std::string_view line) {
     bool echo = Echoing();
     WriteLn(line);
     if (echo) {
-        pending_.append(line);
-        std::string out = Cp437ToUtf8(pending_);
+        std::string out = Cp437ToUtf8(line);
         out += '\n';
         out_.Write(out);
+        lineOpen_ = false;
     }
-    pending_.clear();
 }
 
+// A part of a line goes out at once, so that a prompt is seen before its answer.
 void Console::MessagePart(std::string_view text) {
     bool echo = Echoing();
     Write(text);
-    if (echo) pending_.append(text);
+    if (echo && !text.empty()) {
+        out_.Write(Cp437ToUtf8(text));
+        lineOpen_ = true;
+    }
 }
 
 void Console::FinishMessages() {
-    if (pending_.empty()) return;
-    std::string out = Cp437ToUtf8(pending_);
-    out += '\n';
-    out_.Write(out);
-    pending_.clear();
+    if (!lineOpen_) return;
+    out_.Write("\n");
+    lineOpen_ = false;
 }
 
 }  // namespace qbx

@@ -37,7 +37,7 @@ public:
 
     void Message(std::string_view line);
     void MessagePart(std::string_view text);
-    // A message line left without its line end goes out as it is (at the end of the run).
+    // Ends a message line left open (at the end of the run).
     void FinishMessages();
 
     bool LineMode() const { return lineMode_; }
@@ -57,7 +57,7 @@ private:
     bool lineMode_;
     int x_ = 1, y_ = 1;
     uint8_t attr_ = 0x07;
-    std::string pending_;
+    bool lineOpen_ = false;  // an echoed message line still waits for its end
 };
 
 }  // namespace qbx

@@ -10,7 +10,7 @@
 namespace qbx {
 
 template <typename Op>
-int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code) {
+int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool lookupOnly) {
     HostPath hp = paths_.Resolve(dosPath);
     if (hp.code != 0) {
         code = hp.code;
@@ -21,7 +21,7 @@ int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code) {
         return -1;
     }
     int r = -ENOENT;
-    if (!paths_.KnownMissing(hp.dir, hp.leaf)) {
+    if (!lookupOnly || !paths_.KnownMissing(hp.dir, hp.leaf)) {
         std::optional<std::string> other;
         // With a listing in hand, the name on disk is known without a failed try.
         if (paths_.HasListing(hp.dir)) other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
@@ -181,7 +181,7 @@ uint16_t DosFiles::FindFirst(std::string_view dosPath, uint8_t attrMask, FindDat
     WithHostPath(dosPath, [&](const std::string& p) {
         used = p;
         return sys_.Stat(p.c_str(), &st);
-    }, code);
+    }, code, true);
     if (code != 0) return code == dos::FileNotFound ? dos::NoMoreFiles : code;
     bool dir = S_ISDIR(st.st_mode);
     if (dir && (attrMask & attr::Directory) == 0) return dos::NoMoreFiles;

@@ -68,9 +68,11 @@ public:
 
 private:
     // Runs `op` on the exact host path and, when that does not exist, on the name
-    // that matches without regard to case.
+    // that matches without regard to case. A lookup may take the cached listing's word
+    // that a name is missing; an open always asks the file system, since another node
+    // may have made the file a moment ago.
     template <typename Op>
-    int WithHostPath(std::string_view dosPath, Op op, uint16_t& code);
+    int WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool lookupOnly = false);
 
     SysCalls& sys_;
     DosPaths& paths_;

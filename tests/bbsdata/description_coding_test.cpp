@@ -44,6 +44,7 @@ const DecodeCase kModes[] = {
     {"FirstByte07IsText", "\x07" "abc"s, "\x07" "abc"s},
     {"HighByteIsTextWithoutSpaceStep", "\xE3z"s, "\xE3z"s},
     {"Mode2Spaces", "\x02\xE1\x03"s, " a\x03"s},
+    {"Byte80IsASpaceAndNul", "\x02\x80\xFF"s, " \x00 \x7F"s},
     {"Mode3SpacesLikeMode2", "\x03\xE1\x03"s, " a\x03"s},
     {"Mode4Dictionary", "\x04\xE1\x03"s, "\xE1th"s},
     {"Mode5DictionaryLikeMode4", "\x05\xE1\x03"s, "\xE1th"s},
@@ -144,7 +145,7 @@ TEST_F(RoundTrip, PrintableTextsComeBack) {
 
 TEST_F(RoundTrip, EveryModeThatAcceptsATextGivesItBack) {
     std::string bytes;
-    for (int c = 1; c < 256; ++c)
+    for (int c = 0; c < 256; ++c)
         if (c != 0x0D) bytes += static_cast<char>(c);
     const std::string nasty = "\x01\x02\x03\x04\x05\x06\x09\x1A -the\xE3\x80\xFF";
     int stored = 0;

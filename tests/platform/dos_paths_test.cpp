@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/dos_errors.h"
 #include "support/rig.h"
@@ -88,6 +90,18 @@ TEST_F(DosPathsTest, AListingIsReadAgainWhenTheDirectoryChanged) {
     EXPECT_EQ(ReadOrCode("C:\\BBS\\DATA\\LATE.TXT"), "code 2");
     dir.WriteText("drive_c/bbs/Data/late.txt", "late");  // another program adds it
     EXPECT_EQ(ReadOrCode("C:\\BBS\\DATA\\LATE.TXT"), "late");
+}
+
+TEST_F(DosPathsTest, AnOpenNeverTakesTheCachedListingsWordForAMissingFile) {
+    EXPECT_EQ(ReadOrCode("C:\\BBS\\DATA\\NEW.EDF"), "code 2");  // the listing is read now
+    // Another node makes the file within the directory's time-stamp granularity: the
+    // directory looks unchanged to the cache.
+    struct stat before;
+    ASSERT_EQ(stat((dir / "drive_c/bbs/Data").c_str(), &before), 0);
+    dir.WriteText("drive_c/bbs/Data/NEW.EDF", "node");
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "drive_c/bbs/Data").c_str(), times, 0), 0);
+    EXPECT_EQ(ReadOrCode("C:\\BBS\\DATA\\NEW.EDF"), "node");
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include "e2e/bbs_fixture.h"
+
+namespace qbx {
+namespace {
+
+using testkit::DemoFile;
+
+class CommandFileTest : public test::BbsTest {
+protected:
+    // The entry line of area i's one file.
+    static std::string Entry(int i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%-12s %8d 02-03-2001 file %d\r\n", ("X" + std::to_string(i) + ".ZIP").c_str(),
+                      10 + i, i);
+        return line;
+    }
+    static testkit::DemoBbsSpec TenAreas() {
+        testkit::DemoBbsSpec spec;
+        for (int i = 0; i < 10; ++i) {
+            testkit::DemoArea a;
+            a.name = std::string("AREA") + static_cast<char>('A' + i);
+            a.title = i == 3 ? "" : "Title of " + a.name;
+            a.files = {{"X" + std::to_string(i) + ".ZIP", "file " + std::to_string(i), "", "", {}, true, 10u + i,
+                        {2001, 2, 3, 4, 5, 6}}};
+            spec.areas.push_back(a);
+        }
+        return spec;
+    }
+    const std::vector<std::string> kStart = {"Finding SearchLight Main Config.", "Initializing File Directory List.",
+                                             "Logging Date to Quillbox's log file."};
+};
+
+TEST_F(CommandFileTest, GenerateWritesThreeLinesPerAreaInIndexOrder) {
+    Make(TenAreas());
+    auto r = Run({"/ca"});
+    ASSERT_EQ(r.exitCode, 0);
+    std::vector<std::string> lines = kStart;
+    lines.push_back("Creating COMMAND FIlE, please wait.");
+    lines.push_back("Done creating COMMAND FIlE!!");
+    EXPECT_EQ(r.OutLines(), lines);
+    std::string expect;
+    for (int i = 0; i < 10; ++i) {
+        std::string name = std::string("AREA") + static_cast<char>('A' + i);
+        expect += "  " + name + "       " + "  C:\\FILES\\" + name + "\\FILES.BBS\r\n";
+        expect += (i == 3 ? "" : "Title of " + name) + "\r\n\r\n";
+    }
+    EXPECT_EQ(ReadText(bbs.home / "QBX.CF"), expect);
+}
+
+TEST_F(CommandFileTest, GenerateThenProcessInOneRun) {
+    Make(TenAreas());
+    auto r = Run({"/A"});
+    ASSERT_EQ(r.exitCode, 0);
+    for (int i = 0; i < 10; ++i) {
+        std::string name = std::string("AREA") + static_cast<char>('A' + i);
+        EXPECT_EQ(FilesBbs(name), List(name, Entry(i), 1));
+    }
+    std::vector<std::string> log = LogMessages();
+    ASSERT_EQ(log.size(), 11u);
+    EXPECT_EQ(log[10], "Done Processing Dir : AREAJ");
+}
+
+TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
+    testkit::DemoBbsSpec spec = TenAreas();
+    spec.areas.resize(3);
+    Make(spec);
+    std::string f = bbs.root.string() + "/FILES/";
+    // Lower-case names are upper-cased; an output that cannot be created is logged and
+    // skipped; the same directory twice is written twice; the last entry lacks its
+    // two trailing lines.
+    testkit::WriteFileBytes(bbs.home / "QBX.CF",
+                            "  areaa         " + f + "one.bbs\r\nA\r\n\r\n"
+                            "  AREAB         " + f + "nodir/x.bbs\r\nB\r\n\r\n"
+                            "  AREAC         " + f + "same.bbs\r\nC\r\n\r\n"
+                            "  AREAC         " + f + "same.bbs");
+    auto r = Run({"/D"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(ReadText(f + "one.bbs"), List("AREAA", Entry(0), 1));
+    EXPECT_EQ(ReadText(f + "same.bbs"), List("AREAC", Entry(2), 1));
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : AREAA",
+                                        "Couldn't create " + f + "nodir/x.bbs.", "Done Processing Dir : AREAC",
+                                        "Done Processing Dir : AREAC"}));
+}
+
+TEST_F(CommandFileTest, FailuresToOpenOrCreateTheCommandFile) {
+    Make(TenAreas());
+    auto r = Run({"/D"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.OutLines().back(), "Couldn't open Quillbox Command File : QBX.CF ");
+
+    std::filesystem::create_directory(bbs.home / "QBX.CF");  // a directory cannot be created as a file
+    r = Run({"/CA"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.OutLines().back(), "Couldn't create QBX.CF");
+}
+
+}  // namespace
+}  // namespace qbx

@@ -1,0 +1,113 @@
+#include "e2e/bbs_fixture.h"
+
+namespace qbx {
+namespace {
+
+using testkit::DemoFile;
+
+class FilesBbsTest : public test::BbsTest {};
+
+const DosDateTime kJuly3 = {1996, 7, 3, 12, 0, 0};
+
+TEST_F(FilesBbsTest, EntriesAreWrittenByteForByte) {
+    std::string longLine = "0123456789012345678Q and then the text goes on past width";
+    std::string sameTwentieth = "0123456789012345678T and here it goes on past the width.";
+    Make(OneArea("TEST", {
+        {"README", "  Read me first  ", "", "", {}, true, 1234, kJuly3},
+        {"NEWGAME.ZIP", "NEWGAME.ZIP", "NEWGAME.ZIP The best game", "", {}, true, 5, kJuly3},
+        {"ACME.ZIP", "new game", "A new game by ACME", "", {}, true, 6, kJuly3},
+        {"SAME.ZIP", "Same text", "Same text", "Line two is never written", {}, true, 7, kJuly3},
+        {"TABS.ZIP", "Tab\there", "Col1\tCol2", "", {}, true, 8, kJuly3},
+        {"LONG.ZIP", "0123456789012345678T", longLine, sameTwentieth, {}, true, 9, kJuly3},
+        {"BACKUPTOOL.Z", "Twelve characters", "", "", {}, true, 123456789, {1999, 12, 31, 23, 59, 58}},
+        {"TETRIS.ARJ", "Falling blocks", "", "", {}, false, 0, kJuly3},
+        {"EXTEND.ZIP", "With more", "ignored", "ignored too", {"First line", "0", "Third\tline"}, true, 10,
+         kJuly3},
+    }));
+    auto r = Run({"/D"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::string entries =
+        "README           1234 07-03-1996 Read me first\r\n"
+        "NEWGAME.ZIP         5 07-03-1996 NEWGAME.ZIP\r\n" +
+        test::kIndent + " The best game\r\n" +
+        "ACME.ZIP            6 07-03-1996 new game\r\n" + test::kIndent + "me by ACME\r\n" +
+        "SAME.ZIP            7 07-03-1996 Same text\r\n" +
+        "TABS.ZIP            8 07-03-1996 Tab\there\r\n" + test::kIndent + "Col1 Col2\r\n" +
+        "LONG.ZIP            9 07-03-1996 0123456789012345678T\r\n" +
+        // The first line is wrapped: its head differs from the description in the 20th
+        // character, so both parts are written. The second line's head matches there.
+        test::kIndent + "0123456789012345678Q and then the text goes on past\r\n" + test::kIndent + "width\r\n" + test::kIndent + "width.\r\n" +
+        "BACKUPTOOL.Z 123456789 12-31-1999 Twelve characters\r\n" +
+        "TETRIS.ARJ          0 00-00-1980 Falling blocks\r\n" +
+        "EXTEND.ZIP         10 07-03-1996 With more\r\n" + test::kIndent + "First line\r\n" + test::kIndent +
+        "Third line\r\n\r\n";
+    EXPECT_EQ(FilesBbs("TEST"), test::BbsTest::List("TEST", entries, 9));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : TEST"}));
+}
+
+TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
+    testkit::DemoBbsSpec spec;
+    testkit::DemoArea empty, dups, nolist;
+    empty.name = "EMPTY";
+    dups.name = "DUPS";
+    dups.files = {{"SAME.ZIP", "first", "", "", {}, true, 1, kJuly3}, {"SAME.ZIP", "second", "", "", {}, true, 1, kJuly3}};
+    nolist.name = "NOLIST";
+    nolist.writeFileList = false;
+    spec.areas = {dups, empty, nolist};
+    spec.writeCommandFile = true;
+    Make(spec);
+    auto r = Run({"/D"});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(FilesBbs("EMPTY"), List("EMPTY", "", 0));
+    EXPECT_EQ(FilesBbs("DUPS"), List("DUPS",
+                                     "SAME.ZIP            1 07-03-1996 first\r\n"
+                                     "SAME.ZIP            1 07-03-1996 second\r\n",
+                                     2));
+    // A directory that cannot be opened leaves its output empty and is not logged.
+    EXPECT_EQ(FilesBbs("NOLIST"), "");
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : DUPS",
+                                                       "Done Processing Dir : EMPTY"}));
+}
+
+TEST_F(FilesBbsTest, AStoredNameIsOnlyEverOnePathComponent) {
+    Make(OneArea("TEST", {
+        {"..\\SECRET", "outside", "", "", {}, false, 0, kJuly3},
+        {"../SECRET", "outside", "", "", {}, false, 0, kJuly3},
+        {"..", "the parent", "", "", {}, false, 0, kJuly3},
+        {std::string("A\0B", 3), "NUL", "", "", {}, false, 0, kJuly3},
+    }));
+    testkit::WriteFileBytes(bbs.root / "FILES" / "SECRET", testkit::Bytes(777, 'x'));
+    testkit::WriteFileBytes(bbs.root / "FILES" / "A", testkit::Bytes(55, 'x'));
+    auto r = Run({"/D"});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(FilesBbs("TEST"), List("TEST",
+                                     "..\\SECRET           0 00-00-1980 outside\r\n"
+                                     "../SECRET           0 00-00-1980 outside\r\n"
+                                     "..                  0 00-00-1980 the parent\r\n"
+                                     "A B                 0 00-00-1980 NUL\r\n",
+                                     4));
+}
+
+TEST_F(FilesBbsTest, AFullDiskEndsTheRun) {
+    // A list larger than the output buffer fails at an entry: "Error creating file",
+    // code 1. One that fits the buffer fails when it is written out at the end, which
+    // the run-time's I/O check reports.
+    std::vector<DemoFile> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({"F" + std::to_string(i) + ".ZIP", "a file with a long enough line", "", "", {}, false, 0, kJuly3});
+    struct Case {
+        std::size_t files;
+        int code;
+        std::string last;
+    } cases[] = {{2000, 1, "Error creating file"}, {1, 101, "Runtime error 101 at RunCommandFile"}};
+    for (const Case& c : cases) {
+        Make(OneArea("TEST", std::vector<DemoFile>(many.begin(), many.begin() + static_cast<long>(c.files))));
+        testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"TEST", "/dev/full", "t"}});
+        auto r = Run({"/D"});
+        EXPECT_EQ(r.exitCode, c.code);
+        EXPECT_EQ(r.OutLines().back(), c.last);
+    }
+}
+
+}  // namespace
+}  // namespace qbx
