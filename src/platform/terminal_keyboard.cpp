@@ -69,7 +69,12 @@ void HostKeyboard::CheckInterrupt() {
 }
 
 void HostKeyboard::InputEnded() {
-    if (console_ != nullptr) console_->Message(InputEndedMessage);
+    if (console_ != nullptr) {
+        // On a line of its own, also after a prompt that waited for the key.
+        console_->FinishMessages();
+        if (console_->WhereX() != 1) console_->WriteLn();
+        console_->Message(InputEndedMessage);
+    }
     Halt(1);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <sstream>
@@ -99,11 +100,19 @@ struct AreaFixture : ::testing::Test {
         exits.RunAll(code, error);
     }
 
-    void LoadAreas(const std::vector<std::string>& names) {
+    // brokenEntry: the index entry at that position names a record the list lacks.
+    void LoadAreas(const std::vector<std::string>& names, int brokenEntry = 0) {
         std::vector<testkit::AreaSpec> specs;
         for (const std::string& n : names) specs.push_back({n, "", "Title of " + n, "", 0, 0, {}});
         auto layout = testkit::WriteAreaList(dir / "FILEDIR.SL2", specs);
         testkit::WriteAreaIndex(dir / "FILEDIR.SQX", dir / "FILEDIR.SL2", specs, layout);
+        if (brokenEntry > 0) {
+            std::FILE* f = std::fopen((dir / "FILEDIR.SQX").c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            std::fseek(f, (brokenEntry - 1) * 16, SEEK_SET);
+            std::fputc(99, f);
+            std::fclose(f);
+        }
         config.Main.SetDataDir(dir.Prefix());
         if (!started) {
             ems.EmsDetect(exits);

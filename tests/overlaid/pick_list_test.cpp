@@ -171,6 +171,16 @@ TEST_F(PickListTest, AnEmptyListIsNotReadyAndOffersOnlyQuitAndAll) {
     EXPECT_EQ(Flags(), "A");
 }
 
+TEST_F(PickListTest, AnIndexEntryWhoseRecordCannotBeReadIsBlankAndCannotBeChosen) {
+    LoadAreas(kFive, 3);
+    Manual();
+    EXPECT_EQ(Pick(KeyScript().Ext(scan::Down).Ext(scan::Down).Enter().Ext(scan::Down).Enter()), "GAMMA");
+    EXPECT_EQ(Flags(), "I");
+    EXPECT_EQ(Item(0, 5), Padded(""));
+    EXPECT_EQ(Item(0, 6), Padded("GAMMA"));
+    EXPECT_EQ(Pick(KeyScript().Ext(scan::Home).Text("d").Enter()), "ALPHA") << "no jump to it";
+}
+
 TEST_F(PickListTest, ALargeListScrollsAndReadsOnlyWhatComesIntoView) {
     // 30,000 areas: A0000 to Z..., in name order; the first letter changes every 1,200.
     std::vector<std::string> names;

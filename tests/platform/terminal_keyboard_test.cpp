@@ -107,6 +107,18 @@ TEST(StreamKeyboard, StandardInputAtDevNull) {
     EXPECT_EQ(screen.out.text, "Quillbox: no more keyboard input (standard input has ended).\n");
     ::close(fd);
 
+    // After a prompt that waits for its answer on the same line.
+    fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Screen prompted;
+    StreamKeyboard asked(time, fd);
+    asked.Attach(prompted.video, prompted.console);
+    prompted.console.MessagePart("(R)ewrite or (A)ppend your QBX.Cf?");
+    EXPECT_EQ(EndCode(asked), 1);
+    EXPECT_EQ(prompted.out.text,
+              "(R)ewrite or (A)ppend your QBX.Cf?\nQuillbox: no more keyboard input (standard input has ended).\n");
+    EXPECT_EQ(prompted.video.RowText(2).substr(0, 9), "Quillbox:") << "on the screen too, on a row of its own";
+    ::close(fd);
+
     // Not attached to a screen: the end still comes, without the message.
     fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     StreamKeyboard bare(time, fd);
