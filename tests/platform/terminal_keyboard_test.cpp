@@ -163,8 +163,12 @@ TEST(TerminalKeyboard, RawKeysWithSequencesOnATerminal) {
         EXPECT_EQ(ReadAll(*keys, 5), (std::vector<int>{0, 0x4F, 0x0D, 0x82, 'q'}));
         // An extended key waits in two halves; KeyPressed tells of each.
         pty.Type("\x1b[3~");
-        ::usleep(20'000);
-        EXPECT_TRUE(keys->KeyPressed());
+        bool pressed = false;
+        for (int i = 0; i < 200 && !pressed; ++i) {
+            pressed = keys->KeyPressed();
+            if (!pressed) ::usleep(10'000);
+        }
+        EXPECT_TRUE(pressed);
         EXPECT_EQ(keys->ReadKey(), 0);
         EXPECT_TRUE(keys->KeyPressed());
         EXPECT_EQ(keys->ReadKey(), 0x53);
