@@ -78,9 +78,21 @@ void HostKeyboard::InputEnded() {
     Halt(1);
 }
 
+bool HostKeyboard::Throttled() {
+    struct timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    const int64_t tick = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+    if (tick != lastTick_) {
+        lastTick_ = tick;
+        idleLooks_ = 0;
+    }
+    return ++idleLooks_ > LooksPerTick;
+}
+
 bool HostKeyboard::KeyPressed() {
     CheckInterrupt();
     if (scan_ || next_) return true;
+    if (Throttled()) return false;
     next_ = decoder_.Decode();
     return next_.has_value();
 }

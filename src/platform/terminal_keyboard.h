@@ -60,6 +60,11 @@ protected:
     HostKeyboard(int fd, TimeSource& time, TerminalSession* session, bool sequences);
 
 private:
+    // A walk asks after every entry; beyond a few looks per tick of the coarse clock
+    // (a few milliseconds) the answer is no without a system call. A read is never
+    // held back.
+    static constexpr int LooksPerTick = 4;
+    bool Throttled();
     void CheckInterrupt();
     [[noreturn]] void InputEnded();
 
@@ -70,6 +75,8 @@ private:
     Console* console_ = nullptr;
     std::optional<Key> next_;      // decoded by KeyPressed, not yet read
     std::optional<uint8_t> scan_;  // the second byte of an extended key
+    int64_t lastTick_ = -1;
+    int idleLooks_ = 0;
 };
 
 // Standard input is the session's terminal: raw mode from now until the session ends.

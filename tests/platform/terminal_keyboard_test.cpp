@@ -141,6 +141,23 @@ TEST(StreamKeyboard, AReadShowsTheScreenFirst) {
     EXPECT_EQ(screen.presenter.flushes, 2);
 }
 
+TEST(StreamKeyboard, AKeyAfterManyLooksAtAnEmptyInputIsStillSeen) {
+    Pipe pipe;
+    HostTimeSource time;
+    StreamKeyboard keys(time, pipe.read);
+    for (int i = 0; i < 100000; ++i) ASSERT_FALSE(keys.KeyPressed());
+    pipe.Put("k");
+    EXPECT_EQ(keys.ReadKey(), 'k') << "a read looks at once";
+    pipe.Put("j");
+    bool pressed = false;
+    for (int i = 0; i < 2000 && !pressed; ++i) {
+        pressed = keys.KeyPressed();
+        if (!pressed) ::usleep(1000);
+    }
+    EXPECT_TRUE(pressed) << "the looks go on, only fewer of them reach the system";
+    EXPECT_EQ(keys.ReadKey(), 'j');
+}
+
 TEST(TerminalKeyboard, RawKeysWithSequencesOnATerminal) {
     Pty pty;
     ASSERT_TRUE(pty.Ok());
