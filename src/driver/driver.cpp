@@ -40,11 +40,13 @@ void Driver::Dispatch() {
     CountedString m(FirstParameter());
     UpperCase(m);
     if (m.Empty()) {
-        RunManualMode();
+        RequireFullScreen();
+        manual_.RunManualMode();
     } else if (m == "/CA") {
         generator_.GenerateCommandFile();
     } else if (m == "/CM") {
-        BuildCommandFile();
+        RequireFullScreen();
+        builder_.BuildCommandFile();
     } else if (m == "/D") {
         automatic_.RunCommandFile();
     } else if (m == "/A") {
@@ -72,7 +74,11 @@ void Driver::ShowUsage() {
     for (const char* line : lines) console_.Message(line);
 }
 
-void Driver::RunManualMode() { console_.Message("Manual extraction is not available yet."); }
-void Driver::BuildCommandFile() { console_.Message("The command file builder is not available yet."); }
+void Driver::RequireFullScreen() {
+    if (!display_.outputIsTerminal || display_.terminal) return;
+    console_.Message("Quillbox needs a terminal of at least 80 x 25 for this mode (this one is " +
+                     std::to_string(display_.size.cols) + " x " + std::to_string(display_.size.rows) + ").");
+    Halt(1);
+}
 
 }  // namespace qbx

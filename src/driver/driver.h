@@ -6,21 +6,25 @@
 #include "bbsconfig/bbs_config.h"
 #include "bbsdata/area_lists.h"
 #include "driver/automatic_mode.h"
+#include "driver/command_file_builder.h"
 #include "driver/command_file_generator.h"
 #include "driver/driver_state.h"
+#include "driver/manual_mode.h"
 #include "overlaid/file_utilities.h"
 #include "overlaid/run_log.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/terminal_session.h"
 
 namespace qbx {
 
 class Driver {
 public:
     Driver(DriverState& state, Console& console, BbsConfig& config, AreaLists& areas, RunLog& log,
-           FileUtilities& files, const Environment& env, CommandFileGenerator& generator, AutomaticMode& automatic)
+           FileUtilities& files, const Environment& env, CommandFileGenerator& generator, AutomaticMode& automatic,
+           ManualMode& manual, CommandFileBuilder& builder, const DisplayChoice& display)
         : state_(state), console_(console), config_(config), areas_(areas), log_(log), files_(files), env_(env),
-          generator_(generator), automatic_(automatic) {}
+          generator_(generator), automatic_(automatic), manual_(manual), builder_(builder), display_(display) {}
 
     void StartUp();
     void Dispatch();
@@ -28,8 +32,8 @@ public:
     // The first blank-separated word of the command tail, as typed.
     std::string FirstParameter() const;
 
-    void RunManualMode();
-    void BuildCommandFile();
+    // The interactive modes need a terminal of at least 80 x 25 when the output is one.
+    void RequireFullScreen();
 
 private:
     DriverState& state_;
@@ -41,6 +45,9 @@ private:
     const Environment& env_;
     CommandFileGenerator& generator_;
     AutomaticMode& automatic_;
+    ManualMode& manual_;
+    CommandFileBuilder& builder_;
+    const DisplayChoice& display_;
 };
 
 }  // namespace qbx

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "driver/program.h"
+#include "platform/terminal_keyboard.h"
 #include "platform/terminal_presenter.h"
 #include "platform/terminal_session.h"
 
@@ -11,20 +12,22 @@ int main(int argc, char** argv) {
     qbx::HostDosSystem dos(time);
     qbx::HostUpperMemory upper;
     qbx::HeapInfo heap;
-    qbx::NoKeyboard keys;
     qbx::FdOutput out(sys, 1);
     qbx::FdOutput err(sys, 2);
 
+    // The session restores the terminal at every end; its signal handlers turn an
+    // interrupt into an orderly end, with or without a terminal.
+    qbx::TerminalSession session(0, 1);
+    std::unique_ptr<qbx::HostKeyboard> keys = qbx::MakeHostKeyboard(time, &session, 0);
+
     // On a terminal of at least 80 x 25 the screen is drawn in place; anywhere else
     // only the messages are written, as lines.
-    qbx::DisplayChoice display = qbx::ProbeDisplay(1);
-    qbx::Host host{sys, env, time, dos, upper, heap, keys, out, err, !display.terminal};
+    qbx::Host host{sys, env, time, dos, upper, heap, *keys, out, err, qbx::ProbeDisplay(1), &session};
     qbx::Program program(host);
-    std::unique_ptr<qbx::TerminalSession> session;
+    keys->Attach(program.Video(), program.GetConsole());
     std::unique_ptr<qbx::TerminalPresenter> presenter;
-    if (display.terminal) {
-        session = std::make_unique<qbx::TerminalSession>(0, 1);
-        presenter = std::make_unique<qbx::TerminalPresenter>(program.Video(), out, time, session.get());
+    if (host.display.terminal) {
+        presenter = std::make_unique<qbx::TerminalPresenter>(program.Video(), out, time, &session);
         program.Video().SetPresenter(presenter.get());
     }
     int code = program.Run();

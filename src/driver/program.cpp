@@ -6,10 +6,11 @@
 namespace qbx {
 
 Program::Program(Host& host)
-    : paths_(host.sys, host.env),
+    : host_(host),
+      paths_(host.sys, host.env),
       files_(host.sys, paths_),
       clock_(host.time),
-      console_(video_, host.out, host.lineMode),
+      console_(video_, host.out, !host.display.terminal),
       upper_(host.upper),
       overlays_(upper_),
       multitasker_(host.dos, clock_),
@@ -33,7 +34,13 @@ Program::Program(Host& host)
       generator_(state_, areas_, config_, console_),
       automatic_(state_, areas_, directory_, run_, screens_, popups_, fileUtilities_, log_, clock_, files_,
                  console_),
-      driver_(state_, console_, config_, areas_, log_, fileUtilities_, host.env, generator_, automatic_) {}
+      pick_(direct_, areas_, host.keys),
+      field_(console_, host.keys),
+      manual_(state_, screens_, popups_, pick_, field_, log_, fileUtilities_, directory_, run_, config_, console_,
+              clock_),
+      builder_(state_, areas_, generator_, pick_, fileUtilities_, log_, console_, host.keys),
+      driver_(state_, console_, config_, areas_, log_, fileUtilities_, host.env, generator_, automatic_, manual_,
+              builder_, host.display) {}
 
 // The modules start in this order; each step completes before the next begins.
 void Program::StartUpSequence() {
@@ -70,6 +77,7 @@ int Program::Run() {
         failed = &error;
         code = 203;
     }
+    if (host_.session != nullptr) host_.session->StopInterruptChecks();
     exits_.RunAll(code, failed);
     if (failed != nullptr) {
         console_.FinishMessages();

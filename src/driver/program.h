@@ -8,13 +8,17 @@
 #include "bbsdata/description_text.h"
 #include "bbsdata/file_directory.h"
 #include "driver/automatic_mode.h"
+#include "driver/command_file_builder.h"
 #include "driver/command_file_generator.h"
 #include "driver/driver.h"
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
 #include "driver/files_bbs_writer.h"
+#include "driver/manual_mode.h"
 #include "driver/progress_screens.h"
 #include "overlaid/file_utilities.h"
+#include "overlaid/input_field.h"
+#include "overlaid/pick_list.h"
 #include "overlaid/run_log.h"
 #include "overlaid/text_wrapper.h"
 #include "platform/console.h"
@@ -29,6 +33,7 @@
 #include "platform/output_stream.h"
 #include "platform/program_exit.h"
 #include "platform/syscalls.h"
+#include "platform/terminal_session.h"
 #include "platform/time_source.h"
 #include "platform/video_memory.h"
 #include "recfile/block_store.h"
@@ -53,7 +58,10 @@ struct Host {
     Keyboard& keys;
     OutputStream& out;
     OutputStream& err;
-    bool lineMode = true;
+    DisplayChoice display{false, false, {0, 0}};
+    // The terminal session, when there is one: its interrupt checks stop before the
+    // exit actions run.
+    TerminalSession* session = nullptr;
 };
 
 class Program {
@@ -67,6 +75,7 @@ public:
 private:
     void StartUpSequence();
 
+    Host& host_;
     ExitStack exits_;
     DosPaths paths_;
     DosFiles files_;
@@ -96,6 +105,10 @@ private:
     ExtractionRun run_;
     CommandFileGenerator generator_;
     AutomaticMode automatic_;
+    PickList pick_;
+    InputField field_;
+    ManualMode manual_;
+    CommandFileBuilder builder_;
     Driver driver_;
 };
 

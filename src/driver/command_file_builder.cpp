@@ -1,0 +1,87 @@
+#include "driver/command_file_builder.h"
+
+#include "platform/program_exit.h"
+
+namespace qbx {
+
+bool CommandFileBuilder::OpenCommandFile() {
+    TextFile& out = state_.OutputFile;
+    out.SetTextBuf(128);
+    if (!files_.FileExists(kCommandFileName)) {
+        out.Assign(kCommandFileName);
+        return out.Rewrite() == 0;
+    }
+    for (;;) {
+        console_.SetTextAttr(0x04);
+        console_.MessagePart("(R)ewrite or (A)ppend your QBX.Cf?");
+        uint8_t k = keys_.ReadKey();
+        if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 0x20);
+        console_.Message(std::string(1, static_cast<char>(k)));
+        out.Assign(kCommandFileName);
+        if (k == 'R') return out.Rewrite() == 0;
+        if (k == 'A') return out.Append() == 0;
+    }
+}
+
+void CommandFileBuilder::ShowPickScreen(const CountedString& last) {
+    console_.GotoXY(18, 7);
+    console_.SetTextAttr(0x03);
+    console_.Write("Select the directories which you want processed.");
+    console_.GotoXY(18, 9);
+    console_.Write("Select ");
+    console_.SetTextAttr(0x0B);
+    console_.Write("Quit");
+    console_.SetTextAttr(0x03);
+    console_.Write(" when finished adding dirs.");
+    console_.GotoXY(18, 15);
+    console_.SetTextAttr(0x0E);
+    console_.Write("Last dir picked: ");
+    console_.SetTextAttr(0x0B);
+    console_.ClrEol();
+    console_.Write(last.View());
+    console_.TextColor(15);
+}
+
+void CommandFileBuilder::AddArea(const AreaRecord& area) {
+    generator_.WriteCommandEntry(state_.OutputFile, area);
+    CheckIo(state_.OutputFile.IOResult(), "BuildCommandFile");
+}
+
+void CommandFileBuilder::BuildCommandFile() {
+    if (!OpenCommandFile()) {
+        state_.OutputFile.IOResult();
+        console_.Message("Please try again!");
+        log_.LogLine("QBX.CF not created. Please try again!");
+        Halt(0);
+    }
+    console_.ClrScr();
+    pick_.FirstAttribute = 0x0F;
+    pick_.SecondAttribute = 0x1F;
+    pick_.LeftColumn = 1;
+    pick_.TopRow = 1;
+    pick_.BottomRow = 25;
+    pick_.FurtherBytes = {0, 1, 1};
+    pick_.OfferAll = true;
+    CountedString last("None");
+    if (pick_.PickListReady()) {
+        do {
+            ShowPickScreen(last);
+            CountedString picked = pick_.PickArea();
+            last = picked;
+            last.CutTo(13);
+            if (pick_.AllChosen) {
+                if (areas_.LoadAreaList(FileAreas, CountedString())) {
+                    for (int32_t i = 1; i <= areas_.FileAreaCount; ++i)
+                        if (const AreaRecord* a = areas_.AreaAt(i, FileAreas)) AddArea(*a);
+                }
+                last = "All";
+            } else if (pick_.ItemChosen) {
+                // The pick is looked up by name, so that its entry has every column.
+                if (const AreaRecord* a = areas_.FindArea(picked, FileAreas)) AddArea(*a);
+            }
+        } while (!pick_.QuitChosen);
+    }
+    CheckIo(state_.OutputFile.Close(), "BuildCommandFile");
+}
+
+}  // namespace qbx

@@ -1,0 +1,39 @@
+#pragma once
+// /CM: QBX.CF built, or extended, from the operator's picks in the area pick list.
+#include "bbsdata/area_lists.h"
+#include "driver/command_file_generator.h"
+#include "driver/driver_state.h"
+#include "overlaid/file_utilities.h"
+#include "overlaid/pick_list.h"
+#include "overlaid/run_log.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace qbx {
+
+class CommandFileBuilder {
+public:
+    CommandFileBuilder(DriverState& state, AreaLists& areas, CommandFileGenerator& generator, PickList& pick,
+                       FileUtilities& files, RunLog& log, Console& console, Keyboard& keys)
+        : state_(state), areas_(areas), generator_(generator), pick_(pick), files_(files), log_(log),
+          console_(console), keys_(keys) {}
+
+    void BuildCommandFile();
+
+private:
+    bool OpenCommandFile();
+    void ShowPickScreen(const CountedString& last);
+    // Entries in the layout the automatic mode reads.
+    void AddArea(const AreaRecord& area);
+
+    DriverState& state_;
+    AreaLists& areas_;
+    CommandFileGenerator& generator_;
+    PickList& pick_;
+    FileUtilities& files_;
+    RunLog& log_;
+    Console& console_;
+    Keyboard& keys_;
+};
+
+}  // namespace qbx

@@ -1,0 +1,87 @@
+#include "driver/manual_mode.h"
+
+#include "platform/program_exit.h"
+
+namespace qbx {
+
+void ManualMode::Delay(int64_t milliseconds) {
+    console_.Flush();
+    clock_.Source().Sleep(milliseconds * 1'000'000);
+}
+
+void ManualMode::RunManualMode() {
+    pick_.FirstAttribute = 0x1F;
+    pick_.SecondAttribute = 0x1F;
+    pick_.LeftColumn = 32;
+    pick_.TopRow = 2;
+    pick_.BottomRow = 24;
+    pick_.FurtherBytes = {0, 1, 1};
+    pick_.OfferAll = false;
+    bool ready = true;
+    do {
+        files_.CycleStartStep();
+        screens_.ShowTitleScreen();
+        popups_.OpenTitledPopUp("SL File Decription Manual-Extraction", 1, 3, 80, 13, 1, 15, 1, 0);
+        popups_.OpenPopUp(32, 2, 47, 24, 0, 15, 1, 1);
+        // With no area to pick from, the mode ends instead of repeating the same cycle.
+        ready = pick_.PickListReady();
+        if (ready) state_.DirName = pick_.PickArea();
+        popups_.RemovePopUp();
+        if (ready && !pick_.QuitChosen) ExtractPicked();
+        config_.CloseBbsFiles();
+        // Every cycle draws its screen anew, so the titled pop-up goes with the cycle.
+        popups_.RemovePopUp();
+    } while (ready && !pick_.QuitChosen);
+    console_.ClrScr();
+}
+
+CountedString ManualMode::AskOutputName() {
+    for (;;) {
+        popups_.OpenTitledPopUp(" Save as ", 2, 13, 78, 15, 0, 15, 1, 1);
+        console_.SetTextAttr(0x1F);
+        CountedString initial = directory_.Header.DirectoryPath();
+        initial.Append("FILES.BBS");
+        field_.EditField(4, 14, initial, fieldState_);
+        CountedString name = field_.FieldText(fieldState_);
+        name.CutTo(80);
+        popups_.RemovePopUp();
+        if (run_.OpenOutput(name)) return name;
+        console_.Message("Invalid file name or path");
+        run_.ReleaseOutputBuffer();
+    }
+}
+
+void ManualMode::ExtractPicked() {
+    if (!directory_.OpenFileDirectory(state_.DirName)) {
+        console_.Message(CountedString("Error: could not open directory ").Append(state_.DirName.View()).View());
+        Delay(1000);
+        return;
+    }
+    run_.FindAreaPath(state_.DirName);
+    state_.TotalRecords = directory_.FileListRecordCount();
+    CountedString output = AskOutputName();
+    files_.CycleStartStep();
+    screens_.ShowDirectoryCount(0, 1);
+    state_.StartTime = clock_.GetTime();
+    screens_.ShowClock();
+    screens_.ShowStatus("Logging directory.");
+    log_.LogLine(CountedString("Processing Dir : ").Append(state_.DirName.View()));
+    screens_.ShowStatus("Seeking head of directory list.");
+    run_.WriteListHeader();
+    run_.WalkDirectory(directory_.FileListRoot());
+    screens_.ShowProgress(state_.TotalRecords);
+    directory_.CloseFileDirectory();
+    files_.WalkEndStep();
+    screens_.ShowStatus(CountedString("Flushing buffers and saving ").Append(output.View()));
+    run_.WriteTrailer();
+    // A list that could not be written out whole must not be taken for done.
+    if (run_.FinishOutput() != 0) {
+        console_.Message("Error creating file");
+        Halt(1);
+    }
+    log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
+    run_.ReleaseOutputBuffer();
+    state_.FileCount = 0;
+}
+
+}  // namespace qbx

@@ -1,0 +1,50 @@
+#pragma once
+// Manual extraction: the operator picks one file area after another, confirms or
+// edits the output name (by default FILES.BBS in the directory the file list's header
+// records) and gets its FILES.BBS, until Quit is chosen.
+#include "bbsconfig/bbs_config.h"
+#include "bbsdata/file_directory.h"
+#include "driver/driver_state.h"
+#include "driver/extraction_run.h"
+#include "driver/progress_screens.h"
+#include "overlaid/file_utilities.h"
+#include "overlaid/input_field.h"
+#include "overlaid/pick_list.h"
+#include "overlaid/run_log.h"
+#include "platform/console.h"
+#include "platform/dos_clock.h"
+#include "screen/popup_stack.h"
+
+namespace qbx {
+
+class ManualMode {
+public:
+    ManualMode(DriverState& state, ProgressScreens& screens, PopUpStack& popups, PickList& pick, InputField& field,
+               RunLog& log, FileUtilities& files, FileDirectory& directory, ExtractionRun& run, BbsConfig& config,
+               Console& console, DosClock& clock)
+        : state_(state), screens_(screens), popups_(popups), pick_(pick), field_(field), log_(log), files_(files),
+          directory_(directory), run_(run), config_(config), console_(console), clock_(clock) {}
+
+    void RunManualMode();
+
+private:
+    void ExtractPicked();
+    CountedString AskOutputName();
+    void Delay(int64_t milliseconds);
+
+    DriverState& state_;
+    ProgressScreens& screens_;
+    PopUpStack& popups_;
+    PickList& pick_;
+    InputField& field_;
+    RunLog& log_;
+    FileUtilities& files_;
+    FileDirectory& directory_;
+    ExtractionRun& run_;
+    BbsConfig& config_;
+    Console& console_;
+    DosClock& clock_;
+    InputFieldState fieldState_;
+};
+
+}  // namespace qbx
