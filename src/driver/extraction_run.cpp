@@ -68,16 +68,24 @@ void ExtractionRun::Visit() {
 void ExtractionRun::WalkDirectory(int32_t root) {
     int32_t known = directory_.FileListRecordCount();
     visited_.assign(static_cast<std::size_t>(std::max(known, 0)) / 64 + 1, 0);
-    auto seen = [&](int32_t r) { return (visited_[static_cast<std::size_t>(r) / 64] >> (r % 64)) & 1; };
-    // A link is followed once, and only to a record the file holds (records another
-    // node appended since the walk began count too), so a damaged tree still ends.
+    auto seen = [&](int32_t r) {
+        auto i = static_cast<std::size_t>(r) / 64;
+        return i < visited_.size() && ((visited_[i] >> (r % 64)) & 1) != 0;
+    };
+    // A record is visited at most once, so a tree whose links loop still ends. A link
+    // past the end is read like any other: records another node appended are there to
+    // be read, and a list that is damaged or has shrunk gives the read report.
     auto usable = [&](int32_t r) {
-        if (r < 1) return false;
+        if (r < 1 || seen(r)) return false;
         if (r > known) {
-            known = directory_.FileListRecordCount();
-            visited_.resize(static_cast<std::size_t>(std::max(known, 0)) / 64 + 1, 0);
+            known = std::max(known, directory_.FileListRecordCount());
+            if (r <= known) visited_.resize(static_cast<std::size_t>(known) / 64 + 1, 0);
         }
-        return r <= known && !seen(r);
+        return true;
+    };
+    auto mark = [&](int32_t r) {
+        auto i = static_cast<std::size_t>(r) / 64;
+        if (i < visited_.size()) visited_[i] |= uint64_t{1} << (r % 64);
     };
 
     path_.clear();
@@ -85,7 +93,7 @@ void ExtractionRun::WalkDirectory(int32_t root) {
     int32_t current = root;
     for (;;) {
         while (usable(current)) {
-            visited_[static_cast<std::size_t>(current) / 64] |= uint64_t{1} << (current % 64);
+            mark(current);
             directory_.ReadFileEntry(current, entry_);
             held = current;
             path_.push_back(current);

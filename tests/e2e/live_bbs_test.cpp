@@ -1,0 +1,191 @@
+// Faults of a live BBS with real processes and real files: nodes changing a file list
+// during a walk, a list that shrinks, read-only and full disks, a log that cannot be
+// written.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "e2e/bbs_fixture.h"
+#include "platform/little_endian.h"
+#include "support/background_program.h"
+
+namespace qbx {
+namespace {
+
+using testkit::DemoFile;
+
+// A small file system of its own (root only), read-only or of a given size; without
+// root, a directory without write permission stands in for a read-only one.
+class Mount {
+public:
+    Mount(const std::filesystem::path& dir, bool readOnly, std::size_t bytes = 1 << 20) : dir_(dir) {
+        std::filesystem::create_directories(dir);
+        if (geteuid() == 0) {
+            std::string opts = "size=" + std::to_string(bytes);
+            mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, opts.c_str()) == 0;
+        }
+        readOnly_ = readOnly;
+    }
+    // Makes the file system (or the directory) read-only once it holds what it must.
+    bool Seal() {
+        if (!readOnly_) return mounted_;
+        if (mounted_) return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        return chmod(dir_.c_str(), 0555) == 0;
+    }
+    bool Mounted() const { return mounted_; }
+    ~Mount() {
+        if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+        chmod(dir_.c_str(), 0755);
+    }
+
+private:
+    std::filesystem::path dir_;
+    bool mounted_ = false;
+    bool readOnly_ = false;
+};
+
+class LiveBbsTest : public test::BbsTest {
+protected:
+    static DemoFile Numbered(std::size_t i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07zu.ZIP", i);
+        return {name, "entry " + std::to_string(i), "", "", {}, false, 0, {1990, 1, 1, 0, 0, 0}};
+    }
+    void MakeBig(std::size_t count) {
+        testkit::DemoBbsSpec spec;
+        testkit::DemoArea area;
+        area.name = "BIG";
+        area.generatedCount = count;
+        area.generate = Numbered;
+        spec.areas = {area};
+        spec.writeCommandFile = true;
+        Make(spec);
+    }
+    std::unique_ptr<test::BackgroundProgram> Start(const std::vector<std::string>& args) {
+        std::filesystem::create_directories(dir / "out");
+        return std::make_unique<test::BackgroundProgram>(program, args, bbs.home.string(),
+                                                         std::map<std::string, std::string>{
+                                                             {bbs.driveVariable, bbs.root.string()}},
+                                                         (dir / "out").string());
+    }
+    static testkit::FileSpec NewEntry(int n) {
+        testkit::FileSpec f;
+        f.name = "NEW" + std::to_string(n) + ".ZIP";
+        f.description = "added";
+        return f;
+    }
+    std::string Stdout() const { return ReadText(dir / "out" / "stdout.txt"); }
+    std::filesystem::path ListPath() const { return bbs.dirsDir / "BIG.SL2"; }
+};
+
+TEST_F(LiveBbsTest, NodesAppendingEntriesAndRewritingLinksDuringAWalk) {
+    MakeBig(60000);
+    auto run = Start({"/D"});
+    int fd = open(ListPath().c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::mt19937 random(7);
+    uint8_t entry[256];
+    int changes = 0;
+    while (run->Running() && changes < 200000) {
+        struct stat st;
+        fstat(fd, &st);
+        auto records = static_cast<int32_t>((st.st_size - 268) / 256);
+        std::uniform_int_distribution<int32_t> any(1, records + 50);  // some links past the end
+        if (changes % 2 == 0) {
+            // Another node adds an entry whose links point anywhere, itself included.
+            testkit::Bytes bytes = testkit::FileEntryBytes(NewEntry(changes), {any(random), any(random)}, 0);
+            std::copy(bytes.begin(), bytes.end(), entry);
+            ssize_t w = pwrite(fd, entry, 256, st.st_size);
+            (void)w;
+        } else {
+            // Another rewrites the links of an entry in the tree.
+            uint8_t links[8];
+            PutI32(links, any(random));
+            PutI32(links + 4, any(random) % 3 == 0 ? 0 : any(random));
+            ssize_t w = pwrite(fd, links, 8, 268 + (int64_t{any(random) % records}) * 256 + 1);
+            (void)w;
+        }
+        ++changes;
+    }
+    close(fd);
+    // It ends in order: done, or stopped by the read report of a link past the end.
+    int code = run->Wait();
+    EXPECT_TRUE(code == 0 || code == 2) << code;
+    if (code == 0) {
+        EXPECT_NE(FilesBbs("BIG").find(" files processed.\r\n"), std::string::npos);
+    } else if (code == 2) {
+        EXPECT_NE(Stdout().find("READ Error 100 on file"), std::string::npos);
+    }
+}
+
+TEST_F(LiveBbsTest, AFileListThatShrinksDuringTheRunEndsWithTheReadReport) {
+    MakeBig(200000);
+    auto run = Start({"/D"});
+    // Only the header stays: the root is still named, but no entry can be read.
+    std::filesystem::resize_file(ListPath(), 268);
+    EXPECT_EQ(run->Wait(), 2);
+    std::string out = Stdout();
+    EXPECT_NE(out.find("READ Error 100 on file C:\\BBS\\DIRS\\BIG.SL2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("I/O Error Code = 100\n"
+                       "This error usually indicates that a data file is corrupt. If the error occured\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsLoggedAndTheRunGoesOn) {
+    MakeBig(10);
+    Mount ro(dir / "ro", true);
+    ASSERT_TRUE(ro.Seal());
+    if (geteuid() == 0 && !ro.Mounted()) GTEST_SKIP() << "no tmpfs for a read-only directory";
+    std::string denied = (dir / "ro" / "FILES.BBS").string();
+    testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", denied, "t"}, {"BIG", (dir / "ok.bbs").string(), "t"}});
+    auto r = Run({"/D"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Couldn't create " + denied + ".",
+                                                       "Done Processing Dir : BIG"}));
+    EXPECT_NE(ReadText(dir / "ok.bbs").find("10 files processed."), std::string::npos);
+}
+
+TEST_F(LiveBbsTest, AFullDiskEndsTheRunWithItsMessage) {
+    if (geteuid() != 0) GTEST_SKIP() << "a small file system needs root";
+    MakeBig(5000);
+    Mount small(dir / "small", false, 64 * 1024);
+    ASSERT_TRUE(small.Mounted());
+    testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", (dir / "small" / "FILES.BBS").string(), "t"}});
+    auto r = Run({"/D"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.OutLines().back(), "Error creating file");
+
+    // The command file itself on a full disk.
+    Mount tiny(dir / "tiny", false, 16384);
+    testkit::DemoBbsSpec many;
+    for (int i = 0; i < 300; ++i) {
+        testkit::DemoArea a;
+        a.name = "A" + std::to_string(i);
+        a.title = std::string(40, 'T');
+        many.areas.push_back(a);
+    }
+    bbs = testkit::WriteDemoBbs(dir / "c2", many);
+    std::filesystem::copy_file(bbs.home / "CONFIG.SL2", dir / "tiny" / "CONFIG.SL2");
+    auto r2 = test::RunProgram(program, {"/CA"}, (dir / "tiny").string(), {{bbs.driveVariable, bbs.root.string()}});
+    EXPECT_EQ(r2.exitCode, 1);
+    EXPECT_EQ(r2.OutLines().back(), "Error creating file");
+}
+
+TEST_F(LiveBbsTest, ALogThatCannotBeWrittenCostsOneLineOnStandardError) {
+    MakeBig(3);
+    Mount ro(dir / "robin", true, 256 << 20);
+    std::string prog = test::InstallProgram((dir / "robin").string());
+    ASSERT_TRUE(ro.Seal());
+    if (geteuid() == 0 && !ro.Mounted()) GTEST_SKIP() << "no tmpfs for a read-only directory";
+    auto r = test::RunProgram(prog, {"/D"}, bbs.home.string(), {{bbs.driveVariable, bbs.root.string()}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "Quillbox: cannot write the log file " + (dir / "robin").string() +
+                         "/Quillbox.Log (DOS error 5)\n");
+    EXPECT_NE(FilesBbs("BIG").find("3 files processed."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qbx
