@@ -144,6 +144,20 @@ void AreaLists::RebuildIndex(AreaKind kind) {
         }
         current = work.Right();
     }
+    if (counter < list.Count) {
+        // The tree holds fewer areas than the header counts (links lost or cut, a
+        // count gone wrong): the index ends with the last area stored, so no position
+        // shows what the block's space held before, and the file gets no such entries.
+        auto stored = static_cast<uint16_t>(counter);
+        if (stored == 0) {
+            blocks_.FreeBlock(list.Index);
+            list.Index = blocks_.NewBlock(0);
+        } else {
+            blocks_.ShrinkBlock(list.Index, static_cast<uint32_t>(list.Count - stored) * AreaIndexEntry::Size);
+        }
+        list.Count = stored;
+        SetAreaCount(kind, stored);
+    }
     WriteIndexFile(kind);
 }
 
