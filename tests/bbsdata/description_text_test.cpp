@@ -173,5 +173,22 @@ TEST(DescriptionText, NoLineIsLostWhenTheStoreHasNoRoom) {
     EXPECT_FALSE(d.TempFileExists());
 }
 
+// More lines than the store has handles, and more than a 16-bit count holds.
+TEST(DescriptionText, EveryLineOfAVeryLongDescriptionIsKept) {
+    Descriptions d;
+    const std::size_t n = 70000;
+    std::vector<int32_t> firsts = d.Write({Stored(std::string(n - 1, '\r') + "last\r")});
+    d.Open();
+    DescriptionText* text = d.bbs.descriptions.LoadDescription(firsts[0]);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->LineCount(), n);
+    std::size_t empty = 0;
+    for (uint32_t i = 1; i < n; ++i) empty += d.bbs.descriptions.DescriptionLine(*text, i).Empty() ? 1 : 0;
+    EXPECT_EQ(empty, n - 1);
+    EXPECT_EQ(d.bbs.descriptions.DescriptionLine(*text, static_cast<uint32_t>(n)), "last");
+    d.bbs.descriptions.ReleaseDescription(text);
+    EXPECT_TRUE(d.bbs.End().normal);
+}
+
 }  // namespace
 }  // namespace qbx::test
