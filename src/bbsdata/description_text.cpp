@@ -67,8 +67,10 @@ CountedString DescriptionTexts::DescriptionLine(const DescriptionText& text, uin
     if (i < 1 || i > text.Lines.size()) return CountedString();
     BlockHandle h = text.Lines[i - 1];
     if (h == 0) {
-        auto at = std::find(text.UnstoredIndex.begin(), text.UnstoredIndex.end(), i - 1);
-        if (at == text.UnstoredIndex.end()) return CountedString();
+        // Lines are added in order, so the index is sorted: a search, not a scan, keeps
+        // a text of many lines the store could not take from costing its square.
+        auto at = std::lower_bound(text.UnstoredIndex.begin(), text.UnstoredIndex.end(), i - 1);
+        if (at == text.UnstoredIndex.end() || *at != i - 1) return CountedString();
         return CountedString(text.Unstored[static_cast<std::size_t>(at - text.UnstoredIndex.begin())]);
     }
     uint8_t buffer[256] = {};
