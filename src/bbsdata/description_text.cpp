@@ -41,11 +41,19 @@ DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
 
     CountedString pending;
     uint8_t record[256];
-    // A chain follows at most as many links as the file has records, so a loop ends.
-    int64_t links = 0;
-    for (int32_t r = first; r >= 1; ++links) {
+    // A chain reads each record once: a link back into it (a cycle) ends it, so a
+    // damaged chain neither repeats its text nor runs on. Only the marks of the last
+    // chain are cleared, so a load costs what its chain costs.
+    for (int32_t r : chain_) visited_[static_cast<std::size_t>(r)] = false;
+    chain_.clear();
+    for (int32_t r = first; r >= 1;) {
         if (r > count) count = records_.RecordCount(edf);  // another node may have appended
-        if (r > count || links >= count) break;
+        if (r > count) break;
+        auto at = static_cast<std::size_t>(r);
+        if (at >= visited_.size()) visited_.resize(at + 1, false);
+        if (visited_[at]) break;
+        visited_[at] = true;
+        chain_.push_back(r);
         std::fill(std::begin(record), std::end(record), 0);
         records_.ReadRecord(edf, r, record);
         std::size_t length = std::min<std::size_t>(record[1], 250);

@@ -40,6 +40,8 @@ private:
     FileDirectory& directory_;
     DescriptionText text_;  // reused, so loading a description allocates nothing new
     bool inUse_ = false;
+    std::vector<bool> visited_;   // by record number: read in the last chain
+    std::vector<int32_t> chain_;  // the records of the last chain
 };
 
 }  // namespace qbx

@@ -311,7 +311,13 @@ INSTANTIATE_TEST_SUITE_P(
                   std::vector<std::string>{k250, "next"}},
         ChainCase{"ChunkLengthEveryByteHigh",
                   Patched(Chain("x", 1), 0, testkit::PatchRaw(1, std::string(255, '\xFF'))),
-                  std::vector<std::string>{}}),
+                  std::vector<std::string>{}},
+        ChainCase{"LoopsToTheFirstRecord", Chain("one\rtwo\rthree\r", 5, testkit::ChainEnd::LoopsToFirst),
+                  std::vector<std::string>{"one", "two", "three"}},
+        ChainCase{"FirstRecordLinksToItself", Patched(Chain("one\r", 250), 0, testkit::PatchI32(252, 1)),
+                  std::vector<std::string>{"one"}},
+        ChainCase{"LoopsIntoTheMiddle", Patched(Chain("aaaa\rbbbb\rcccc\r", 5), 2, testkit::PatchI32(252, 2)),
+                  std::vector<std::string>{"aaaa", "bbbb", "cccc"}}),
     [](const testing::TestParamInfo<ChainCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
