@@ -70,8 +70,9 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     records_.InitRecordFile(list.List);
     list.List.File.Name = FileName(kind, false);
     if (!records_.OpenRecordFile(list.List)) return false;
-    // A record size the area record cannot hold makes the list unusable.
-    if (list.List.RecordSize == 0 || list.List.RecordSize > AreaRecord::Size) {
+    // A record size the area record cannot hold, or records that would start before
+    // the file does, make the list unusable.
+    if (list.List.RecordSize == 0 || list.List.RecordSize > AreaRecord::Size || list.List.DataStart < 0) {
         records_.CloseRecordFile(list.List);
         return false;
     }

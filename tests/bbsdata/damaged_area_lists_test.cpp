@@ -142,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Outcome::Refused},
         DamageCase{"RecordSizeLargest", [](DataLayer& b) { WriteFive(b, WithHeader({{}, 65535, {}, {}})); },
                    Outcome::Refused},
+        DamageCase{"DataStartNegative", [](DataLayer& b) { WriteFive(b, WithHeader({{}, {}, -1000, {}})); },
+                   Outcome::Refused},
         DamageCase{"DataStartPastTheEnd", [](DataLayer& b) { WriteFive(b, WithHeader({{}, {}, 1'000'000, {}})); },
                    Outcome::Read, std::vector<std::string>{}},
         DamageCase{"DataStartInsideTheHeader", [](DataLayer& b) { WriteFive(b, WithHeader({{}, {}, 12, {}})); },

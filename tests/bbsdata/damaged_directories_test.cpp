@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::Refused},
         ListCase{"RecordSizeLargest", [](DataLayer& b) { WriteList(b, ListHeader(RecordSize(65535))); },
                  Outcome::Refused},
+        ListCase{"DataStartNegative", [](DataLayer& b) { WriteList(b, ListHeader(DataStart(-300))); },
+                 Outcome::Refused},
         ListCase{"DataStartPastTheEnd", [](DataLayer& b) { WriteList(b, ListHeader(DataStart(1 << 30))); },
                  Outcome::Read},
         ListCase{"DataStartInsideTheHeader", [](DataLayer& b) { WriteList(b, ListHeader(DataStart(0))); },
@@ -218,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdfCase{"RecordSizeZero", [](DataLayer& b) { WriteEdf(b, RecordSize(0)); }, false},
         EdfCase{"RecordSizeAboveTheRecord", [](DataLayer& b) { WriteEdf(b, RecordSize(257)); }, false},
         EdfCase{"RecordSizeShort", [](DataLayer& b) { WriteEdf(b, RecordSize(100)); }, true},
+        EdfCase{"DataStartNegative", [](DataLayer& b) { WriteEdf(b, DataStart(-140)); }, false},
         EdfCase{"DataStartPastTheEnd", [](DataLayer& b) { WriteEdf(b, DataStart(1 << 30)); }, true},
         EdfCase{"HeaderOnly",
                 [](DataLayer& b) {
