@@ -183,7 +183,11 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
     }
     files_.Commit(fd);
     files_.GetTime(fd, list.IndexFileTime);
-    files_.Close(fd);
+    // A close that fails may have lost what was written: the same as a failed write.
+    if (uint16_t code = files_.Close(fd); code != 0) {
+        files_.Delete(name);
+        RunError(code, "WriteIndexFile");
+    }
 }
 
 bool AreaLists::LoadIndexFile(AreaKind kind) {
@@ -223,7 +227,7 @@ bool AreaLists::LoadIndexFile(AreaKind kind) {
                            static_cast<uint16_t>(bytes));
     }
     files_.GetTime(fd, list.IndexFileTime);
-    files_.Close(fd);
+    CheckIo(files_.Close(fd), "LoadIndexFile");
     return true;
 }
 

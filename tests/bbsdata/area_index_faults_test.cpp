@@ -84,7 +84,7 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeOpenedAtTheCloseKeepsItsTime) {
     EXPECT_TRUE(bbs.End().normal);
 }
 
-// The transfers of the index file are checked by the run time: a
+// The transfers and the close of the index file are checked by the run time: a
 // failure ends the program with its error. A written index that may be incomplete
 // is removed, so the next run builds it again instead of taking it as current.
 struct EndCase {
@@ -128,8 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
     All, AreaIndexEnds,
     testing::Values(EndCase{"WriteFails", Sys::Pwrite, EIO, true, 31},
                     EndCase{"DiskFull", Sys::Pwrite, ENOSPC, true, 101},
+                    EndCase{"CloseAfterWritingFails", Sys::Close, EIO, true, 31},
                     EndCase{"ReadFails", Sys::Pread, EIO, false, 31},
-                    EndCase{"SizeUnknown", Sys::Fstat, EIO, false, 31}),
+                    EndCase{"SizeUnknown", Sys::Fstat, EIO, false, 31},
+                    EndCase{"CloseAfterLoadingFails", Sys::Close, EIO, false, 31}),
     [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
