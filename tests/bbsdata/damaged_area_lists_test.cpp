@@ -3,6 +3,7 @@
 // ends with the read report; nothing reads outside a buffer and nothing hangs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -312,6 +313,30 @@ TEST(DamagedAreaList, AreasTakenOutOfTheTreeDoNotComeBackFromAnEarlierIndex) {
     EXPECT_EQ(bbs.areas.AreaAt(4, FileAreas), nullptr);
     EXPECT_EQ(bbs.areas.FindArea("EMACS", FileAreas), nullptr);
     EXPECT_EQ(IndexNames(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX"))), Take(3));
+    EXPECT_TRUE(bbs.End().normal);
+}
+
+// A list of 70000 areas in one left chain: walked without a deep stack, and the
+// header's count (its low 16 bits: 4464) keeps the first areas of the walk.
+TEST(DamagedAreaList, ALongLeftChainIsWalkedAndTheCountCutsIt) {
+    DataLayer bbs;
+    std::vector<testkit::AreaSpec> areas;
+    char name[16];
+    for (int i = 0; i < 70000; ++i) {
+        std::snprintf(name, sizeof name, "A%06d", i);
+        areas.push_back(DataLayer::Area(name));
+    }
+    testkit::AreaListOptions o;
+    o.shape = testkit::TreeShape::LeftChain;
+    bbs.WriteAreas(areas, o, Index(testkit::IndexKind::Missing));
+    bbs.Start();
+    ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
+    EXPECT_EQ(bbs.areas.FileAreaCount, 70000 - 65536);
+    EXPECT_EQ(bbs.areas.AreaAt(1, FileAreas)->Name(), "A000000");
+    EXPECT_EQ(bbs.areas.AreaAt(4464, FileAreas)->Name(), "A004463");
+    EXPECT_EQ(bbs.areas.FindArea("a004000", FileAreas)->Name(), "A004000");
+    EXPECT_EQ(bbs.areas.FindArea("A069999", FileAreas), nullptr);
+    EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")).size(), 4464u * 16);
     EXPECT_TRUE(bbs.End().normal);
 }
 
