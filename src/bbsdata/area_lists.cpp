@@ -70,8 +70,9 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     records_.InitRecordFile(list.List);
     list.List.File.Name = FileName(kind, false);
     if (!records_.OpenRecordFile(list.List)) return false;
-    // A record size the area record cannot hold makes the list unusable.
-    if (list.List.RecordSize == 0 || list.List.RecordSize > AreaRecord::Size) {
+    // A record size the area record cannot hold, or records that would start before
+    // the file does, make the list unusable.
+    if (list.List.RecordSize == 0 || list.List.RecordSize > AreaRecord::Size || list.List.DataStart < 0) {
         records_.CloseRecordFile(list.List);
         return false;
     }
@@ -144,6 +145,20 @@ void AreaLists::RebuildIndex(AreaKind kind) {
         }
         current = work.Right();
     }
+    if (counter < list.Count) {
+        // The tree holds fewer areas than the header counts (links lost or cut, a
+        // count gone wrong): the index ends with the last area stored, so no position
+        // shows what the block's space held before, and the file gets no such entries.
+        auto stored = static_cast<uint16_t>(counter);
+        if (stored == 0) {
+            blocks_.FreeBlock(list.Index);
+            list.Index = blocks_.NewBlock(0);
+        } else {
+            blocks_.ShrinkBlock(list.Index, static_cast<uint32_t>(list.Count - stored) * AreaIndexEntry::Size);
+        }
+        list.Count = stored;
+        SetAreaCount(kind, stored);
+    }
     WriteIndexFile(kind);
 }
 
@@ -168,7 +183,11 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
     }
     files_.Commit(fd);
     files_.GetTime(fd, list.IndexFileTime);
-    files_.Close(fd);
+    // A close that fails may have lost what was written: the same as a failed write.
+    if (uint16_t code = files_.Close(fd); code != 0) {
+        files_.Delete(name);
+        RunError(code, "WriteIndexFile");
+    }
 }
 
 bool AreaLists::LoadIndexFile(AreaKind kind) {
@@ -208,7 +227,7 @@ bool AreaLists::LoadIndexFile(AreaKind kind) {
                            static_cast<uint16_t>(bytes));
     }
     files_.GetTime(fd, list.IndexFileTime);
-    files_.Close(fd);
+    CheckIo(files_.Close(fd), "LoadIndexFile");
     return true;
 }
 

@@ -41,11 +41,19 @@ DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
 
     CountedString pending;
     uint8_t record[256];
-    // A chain follows at most as many links as the file has records, so a loop ends.
-    int64_t links = 0;
-    for (int32_t r = first; r >= 1; ++links) {
+    // A chain reads each record once: a link back into it (a cycle) ends it, so a
+    // damaged chain neither repeats its text nor runs on. Only the marks of the last
+    // chain are cleared, so a load costs what its chain costs.
+    for (int32_t r : chain_) visited_[static_cast<std::size_t>(r)] = false;
+    chain_.clear();
+    for (int32_t r = first; r >= 1;) {
         if (r > count) count = records_.RecordCount(edf);  // another node may have appended
-        if (r > count || links >= count) break;
+        if (r > count) break;
+        auto at = static_cast<std::size_t>(r);
+        if (at >= visited_.size()) visited_.resize(at + 1, false);
+        if (visited_[at]) break;
+        visited_[at] = true;
+        chain_.push_back(r);
         std::fill(std::begin(record), std::end(record), 0);
         records_.ReadRecord(edf, r, record);
         std::size_t length = std::min<std::size_t>(record[1], 250);
@@ -67,8 +75,10 @@ CountedString DescriptionTexts::DescriptionLine(const DescriptionText& text, uin
     if (i < 1 || i > text.Lines.size()) return CountedString();
     BlockHandle h = text.Lines[i - 1];
     if (h == 0) {
-        auto at = std::find(text.UnstoredIndex.begin(), text.UnstoredIndex.end(), i - 1);
-        if (at == text.UnstoredIndex.end()) return CountedString();
+        // Lines are added in order, so the index is sorted: a search, not a scan, keeps
+        // a text of many lines the store could not take from costing its square.
+        auto at = std::lower_bound(text.UnstoredIndex.begin(), text.UnstoredIndex.end(), i - 1);
+        if (at == text.UnstoredIndex.end() || *at != i - 1) return CountedString();
         return CountedString(text.Unstored[static_cast<std::size_t>(at - text.UnstoredIndex.begin())]);
     }
     uint8_t buffer[256] = {};

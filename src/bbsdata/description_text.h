@@ -14,7 +14,7 @@
 namespace qbx {
 
 struct DescriptionText {
-    uint16_t LineCount() const { return static_cast<uint16_t>(Lines.size()); }
+    uint32_t LineCount() const { return static_cast<uint32_t>(Lines.size()); }
     std::vector<BlockHandle> Lines;       // 0: the line is held in Unstored instead
     std::vector<std::string> Unstored;    // lines the block store could not take
     std::vector<uint32_t> UnstoredIndex;  // which line each of those is
@@ -40,6 +40,8 @@ private:
     FileDirectory& directory_;
     DescriptionText text_;  // reused, so loading a description allocates nothing new
     bool inUse_ = false;
+    std::vector<bool> visited_;   // by record number: read in the last chain
+    std::vector<int32_t> chain_;  // the records of the last chain
 };
 
 }  // namespace qbx

@@ -21,8 +21,9 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     records_.InitRecordFile(FileList);
     FileList.File.Name = base + ".SL2";
     if (!records_.OpenRecordFile(FileList)) return false;
-    // A record size the entry buffer cannot hold makes the list unusable.
-    if (FileList.RecordSize == 0 || FileList.RecordSize > FileEntry::Size) {
+    // A record size the entry buffer cannot hold, or entries that would start before
+    // the file does, make the list unusable.
+    if (FileList.RecordSize == 0 || FileList.RecordSize > FileEntry::Size || FileList.DataStart < 0) {
         records_.CloseRecordFile(FileList);
         return false;
     }
@@ -63,7 +64,8 @@ void FileDirectory::ReadFileEntry(int32_t record, FileEntry& buffer) {
 }
 
 bool FileDirectory::DescriptionsUsable() const {
-    return DescriptionFile.IsOpen && DescriptionFile.RecordSize != 0 && DescriptionFile.RecordSize <= 256;
+    return DescriptionFile.IsOpen && DescriptionFile.RecordSize != 0 && DescriptionFile.RecordSize <= 256 &&
+           DescriptionFile.DataStart >= 0;
 }
 
 }  // namespace qbx

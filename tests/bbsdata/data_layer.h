@@ -1,0 +1,181 @@
+#pragma once
+// The data layer built as the program builds it: record files, the configuration, an
+// EMS store on the expanded-memory pool, the block store, the area lists, the file
+// directory and the description texts, over real files behind the fault injector.
+//
+// The BBS lies in a fresh directory that stands for drive C: and is the current
+// directory meanwhile (TEMPF.$$$ goes there):
+//   CONFIG.SL2      its DataDir is C:\DATA\ (so DATA/)
+//   DATA/           FILEDIR.SL2, FILEDIR.SQX, SUBBOARD.SL2, SUBBOARD.SQX
+//   DIRS/           every area's data path C:\DIRS\: NAME.SL2, NAME.EDF
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bbsconfig/bbs_config.h"
+#include "bbsconfig/multitasker.h"
+#include "bbsdata/area_lists.h"
+#include "bbsdata/description_text.h"
+#include "bbsdata/file_directory.h"
+#include "platform/dos_clock.h"
+#include "platform/expanded_memory.h"
+#include "platform/memory.h"
+#include "platform/program_exit.h"
+#include "platform/time_source.h"
+#include "recfile/block_store.h"
+#include "recfile/ems_store.h"
+#include "support/rig.h"
+#include "support/temp_dir.h"
+#include "testkit/testkit.h"
+
+namespace qbx::test {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kDirsPath = "C:\\DIRS\\";
+
+// How a call ended: normally, by Halt (with its code) or by a run-time error.
+struct Ending {
+    bool normal = true;
+    int code = 0;
+    int runtimeError = 0;
+};
+
+inline Ending EndingOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ProgramExit& e) {
+        return {false, e.code, 0};
+    } catch (const RuntimeError& e) {
+        return {false, e.number, e.number};
+    }
+    return {};
+}
+
+class DataLayer {
+public:
+    // `emsPages`: the value of QUILLBOX_EMS_PAGES, unset when empty.
+    explicit DataLayer(const std::string& emsPages = "")
+        : cd(root.Path().string()), pool(PoolSize(rig.env, emsPages)) {
+        rig.env.variables["QUILLBOX_DRIVE_C"] = root.Path().string();
+        fs::create_directories(root / "DATA");
+        fs::create_directories(root / "DIRS");
+        testkit::ConfigSpec spec;
+        spec.dataDir = "C:\\DATA\\";
+        testkit::WriteConfig(root / "CONFIG.SL2", spec);
+    }
+    DataLayer(const DataLayer&) = delete;
+    DataLayer& operator=(const DataLayer&) = delete;
+
+    // The start-ups in the program's order; the configuration is read from CONFIG.SL2.
+    void Start() {
+        config.InitBbsConfig();
+        rig.records.StartUp(exits);
+        ems.EmsDetect(exits);
+        blocks.StartUp(exits);
+        descriptions.StartUp();
+        directory.StartUp(exits);
+        if (!config.LoadBbsConfig(config_flags::Config)) ADD_FAILURE() << "CONFIG.SL2 not loaded";
+    }
+    // The end of the program: every exit action.
+    Ending End() {
+        int code = 0;
+        RuntimeError* error = nullptr;
+        exits.RunAll(code, error);
+        return {error == nullptr && code == 0, code, error != nullptr ? error->number : 0};
+    }
+
+    fs::path Data(const std::string& name) const { return root / "DATA" / name; }
+    fs::path Dirs(const std::string& name) const { return root / "DIRS" / name; }
+
+    // A file area whose data path is DIRS/.
+    static testkit::AreaSpec Area(const std::string& name, uint8_t attribute = 0, uint32_t flags = 0) {
+        testkit::AreaSpec a;
+        a.name = name;
+        a.dataPath = kDirsPath;
+        a.title = "Title of " + name;
+        a.filesPath = "C:\\FILES\\" + name + "\\";
+        a.attribute = attribute;
+        a.flags = flags;
+        return a;
+    }
+    static std::vector<testkit::AreaSpec> Areas(const std::vector<std::string>& names) {
+        std::vector<testkit::AreaSpec> areas;
+        for (const std::string& n : names) areas.push_back(Area(n));
+        return areas;
+    }
+
+    // FILEDIR.SL2 (or SUBBOARD.SL2) and its index.
+    testkit::TreeLayout WriteAreas(const std::vector<testkit::AreaSpec>& specs, const testkit::AreaListOptions& list = {},
+                                   const testkit::IndexOptions& index = {}, AreaKind kind = FileAreas) {
+        std::string base = kind == FileAreas ? "FILEDIR" : "SUBBOARD";
+        testkit::TreeLayout layout = testkit::WriteAreaList(Data(base + ".SL2"), specs, list);
+        testkit::WriteAreaIndex(Data(base + ".SQX"), Data(base + ".SL2"), specs, layout, index);
+        return layout;
+    }
+
+    // An area's NAME.SL2 with its NAME.EDF in DIRS/.
+    testkit::TreeLayout WriteDirectory(const std::string& name, const std::vector<testkit::FileSpec>& files,
+                                       const testkit::FileListOptions& options = {}) {
+        return testkit::WriteFileList(Dirs(name + ".SL2"), files, options);
+    }
+
+    // Counts the calls of one kind whose path contains `part` (fd calls have none),
+    // from now on; the count lives as long as the fixture.
+    int& CountCalls(Sys kind, const std::string& part) {
+        counters_.push_back(std::make_unique<int>(0));
+        int* n = counters_.back().get();
+        rig.sys.Fail(kind, 5, 1, 1, [n, part](int, const char* path) {
+            if (std::strstr(path, part.c_str()) != nullptr) ++*n;
+            return false;
+        });
+        return *n;
+    }
+
+    testkit::TempDir root;
+    InDirectory cd;
+    Rig rig;
+    FakeTimeSource time;
+    DosClock clock{time};
+    Multitasker multitasker{rig.dos, clock};
+    BbsConfig config{rig.files, rig.records, multitasker, rig.env, rig.console};
+    ExpandedMemoryPool pool;
+    EmsStore ems{pool};
+    HeapInfo heap;
+    ExitStack exits;
+    BlockStore blocks{ems, rig.files, heap};
+    AreaLists areas{rig.records, blocks, config, rig.files, rig.console, heap, exits};
+    FileDirectory directory{rig.records, areas, rig.files};
+    DescriptionTexts descriptions{rig.records, blocks, directory};
+
+private:
+    static uint16_t PoolSize(FakeEnvironment& env, const std::string& emsPages) {
+        if (!emsPages.empty()) env.variables["QUILLBOX_EMS_PAGES"] = emsPages;
+        return ExpandedMemoryPool::PagesFromEnvironment(env);
+    }
+
+    std::vector<std::unique_ptr<int>> counters_;
+};
+
+inline testkit::IndexOptions Index(testkit::IndexKind kind, std::optional<int64_t> secondsAfterList = std::nullopt) {
+    testkit::IndexOptions o;
+    o.kind = kind;
+    o.secondsAfterList = secondsAfterList;
+    return o;
+}
+
+// The names of the index entries, in index order.
+inline std::vector<std::string> IndexNames(const testkit::Bytes& index) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at + 16 <= index.size(); at += 16)
+        names.push_back(CountedString::FromField(&index[at + 2], 8).Str());
+    return names;
+}
+
+}  // namespace qbx::test

@@ -1,0 +1,279 @@
+// The file directory database: the names it opens, the extended description file it
+// creates (and never truncates), one directory at a time, and the header attributes
+// it feeds back into the area's index entry.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bbsdata/data_layer.h"
+#include "platform/little_endian.h"
+
+namespace qbx::test {
+namespace {
+
+using testkit::Bytes;
+
+std::vector<testkit::FileSpec> Files(const std::vector<std::string>& names) {
+    std::vector<testkit::FileSpec> files;
+    for (const std::string& n : names) {
+        testkit::FileSpec f;
+        f.name = n;
+        f.description = "About " + n;
+        files.push_back(f);
+    }
+    return files;
+}
+
+class FileDirectoryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        auto areas = DataLayer::Areas({"ANIME", "GAMES", "UTILS"});
+        areas[1].attribute = 0x12;
+        areas[1].flags = 0x00C0FFEE;
+        bbs.WriteAreas(areas);
+    }
+    void Start() {
+        bbs.Start();
+        ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
+    }
+    testkit::FileListOptions WithHeader(uint8_t attribute, uint32_t flags) {
+        testkit::FileListOptions o;
+        o.header.attribute = attribute;
+        o.header.flags = flags;
+        o.header.directoryPath = "C:\\FILES\\GAMES\\";
+        return o;
+    }
+    DataLayer bbs;
+};
+
+TEST_F(FileDirectoryTest, AMissingDescriptionFileIsCreatedEmpty) {
+    testkit::FileListOptions o = WithHeader(0x12, 0x00C0FFEE);
+    o.writeEdf = false;
+    bbs.WriteDirectory("GAMES", Files({"DOOM.ZIP", "KEEN.ZIP"}), o);
+    Start();
+    ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
+    EXPECT_TRUE(bbs.directory.DescriptionFile.IsOpen);
+    EXPECT_EQ(bbs.directory.DescriptionFile.RecordSize, 256);
+    EXPECT_EQ(bbs.directory.DescriptionFile.DataStart, 140);
+    EXPECT_EQ(bbs.directory.DescriptionFile.File.Name, "C:\\DIRS\\GAMES.EDF");
+    EXPECT_EQ(bbs.descriptions.LoadDescription(1), nullptr);  // it holds no records
+    bbs.directory.CloseFileDirectory();
+    Bytes edf = testkit::ReadFileBytes(bbs.Dirs("GAMES.EDF"));
+    Bytes expected(140, 0);
+    PutU16(&expected[0], 10);
+    PutU16(&expected[2], 256);
+    PutI32(&expected[4], 140);
+    EXPECT_EQ(edf, expected);
+    EXPECT_TRUE(bbs.End().normal);
+}
+
+TEST_F(FileDirectoryTest, AnExistingDescriptionFileIsNeverTruncated) {
+    struct Case {
+        const char* what;
+        // Makes the description file's open fail, or nothing.
+        std::function<void(DataLayer&)> fault;
+        bool open;
+    } cases[] = {
+        {"opened as it is", [](DataLayer&) {}, true},
+        {"denied", [](DataLayer& b) {
+             b.rig.sys.Fail(Sys::Open, EACCES, 1, 0, [](int, const char* p) { return std::strstr(p, ".EDF") != nullptr; });
+         }, false},
+        {"held by too many files", [](DataLayer& b) {
+             b.rig.sys.Fail(Sys::Open, EMFILE, 1, 1, [](int, const char* p) { return std::strstr(p, ".EDF") != nullptr; });
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataLayer fresh;
+        fresh.WriteAreas(DataLayer::Areas({"GAMES"}));
+        testkit::FileSpec f = Files({"DOOM.ZIP"})[0];
+        f.extended.lines = {"A long description", "of two lines"};
+        fresh.WriteDirectory("GAMES", {f});
+        Bytes before = testkit::ReadFileBytes(fresh.Dirs("GAMES.EDF"));
+        fresh.Start();
+        ASSERT_TRUE(fresh.areas.LoadAreaList(FileAreas, ""));
+        c.fault(fresh);
+        ASSERT_TRUE(fresh.directory.OpenFileDirectory("GAMES"));  // the directory opens all the same
+        EXPECT_EQ(fresh.directory.DescriptionFile.IsOpen, c.open);
+        EXPECT_EQ(fresh.directory.DescriptionsUsable(), c.open);
+        DescriptionText* text = fresh.descriptions.LoadDescription(1);
+        EXPECT_EQ(text != nullptr, c.open);
+        fresh.descriptions.ReleaseDescription(text);
+        fresh.rig.sys.ClearFaults();
+        EXPECT_TRUE(fresh.End().normal);
+        EXPECT_EQ(testkit::ReadFileBytes(fresh.Dirs("GAMES.EDF")), before);
+    }
+}
+
+TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeCreatedStaysClosed) {
+    testkit::FileListOptions o;
+    o.writeEdf = false;
+    bbs.WriteDirectory("GAMES", Files({"DOOM.ZIP"}), o);
+    // A link into a directory that is not there: the open finds no file, and the
+    // creation, which follows the link, fails.
+    fs::create_symlink(bbs.root / "GONE" / "GAMES.EDF", bbs.Dirs("GAMES.EDF"));
+    Start();
+    ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
+    EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen);
+    EXPECT_EQ(bbs.descriptions.LoadDescription(1), nullptr);
+    EXPECT_FALSE(fs::exists(bbs.Dirs("GAMES.EDF")));
+    EXPECT_TRUE(bbs.End().normal);
+}
+
+TEST_F(FileDirectoryTest, OpeningAnotherDirectoryClosesTheFirst) {
+    bbs.WriteDirectory("GAMES", Files({"DOOM.ZIP"}));
+    bbs.WriteDirectory("UTILS", Files({"PKZIP.EXE", "LIST.COM"}));
+    Start();
+    ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
+    int gamesList = bbs.directory.FileList.File.Handle;
+    int gamesEdf = bbs.directory.DescriptionFile.File.Handle;
+    int closes = bbs.rig.sys.Calls(Sys::Close);
+    ASSERT_TRUE(bbs.directory.OpenFileDirectory("UTILS"));
+    EXPECT_EQ(bbs.rig.sys.Calls(Sys::Close) - closes, 2);
+    EXPECT_EQ(bbs.directory.FileList.File.Name, "C:\\DIRS\\UTILS.SL2");
+    EXPECT_EQ(bbs.directory.DirectoryName, "UTILS");
+    EXPECT_EQ(bbs.directory.FileListRecordCount(), 2);
+    // The descriptors of the first went back and were taken again by the second.
+    EXPECT_EQ(bbs.directory.FileList.File.Handle, gamesList);
+    EXPECT_EQ(bbs.directory.DescriptionFile.File.Handle, gamesEdf);
+
+    // A failed open closes what was open too, and leaves both closed.
+    closes = bbs.rig.sys.Calls(Sys::Close);
+    EXPECT_FALSE(bbs.directory.OpenFileDirectory("NOSUCH"));
+    EXPECT_EQ(bbs.rig.sys.Calls(Sys::Close) - closes, 2);
+    EXPECT_FALSE(bbs.directory.FileList.IsOpen);
+    EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen);
+    bbs.directory.CloseFileDirectory();  // harmless when closed
+    EXPECT_EQ(bbs.rig.sys.Calls(Sys::Close) - closes, 2);
+    EXPECT_TRUE(bbs.End().normal);
+}
+
+TEST_F(FileDirectoryTest, TheEndOfTheRunClosesAnOpenDirectory) {
+    bbs.WriteDirectory("GAMES", Files({"DOOM.ZIP"}));
+    Start();
+    ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
+    int closes = bbs.rig.sys.Calls(Sys::Close);
+    EXPECT_TRUE(bbs.End().normal);
+    EXPECT_FALSE(bbs.directory.FileList.IsOpen);
+    EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen);
+    // The directory's two files and the area list.
+    EXPECT_GE(bbs.rig.sys.Calls(Sys::Close) - closes, 3);
+}
+
+TEST_F(FileDirectoryTest, TheCallersNameNamesTheFiles) {
+    struct Case {
+        const char* name;
+        const char* onDisk;  // the file list present in the data path, or ""
+        bool opens;
+        const char* listName;
+    } cases[] = {
+        {"GAMES", "GAMES", true, "C:\\DIRS\\GAMES.SL2"},
+        {"games", "GAMES", true, "C:\\DIRS\\games.SL2"},  // found without regard to case, on disk too
+        {"GAM", "GAMES", false, ""},                      // the area by prefix, but GAM.SL2 is not there
+        {"GAM", "GAM", true, "C:\\DIRS\\GAM.SL2"},
+        {"AME", "AME", true, "C:\\DIRS\\AME.SL2"},        // GAMES, by substring
+        {"GAMESWORLD", "GAMESWORLD", false, ""},         // longer than any area name: never found
+        {"NOSUCH", "NOSUCH", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataLayer fresh;
+        fresh.WriteAreas(DataLayer::Areas({"ANIME", "GAMES", "UTILS"}));
+        if (*c.onDisk != '\0') fresh.WriteDirectory(c.onDisk, Files({"ONE.ZIP"}));
+        fresh.Start();
+        ASSERT_TRUE(fresh.areas.LoadAreaList(FileAreas, ""));
+        EXPECT_EQ(fresh.directory.OpenFileDirectory(c.name), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(fresh.directory.FileList.File.Name, c.listName);
+            EXPECT_EQ(fresh.directory.DirectoryName, c.name);
+            EXPECT_EQ(fresh.directory.FileListRecordCount(), 1);
+        } else {
+            EXPECT_FALSE(fresh.directory.FileList.IsOpen);
+            // Nothing is created for a directory that did not open.
+            if (std::string(c.onDisk) != c.name) {
+                EXPECT_FALSE(fs::exists(fresh.Dirs(std::string(c.name) + ".EDF")));
+            }
+        }
+        EXPECT_TRUE(fresh.End().normal);
+    }
+}
+
+TEST_F(FileDirectoryTest, TheDirectoryNameHoldsAtMostEightCharacters) {
+    // An area name holds eight characters, so no longer name finds an area; eight
+    // are kept whole.
+    DataLayer fresh;
+    fresh.WriteAreas(DataLayer::Areas({"ABCDEFGH"}));
+    fresh.WriteDirectory("ABCDEFGH", Files({"ONE.ZIP"}));
+    fresh.WriteDirectory("ABCDEFGHI", Files({"ONE.ZIP"}));
+    fresh.Start();
+    ASSERT_TRUE(fresh.areas.LoadAreaList(FileAreas, ""));
+    ASSERT_TRUE(fresh.directory.OpenFileDirectory("abcdefgh"));
+    EXPECT_EQ(fresh.directory.DirectoryName, "abcdefgh");
+    EXPECT_FALSE(fresh.directory.OpenFileDirectory("ABCDEFGHI"));
+    EXPECT_TRUE(fresh.End().normal);
+}
+
+TEST_F(FileDirectoryTest, TheHeaderAttributesGoIntoTheIndexEntry) {
+    struct Case {
+        const char* what;
+        uint8_t attribute;
+        uint32_t flags;
+        bool written;
+    } cases[] = {
+        {"equal", 0x12, 0x00C0FFEE, false},
+        {"attribute differs", 0x13, 0x00C0FFEE, true},
+        {"flags differ", 0x12, 0x00C0FFEF, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataLayer fresh;
+        auto areas = DataLayer::Areas({"ANIME", "GAMES", "UTILS"});
+        areas[1].attribute = 0x12;
+        areas[1].flags = 0x00C0FFEE;
+        fresh.WriteAreas(areas);
+        Bytes before = testkit::ReadFileBytes(fresh.Data("FILEDIR.SQX"));
+        fresh.WriteDirectory("GAMES", Files({"DOOM.ZIP"}), WithHeader(c.attribute, c.flags));
+        fresh.Start();
+        ASSERT_TRUE(fresh.areas.LoadAreaList(FileAreas, ""));
+        int& indexOpens = fresh.CountCalls(Sys::Open, "FILEDIR.SQX");
+        ASSERT_TRUE(fresh.directory.OpenFileDirectory("games"));
+        EXPECT_EQ(fresh.directory.Header.Attribute(), c.attribute);
+        EXPECT_EQ(fresh.directory.Header.DirectoryPath(), "C:\\FILES\\GAMES\\");
+        ASSERT_TRUE(fresh.directory.OpenFileDirectory("GAMES"));  // again: nothing further
+        fresh.areas.CloseAreaList(FileAreas);
+        EXPECT_EQ(indexOpens, c.written ? 1 : 0);
+        Bytes expected = before;
+        expected[16 + 11] = c.attribute;
+        PutU32(&expected[16 + 12], c.flags);
+        EXPECT_EQ(testkit::ReadFileBytes(fresh.Data("FILEDIR.SQX")), expected);
+        EXPECT_TRUE(fresh.End().normal);
+    }
+}
+
+TEST_F(FileDirectoryTest, TheRootIsReadFromTheFileEveryTime) {
+    bbs.WriteDirectory("GAMES", Files({"A.ZIP", "B.ZIP", "C.ZIP"}));
+    bbs.WriteDirectory("UTILS", {});
+    Start();
+    ASSERT_TRUE(bbs.directory.OpenFileDirectory("UTILS"));
+    EXPECT_EQ(bbs.directory.FileListRoot(), 0);
+    EXPECT_EQ(bbs.directory.FileListRecordCount(), 0);
+    ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
+    EXPECT_EQ(bbs.directory.FileListRoot(), 2);
+    Bytes root(4);
+    PutI32(root.data(), 3);
+    testkit::PatchFileBytes(bbs.Dirs("GAMES.SL2"), 12, root);  // a node changed the tree meanwhile
+    EXPECT_EQ(bbs.directory.FileListRoot(), 3);
+    FileEntry entry;
+    bbs.directory.ReadFileEntry(3, entry);
+    EXPECT_EQ(entry.FileName(), "C.ZIP");
+    EXPECT_EQ(entry.Description(), "About C.ZIP");
+    EXPECT_EQ(entry.Left(), 0);
+    EXPECT_TRUE(bbs.End().normal);
+}
+
+}  // namespace
+}  // namespace qbx::test

@@ -1,0 +1,179 @@
+// The start-up's load of the file-area list, in the whole program: the index rebuilt
+// or loaded, a list that cannot be used passed over, one too short for its header
+// reported, and nothing of it with /MSD.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "platform/keyboard.h"
+#include "support/rig.h"
+#include "support/temp_dir.h"
+#include "testkit/testkit.h"
+
+namespace qbx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kUsage = {
+    "Quillbox Parameters : ",
+    "No parameter  User inputs SL Directories to process.",
+    "",
+    "/CA  Quick Command file generator. Used for processing all SL Dirs.",
+    "      If you want to process almost all of you file areas run this parameter.",
+    "      Then open up QUILLBOX.CF and take out ALL THREE LINES of the directories",
+    "      you don't want processed.",
+    "/CM  Create the command file manually incuding only the directories you want",
+    "     to process.",
+    "/D   Process the directories listed in the command file automaticlly.",
+};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A BBS of three file areas (and QUILLBOX_EMS_PAGES=0, so the index lies in
+// TEMPF.$$$ while the program runs), run in-process with an unknown parameter.
+class StartUpAreaList : public testing::Test {
+protected:
+    StartUpAreaList() {
+        testkit::DemoBbsSpec spec;
+        for (const char* name : {"ANIME", "GAMES", "UTILS"}) {
+            testkit::DemoArea a;
+            a.name = name;
+            a.title = std::string("All about ") + name;
+            spec.areas.push_back(a);
+        }
+        bbs = testkit::WriteDemoBbs(root.Path(), spec);
+        fs::create_directories(root / "bin");
+        env.variables[bbs.driveVariable] = root.Path().string();
+        env.variables["QUILLBOX_EMS_PAGES"] = "0";
+        env.programDirectory = (root / "bin").string() + "/";
+    }
+    int Run(const std::string& parameter) {
+        InDirectory cd(bbs.home.string());
+        env.arguments = {parameter};
+        Host host{sys, env, time, dos, upper, heap, keys, out, err, true};
+        Program program(host);
+        return program.Run();
+    }
+    std::vector<std::string> Lines() const { return SplitLines(out.text); }
+    fs::path List() const { return bbs.dataDir / "FILEDIR.SL2"; }
+    fs::path Index() const { return bbs.dataDir / "FILEDIR.SQX"; }
+    // Counts the opens of paths holding `part`, from now on.
+    int& CountOpens(const char* part) {
+        sys.Fail(Sys::Open, EIO, 1, 1, [this, part](int, const char* path) {
+            if (std::strstr(path, part) != nullptr) ++opens;
+            return false;
+        });
+        return opens;
+    }
+
+    testkit::TempDir root;
+    testkit::DemoBbs bbs;
+    PosixSysCalls posix;
+    FaultSysCalls sys{posix};
+    FakeEnvironment env;
+    FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 7, 8, 9)};
+    FakeDosSystem dos;
+    HostUpperMemory upper;
+    HeapInfo heap;
+    NoKeyboard keys;
+    StringOutput out, err;
+    int opens = 0;
+};
+
+TEST_F(StartUpAreaList, AMissingIndexIsRebuiltAndWritten) {
+    fs::remove(Index());
+    EXPECT_EQ(Run("/X"), 0);
+    EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
+                             "Please waitLogging Date to Quillbox's log file."},
+                            kUsage));
+    std::vector<std::string> names;
+    testkit::Bytes index = testkit::ReadFileBytes(Index());
+    for (std::size_t at = 0; at + 16 <= index.size(); at += 16)
+        names.push_back(CountedString::FromField(&index[at + 2], 8).Str());
+    EXPECT_EQ(names, (std::vector<std::string>{"ANIME", "GAMES", "UTILS"}));
+    EXPECT_FALSE(fs::exists(bbs.home / "TEMPF.$$$"));  // the index's store is gone at the end
+    EXPECT_EQ(err.text, "");
+}
+
+TEST_F(StartUpAreaList, ACurrentIndexIsLoadedAndLeftAsItIs) {
+    testkit::Bytes before = testkit::ReadFileBytes(Index());
+    uint32_t indexTime = testkit::FileDosTime(Index());
+    int& indexOpens = CountOpens("FILEDIR.SQX");
+    EXPECT_EQ(Run("/X"), 0);
+    EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
+                             "Logging Date to Quillbox's log file."},
+                            kUsage));
+    EXPECT_EQ(indexOpens, 1);
+    EXPECT_EQ(testkit::ReadFileBytes(Index()), before);
+    EXPECT_EQ(testkit::FileDosTime(Index()), indexTime);
+}
+
+TEST_F(StartUpAreaList, AListThatCannotBeUsedIsPassedOver) {
+    struct Case {
+        const char* what;
+        testkit::Bytes header;  // written over the record file header's first bytes
+        std::vector<std::string> tail;
+    } cases[] = {
+        {"record size 0", {10, 0, 0, 0}, {}},
+        {"record size above the area record", {10, 0, 161, 0}, {}},
+        {"records before the file's start", {10, 0, 160, 0, 0, 0, 0, 0x80}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        out.text.clear();
+        fs::remove(Index());
+        testkit::PatchFileBytes(List(), 0, c.header);
+        EXPECT_EQ(Run("/X"), 0);
+        EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
+                                 "Logging Date to Quillbox's log file."},
+                                kUsage));
+        EXPECT_FALSE(fs::exists(Index()));
+    }
+}
+
+TEST_F(StartUpAreaList, AMissingListLeavesItsErrorForTheEnd) {
+    fs::remove(List());
+    EXPECT_EQ(Run("/X"), 0);
+    EXPECT_EQ(Lines(), Join(Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
+                                  "Logging Date to Quillbox's log file."},
+                                 kUsage),
+                            {"I/O Error Code = 2"}));
+}
+
+TEST_F(StartUpAreaList, AListTooShortForItsHeaderEndsTheRunWithTheReadReport) {
+    testkit::Bytes index = testkit::ReadFileBytes(Index());
+    testkit::ResizeFile(List(), 22);
+    EXPECT_EQ(Run("/X"), 2);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "Finding SearchLight Main Config.",
+                           "Initializing File Directory List.",
+                           "READ Error 100 on file C:\\BBS\\DATA\\FILEDIR.SL2",
+                           "I/O Error Code = 100",
+                           "This error usually indicates that a data file is corrupt. If the error occured",
+                           "on a message subboard or file area, use the CONFIG program to repair the area.",
+                           "If it occured on the User or Alias file, run User/Balance. If you cannot",
+                           "resolve the problem, try restoring the affected files from your last backup.",
+                           "",
+                       }));
+    EXPECT_EQ(testkit::ReadFileBytes(Index()), index);
+}
+
+TEST_F(StartUpAreaList, MsdLeavesTheAreaListAlone) {
+    fs::remove(Index());
+    int& listOpens = CountOpens("FILEDIR");
+    EXPECT_EQ(Run("/MSD"), 0);
+    EXPECT_EQ(listOpens, 0);
+    EXPECT_FALSE(fs::exists(Index()));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Logging Date to Quillbox's log file.", "Could not open CONFIG File!"}));
+}
+
+}  // namespace
+}  // namespace qbx::test
