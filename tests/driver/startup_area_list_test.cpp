@@ -58,7 +58,7 @@ protected:
     int Run(const std::string& parameter) {
         InDirectory cd(bbs.home.string());
         env.arguments = {parameter};
-        Host host{sys, env, time, dos, upper, heap, keys, out, err, true};
+        Host host{sys, env, time, dos, upper, heap, keys, out, err};
         Program program(host);
         return program.Run();
     }
