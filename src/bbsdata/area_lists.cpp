@@ -165,29 +165,33 @@ void AreaLists::RebuildIndex(AreaKind kind) {
 void AreaLists::WriteIndexFile(AreaKind kind) {
     AreaList& list = ListOf(kind);
     std::string name = FileName(kind, true);
+    // The index is written whole under a name of its own and then put in place in one
+    // step, so that an end of the program at any moment (a full disk, a kill) leaves
+    // either the old index or the new one, never a part that looks current.
+    std::string temporary = name;
+    temporary.back() = '$';
     int fd = -1;
-    if (files_.Create(name, fd) != 0) return;  // the index in memory is complete
+    if (files_.Create(temporary, fd) != 0) return;  // the index in memory is complete
+    auto fail = [&](uint16_t code) {
+        files_.Close(fd);
+        files_.Delete(temporary);
+        RunError(code, "WriteIndexFile");
+    };
     uint32_t n = TransferEntries();
     std::vector<uint8_t> buffer(n * AreaIndexEntry::Size);
     for (uint32_t p = 1; p <= list.Count; p += n) {
         uint32_t k = std::min<uint32_t>(n, list.Count - p + 1);
         auto bytes = static_cast<uint16_t>(k * AreaIndexEntry::Size);
         blocks_.ReadBlock(list.Index, buffer.data(), static_cast<uint32_t>((p - 1) * AreaIndexEntry::Size + 1), bytes);
-        if (uint16_t code = files_.WriteAt(fd, buffer.data(), (p - 1) * int64_t{16}, bytes); code != 0) {
-            // A partial index would be taken as current by the next run: remove it,
-            // so that run builds it again.
-            files_.Close(fd);
-            files_.Delete(name);
-            RunError(code, "WriteIndexFile");
-        }
+        if (uint16_t code = files_.WriteAt(fd, buffer.data(), (p - 1) * int64_t{16}, bytes); code != 0) fail(code);
     }
     files_.Commit(fd);
     files_.GetTime(fd, list.IndexFileTime);
-    // A close that fails may have lost what was written: the same as a failed write.
     if (uint16_t code = files_.Close(fd); code != 0) {
-        files_.Delete(name);
-        RunError(code, "WriteIndexFile");
+        fd = -1;
+        fail(code);
     }
+    if (files_.Rename(temporary, name, false) != 0) files_.Delete(temporary);
 }
 
 bool AreaLists::LoadIndexFile(AreaKind kind) {

@@ -99,6 +99,21 @@ uint16_t DosFiles::Delete(std::string_view dosPath) {
     return code;
 }
 
+uint16_t DosFiles::Rename(std::string_view fromDos, std::string_view toDos, bool noReplace) {
+    HostPath from = paths_.Resolve(fromDos);
+    HostPath to = paths_.Resolve(toDos);
+    if (from.code != 0) return from.code;
+    if (to.code != 0) return to.code;
+    if (from.leaf.empty() || to.leaf.empty()) return dos::PathNotFound;
+    std::optional<std::string> existing = paths_.FindIgnoringCase(to.dir, to.leaf);
+    std::string leaf = existing ? *existing : to.leaf;
+    int r = sys_.Rename((from.dir + from.leaf).c_str(), (to.dir + leaf).c_str(), noReplace);
+    if (r < 0) return DosCodeFromErrno(-r);
+    paths_.NoteDeleted(from.dir, from.leaf);
+    if (!existing) paths_.NoteCreated(to.dir, leaf);
+    return 0;
+}
+
 uint16_t DosFiles::ReadSome(int fd, void* buf, int64_t offset, std::size_t count, std::size_t& got) {
     got = 0;
     if (fd < 0) return dos::InvalidHandle;

@@ -44,6 +44,9 @@ public:
     uint16_t CreatePrivate(std::string_view dosPath, int& fd);
     uint16_t Close(int fd);
     uint16_t Delete(std::string_view dosPath);
+    // Puts a file under another name in one step. The new name reuses an existing
+    // file's case; with noReplace an existing file of that name stays and the answer is 5.
+    uint16_t Rename(std::string_view fromDos, std::string_view toDos, bool noReplace);
 
     // Exactly `count` bytes: 100 when the file ends first.
     uint16_t ReadAt(int fd, void* buf, int64_t offset, std::size_t count);

@@ -85,6 +85,10 @@ int FaultSysCalls::Ftruncate(int fd, off_t length) {
     QBX_FAULT(Sys::Ftruncate, fd, "");
     return real_.Ftruncate(fd, length);
 }
+int FaultSysCalls::Rename(const char* from, const char* to, bool noReplace) {
+    QBX_FAULT(Sys::Rename, -1, from);
+    return real_.Rename(from, to, noReplace);
+}
 int FaultSysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
     QBX_FAULT(Sys::ListDirectory, -1, path);
     return real_.ListDirectory(path, names);

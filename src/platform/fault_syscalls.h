@@ -36,6 +36,7 @@ public:
     int Fsync(int fd) override;
     int Futimens(int fd, const struct timespec times[2]) override;
     int Ftruncate(int fd, off_t length) override;
+    int Rename(const char* from, const char* to, bool noReplace) override;
     int ListDirectory(const char* path, std::vector<std::string>& names) override;
 
 private:

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +75,17 @@ int PosixSysCalls::Futimens(int fd, const struct timespec times[2]) {
 
 int PosixSysCalls::Ftruncate(int fd, off_t length) {
     return static_cast<int>(Retry([&] { return static_cast<long>(::ftruncate(fd, length)); }));
+}
+
+int PosixSysCalls::Rename(const char* from, const char* to, bool noReplace) {
+    if (!noReplace) return static_cast<int>(Retry([&] { return static_cast<long>(::rename(from, to)); }));
+    long r = Retry([&] { return static_cast<long>(::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE)); });
+    if (r != -EINVAL && r != -ENOSYS) return static_cast<int>(r);
+    // A file system without that flag: a new link fails the same way when the name exists.
+    r = Retry([&] { return static_cast<long>(::link(from, to)); });
+    if (r < 0) return static_cast<int>(r);
+    ::unlink(from);
+    return 0;
 }
 
 int PosixSysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {

@@ -15,7 +15,7 @@ namespace qbx {
 
 enum class Sys {
     Open, Close, Pread, Pwrite, Read, Write, Fstat, Stat, Unlink, Lock, Fsync,
-    Futimens, ListDirectory, Ftruncate, Count
+    Futimens, ListDirectory, Ftruncate, Rename, Count
 };
 
 class SysCalls {
@@ -35,6 +35,9 @@ public:
     virtual int Fsync(int fd) = 0;
     virtual int Futimens(int fd, const struct timespec times[2]) = 0;
     virtual int Ftruncate(int fd, off_t length) = 0;
+    // Moves a file over another name in one step; with noReplace it fails (EEXIST)
+    // rather than replace a file of that name.
+    virtual int Rename(const char* from, const char* to, bool noReplace) = 0;
     // The names in a directory, without "." and "..".
     virtual int ListDirectory(const char* path, std::vector<std::string>& names) = 0;
 };
@@ -54,6 +57,7 @@ public:
     int Fsync(int fd) override;
     int Futimens(int fd, const struct timespec times[2]) override;
     int Ftruncate(int fd, off_t length) override;
+    int Rename(const char* from, const char* to, bool noReplace) override;
     int ListDirectory(const char* path, std::vector<std::string>& names) override;
 };
 

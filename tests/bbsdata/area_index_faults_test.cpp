@@ -1,6 +1,6 @@
 // The index file's failures: what is passed over (a create or an open that fails),
 // what ends the program (a transfer or a close that fails), and that a failed write
-// leaves no index file the next run would take as current.
+// leaves the index file as it was, never a part of a new one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,7 +29,8 @@ bool DescriptorOn(int fd, const char* part) {
 
 FaultSysCalls::Filter OnIndexFile() {
     return [](int fd, const char* path) {
-        return fd >= 0 ? DescriptorOn(fd, "FILEDIR.SQX") : std::strstr(path, "FILEDIR.SQX") != nullptr;
+        // The index itself and the name a new index is written under before it is put in place.
+        return fd >= 0 ? DescriptorOn(fd, "FILEDIR.SQ") : std::strstr(path, "FILEDIR.SQ") != nullptr;
     };
 }
 
@@ -85,8 +86,8 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeOpenedAtTheCloseKeepsItsTime) {
 }
 
 // The transfers and the close of the index file are checked by the run time: a
-// failure ends the program with its error. A written index that may be incomplete
-// is removed, so the next run builds it again instead of taking it as current.
+// failure ends the program with its error. A new index that may be incomplete never
+// takes the old one's place.
 struct EndCase {
     const char* what;
     Sys call;
@@ -116,11 +117,8 @@ TEST_P(AreaIndexEnds, WithTheRunTimeError) {
     EXPECT_EQ(bbs.rig.sys.Injected(), 1);
     EXPECT_FALSE(ending.normal);
     EXPECT_EQ(ending.runtimeError, c.runtimeError);
-    if (c.whileWriting) {
-        EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQX")));
-    } else {
-        EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), before);
-    }
+    EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), before);
+    EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQ$")));
     bbs.End();
 }
 

@@ -126,7 +126,7 @@ TEST(AreaListClose, RefreshedAttributesAreWrittenBackAtTheNextLoad) {
         testkit::Bytes before = testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX"));
         bbs.Start();
         ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
-        int& opens = bbs.CountCalls(Sys::Open, "FILEDIR.SQX");
+        int& opens = bbs.CountCalls(Sys::Open, "FILEDIR.SQ");
         bbs.areas.RefreshIndexEntry("cad", c.attribute, c.flags);  // found without regard to case
         EXPECT_EQ(opens, 0);  // nothing is written before the close
         bbs.areas.CloseAreaList(FileAreas);

@@ -239,7 +239,7 @@ TEST_F(FileDirectoryTest, TheHeaderAttributesGoIntoTheIndexEntry) {
         fresh.WriteDirectory("GAMES", Files({"DOOM.ZIP"}), WithHeader(c.attribute, c.flags));
         fresh.Start();
         ASSERT_TRUE(fresh.areas.LoadAreaList(FileAreas, ""));
-        int& indexOpens = fresh.CountCalls(Sys::Open, "FILEDIR.SQX");
+        int& indexOpens = fresh.CountCalls(Sys::Open, "FILEDIR.SQ");  // the new index's own name too
         ASSERT_TRUE(fresh.directory.OpenFileDirectory("games"));
         EXPECT_EQ(fresh.directory.Header.Attribute(), c.attribute);
         EXPECT_EQ(fresh.directory.Header.DirectoryPath(), "C:\\FILES\\GAMES\\");

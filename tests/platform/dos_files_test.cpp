@@ -127,5 +127,20 @@ TEST(DosFilesTest, APrivateFileReplacesALinkInsteadOfFollowingIt) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(DosFilesTest, ARenameTakesTheExistingNamesCaseAndCanRefuseToReplace) {
+    test::ScratchDir dir;
+    dir.WriteText("filedir.sqx", "old");
+    dir.WriteText("FILEDIR.SQ$", "new");
+    dir.WriteText("other.new", "other");
+    test::Rig rig;
+    EXPECT_EQ(rig.files.Rename(dir / "FILEDIR.SQ$", dir / "FILEDIR.SQX", false), 0);
+    EXPECT_EQ(dir.ReadText("filedir.sqx"), "new");  // no second file beside it
+    EXPECT_FALSE(dir.Exists("FILEDIR.SQX"));
+    EXPECT_FALSE(dir.Exists("FILEDIR.SQ$"));
+    EXPECT_EQ(rig.files.Rename(dir / "other.new", dir / "FILEDIR.SQX", true), dos::AccessDenied);
+    EXPECT_EQ(dir.ReadText("filedir.sqx"), "new");
+    EXPECT_EQ(dir.ReadText("other.new"), "other");
+}
+
 }  // namespace
 }  // namespace qbx
