@@ -34,21 +34,25 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
 
     records_.InitRecordFile(DescriptionFile);
     DescriptionFile.File.Name = base + ".EDF";
-    FindData found;
-    uint16_t seen = files_.FindFirst(DescriptionFile.File.Name, attr::ReadOnly | attr::Hidden | attr::System |
-                                                                    attr::Archive, found);
-    if (seen == 0 && found.FullSize < 12) {
-        // Too short to hold its header: its descriptions count as absent, and the
-        // file is left as it is.
-    } else if (!records_.OpenRecordFile(DescriptionFile)) {
-        // Only a file that does not exist is created; an existing one is never truncated.
-        if (records_.LastIOError == dos::FileNotFound) {
-            DescriptionFile.RecordSize = 256;
-            DescriptionFile.DataStart = 128;
-            records_.CreateRecordFile(DescriptionFile);
-        }
+    if (!OpenDescriptionFile() && records_.LastIOError == dos::FileNotFound) {
+        // Only a file that does not exist is created; an existing one is never
+        // truncated, not even one another node made since the open was tried.
+        DescriptionFile.RecordSize = 256;
+        DescriptionFile.DataStart = 128;
+        if (!records_.CreateRecordFile(DescriptionFile, true) && records_.LastIOError == dos::FileExists)
+            OpenDescriptionFile();
     }
     return true;
+}
+
+bool FileDirectory::OpenDescriptionFile() {
+    FindData found;
+    uint16_t seen = files_.FindFirst(DescriptionFile.File.Name,
+                                     attr::ReadOnly | attr::Hidden | attr::System | attr::Archive, found);
+    // Too short to hold its header: its descriptions count as absent, and the file is
+    // left as it is.
+    if (seen == 0 && found.FullSize < 12) return false;
+    return records_.OpenRecordFile(DescriptionFile);
 }
 
 void FileDirectory::CloseFileDirectory() {

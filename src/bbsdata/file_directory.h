@@ -34,6 +34,8 @@ public:
     CountedString DirectoryName;  // at most 8 characters
 
 private:
+    bool OpenDescriptionFile();
+
     RecordFiles& records_;
     AreaLists& areas_;
     DosFiles& files_;

@@ -277,3 +277,34 @@ TEST_F(FileDirectoryTest, TheRootIsReadFromTheFileEveryTime) {
 
 }  // namespace
 }  // namespace qbx::test
+
+namespace qbx::test {
+namespace {
+
+TEST(FileDirectoryRace, ADescriptionFileMadeByAnotherNodeMeanwhileIsOpenedNotTruncated) {
+    DataLayer bbs;
+    bbs.WriteAreas(DataLayer::Areas({"GAMES"}));
+    testkit::FileSpec doom;
+    doom.name = "DOOM.ZIP";
+    doom.description = "doom";
+    doom.extended.lines = {"The first episode"};
+    bbs.WriteDirectory("GAMES", {doom}, {});
+    testkit::Bytes before = testkit::ReadFileBytes(bbs.Dirs("GAMES.EDF"));
+    bbs.Start();
+    ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
+    // The open sees no file yet; by the create, the other node's file is there.
+    bbs.rig.sys.Fail(Sys::Open, ENOENT, 1, 1,
+                     [](int, const char* path) { return std::strstr(path, "GAMES.EDF") != nullptr; });
+    ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
+    EXPECT_EQ(bbs.rig.sys.Injected(), 1);
+    EXPECT_TRUE(bbs.directory.DescriptionsUsable());
+    EXPECT_EQ(testkit::ReadFileBytes(bbs.Dirs("GAMES.EDF")), before);
+    DescriptionText* text = bbs.descriptions.LoadDescription(1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(bbs.descriptions.DescriptionLine(*text, 1), "The first episode");
+    bbs.descriptions.ReleaseDescription(text);
+    EXPECT_TRUE(bbs.End().normal);
+}
+
+}  // namespace
+}  // namespace qbx::test
