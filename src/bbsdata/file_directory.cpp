@@ -34,15 +34,26 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
 
     records_.InitRecordFile(DescriptionFile);
     DescriptionFile.File.Name = base + ".EDF";
-    if (!OpenDescriptionFile() && records_.LastIOError == dos::FileNotFound) {
-        // Only a file that does not exist is created; an existing one is never
-        // truncated, not even one another node made since the open was tried.
-        DescriptionFile.RecordSize = 256;
-        DescriptionFile.DataStart = 128;
-        if (!records_.CreateRecordFile(DescriptionFile, true) && records_.LastIOError == dos::FileExists)
-            OpenDescriptionFile();
-    }
+    if (!OpenDescriptionFile() && records_.LastIOError == dos::FileNotFound) CreateDescriptionFile(base);
     return true;
+}
+
+void FileDirectory::CreateDescriptionFile(const std::string& base) {
+    // The new file is made whole (its header and empty area) under a name of its own,
+    // and only then takes its name, in one step that never replaces a file: an end of
+    // the program at any moment leaves no half-made file, and a file another node has
+    // made meanwhile is kept and used.
+    std::string name = DescriptionFile.File.Name;
+    DescriptionFile.File.Name = base + ".ED$";
+    DescriptionFile.RecordSize = 256;
+    DescriptionFile.DataStart = 128;
+    bool made = records_.CreateRecordFile(DescriptionFile);
+    records_.CloseRecordFile(DescriptionFile);
+    uint16_t code = made ? files_.Rename(DescriptionFile.File.Name, name, true) : dos::PathNotFound;
+    if (made && code != 0) files_.Delete(DescriptionFile.File.Name);
+    records_.InitRecordFile(DescriptionFile);
+    DescriptionFile.File.Name = name;
+    if (code == 0 || code == dos::AccessDenied) OpenDescriptionFile();
 }
 
 bool FileDirectory::OpenDescriptionFile() {

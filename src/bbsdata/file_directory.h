@@ -35,6 +35,7 @@ public:
 
 private:
     bool OpenDescriptionFile();
+    void CreateDescriptionFile(const std::string& base);
 
     RecordFiles& records_;
     AreaLists& areas_;

@@ -16,7 +16,6 @@ inline constexpr uint16_t NoMoreFiles = 18;
 inline constexpr uint16_t GeneralFailure = 31;
 inline constexpr uint16_t LockViolation = 33;
 inline constexpr uint16_t SharingBufferExceeded = 36;
-inline constexpr uint16_t FileExists = 80;
 inline constexpr uint16_t ReadPastEnd = 100;   // run-time: a read ended before its count
 inline constexpr uint16_t WritePastEnd = 101;  // run-time: a write ended before its count
 inline constexpr uint16_t FileNotOpen = 103;   // run-time: the file variable is closed

@@ -65,20 +65,6 @@ uint16_t DosFiles::Create(std::string_view dosPath, int& fd) {
     return 0;
 }
 
-uint16_t DosFiles::CreateNew(std::string_view dosPath, int& fd) {
-    fd = -1;
-    HostPath hp = paths_.Resolve(dosPath);
-    if (hp.code != 0) return hp.code;
-    if (hp.leaf.empty()) return dos::PathNotFound;
-    if (paths_.FindIgnoringCase(hp.dir, hp.leaf)) return dos::FileExists;
-    int r = sys_.Open((hp.dir + hp.leaf).c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (r == -EEXIST) return dos::FileExists;
-    if (r < 0) return DosCodeFromErrno(-r);
-    paths_.NoteCreated(hp.dir, hp.leaf);
-    fd = r;
-    return 0;
-}
-
 uint16_t DosFiles::CreatePrivate(std::string_view dosPath, int& fd) {
     fd = -1;
     HostPath hp = paths_.Resolve(dosPath);

@@ -39,8 +39,6 @@ public:
     uint16_t Open(std::string_view dosPath, int& fd);
     uint16_t OpenForReading(std::string_view dosPath, int& fd);
     uint16_t Create(std::string_view dosPath, int& fd);
-    // Creates a file only when no file of that name exists (80 when one does).
-    uint16_t CreateNew(std::string_view dosPath, int& fd);
     // A private file: a link of that name is removed first, the new file is made
     // without following links, readable and writable by the owner only.
     uint16_t CreatePrivate(std::string_view dosPath, int& fd);

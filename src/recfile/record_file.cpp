@@ -94,10 +94,10 @@ bool RecordFiles::OpenRecordFile(RecordFile& rf) {
     return true;
 }
 
-bool RecordFiles::CreateRecordFile(RecordFile& rf, bool newOnly) {
+bool RecordFiles::CreateRecordFile(RecordFile& rf) {
     rf.IsOpen = false;
     int fd = -1;
-    LastIOError = newOnly ? files_.CreateNew(rf.File.Name, fd) : files_.Create(rf.File.Name, fd);
+    LastIOError = files_.Create(rf.File.Name, fd);
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
     rf.DataStart += 12;

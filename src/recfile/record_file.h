@@ -55,9 +55,7 @@ public:
 
     void InitRecordFile(RecordFile& rf);
     bool OpenRecordFile(RecordFile& rf);
-    // newOnly: the file is made only when none of that name exists (LastIOError 80
-    // when one does), so a file another node has just made is never truncated.
-    bool CreateRecordFile(RecordFile& rf, bool newOnly = false);
+    bool CreateRecordFile(RecordFile& rf);
     void CloseRecordFile(RecordFile& rf);
     int32_t RecordCount(RecordFile& rf);
     int64_t RecordOffset(const RecordFile& rf, int32_t n) const {
