@@ -27,8 +27,9 @@ void DescriptionTexts::AddLine(CountedString& line) {
 DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
     if (!directory_.DescriptionsUsable()) return nullptr;
     RecordFile& edf = directory_.DescriptionFile;
-    int32_t count = records_.RecordCount(edf);
-    if (first <= 0 || first > count) return nullptr;
+    if (first <= 0) return nullptr;
+    int32_t count = directory_.DescriptionRecordCount(first);
+    if (first > count) return nullptr;
 
     if (inUse_) {
         DescriptionText* old = &text_;
@@ -44,7 +45,7 @@ DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
     // A chain follows at most as many links as the file has records, so a loop ends.
     int64_t links = 0;
     for (int32_t r = first; r >= 1; ++links) {
-        if (r > count) count = records_.RecordCount(edf);  // another node may have appended
+        if (r > count) count = directory_.DescriptionRecordCount(r);
         if (r > count || links >= count) break;
         std::fill(std::begin(record), std::end(record), 0);
         records_.ReadRecord(edf, r, record);
