@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: all build asan test test-fast demo clean
+.PHONY: all build asan test test-fast demo clean bench bench-large
 
 all: build
 
@@ -31,6 +31,13 @@ demo: build
 	@echo "== quillbox /A in $(BUILD)/demo/BBS (drive C: is $(BUILD)/demo)"
 	@cd $(BUILD)/demo/BBS && QUILLBOX_DRIVE_C=$(CURDIR)/$(BUILD)/demo $(CURDIR)/$(BUILD)/quillbox /A </dev/null | cat
 	@for f in $(BUILD)/demo/FILES/*/FILES.BBS; do echo; echo "== $$f"; cat "$$f"; done
+
+# The batch mode's benchmark table (bench/run_bench.sh); bench-large adds N = 1,000,000.
+bench: build
+	@bench/run_bench.sh $(BUILD)
+
+bench-large: build
+	@bench/run_bench.sh $(BUILD) --large
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

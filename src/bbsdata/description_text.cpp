@@ -27,8 +27,9 @@ void DescriptionTexts::AddLine(CountedString& line) {
 DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
     if (!directory_.DescriptionsUsable()) return nullptr;
     RecordFile& edf = directory_.DescriptionFile;
-    int32_t count = records_.RecordCount(edf);
-    if (first <= 0 || first > count) return nullptr;
+    if (first <= 0) return nullptr;
+    int32_t count = directory_.DescriptionRecordCount(first);
+    if (first > count) return nullptr;
 
     if (inUse_) {
         DescriptionText* old = &text_;
@@ -47,7 +48,7 @@ DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
     for (int32_t r : chain_) visited_[static_cast<std::size_t>(r)] = false;
     chain_.clear();
     for (int32_t r = first; r >= 1;) {
-        if (r > count) count = records_.RecordCount(edf);  // another node may have appended
+        if (r > count) count = directory_.DescriptionRecordCount(r);  // another node may have appended
         if (r > count) break;
         auto at = static_cast<std::size_t>(r);
         if (at >= visited_.size()) visited_.resize(at + 1, false);

@@ -14,6 +14,7 @@ void FileDirectory::StartUp(ExitStack& exits) {
 
 bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     if (FileList.IsOpen) CloseFileDirectory();
+    knownDescriptions_ = 0;
     const AreaRecord* area = areas_.FindArea(name, FileAreas);
     if (area == nullptr) return false;
     std::string base = area->DataPath().Str() + name.Str();
@@ -67,6 +68,7 @@ bool FileDirectory::OpenDescriptionFile() {
 }
 
 void FileDirectory::CloseFileDirectory() {
+    knownDescriptions_ = 0;
     records_.CloseRecordFile(FileList);
     records_.CloseRecordFile(DescriptionFile);
 }
@@ -76,6 +78,11 @@ int32_t FileDirectory::FileListRoot() { return records_.HeaderExtensionFirst(Fil
 void FileDirectory::ReadFileEntry(int32_t record, FileEntry& buffer) {
     buffer.Bytes.fill(0);
     records_.ReadRecord(FileList, record, buffer.Bytes.data());
+}
+
+int32_t FileDirectory::DescriptionRecordCount(int32_t atLeast) {
+    if (knownDescriptions_ < atLeast) knownDescriptions_ = records_.RecordCount(DescriptionFile);
+    return knownDescriptions_;
 }
 
 bool FileDirectory::DescriptionsUsable() const {

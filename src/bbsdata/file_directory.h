@@ -27,6 +27,9 @@ public:
     int32_t FileListRecordCount() { return records_.RecordCount(FileList); }
     // Whether extended descriptions can be read for this directory.
     bool DescriptionsUsable() const;
+    // The description file's record count, read again only when a record past the
+    // count known so far is asked for (another node may have appended).
+    int32_t DescriptionRecordCount(int32_t atLeast);
 
     RecordFile FileList;
     RecordFile DescriptionFile;
@@ -40,6 +43,7 @@ private:
     RecordFiles& records_;
     AreaLists& areas_;
     DosFiles& files_;
+    int32_t knownDescriptions_ = 0;
 };
 
 }  // namespace qbx

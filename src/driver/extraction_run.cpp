@@ -88,25 +88,33 @@ void ExtractionRun::WalkDirectory(int32_t root) {
         if (i < visited_.size()) visited_[i] |= uint64_t{1} << (r % 64);
     };
 
+    // The entries read on the way down wait in their depth's slot, so the walk reads a
+    // record once; only a tree deeper than the slots reads some of them twice.
+    if (slots_.empty()) slots_.resize(kSlots);
+    slotDepth_.assign(kSlots, 0);
     path_.clear();
-    int32_t held = 0;  // the record the entry buffer holds
     int32_t current = root;
     for (;;) {
         while (usable(current)) {
             mark(current);
-            directory_.ReadFileEntry(current, entry_);
-            held = current;
+            const std::size_t depth = path_.size();
+            FileEntry& slot = slots_[depth % kSlots];
+            directory_.ReadFileEntry(current, slot);
+            slotDepth_[depth % kSlots] = depth + 1;
             path_.push_back(current);
-            current = entry_.Left();
+            current = slot.Left();
             if (current != 0) screens_.ShowStatus("Seeking head of file list");
         }
         if (path_.empty()) break;
         int32_t r = path_.back();
         path_.pop_back();
-        if (held != r) {
-            directory_.ReadFileEntry(r, entry_);
-            held = r;
+        const std::size_t depth = path_.size();
+        FileEntry& slot = slots_[depth % kSlots];
+        if (slotDepth_[depth % kSlots] != depth + 1) {
+            directory_.ReadFileEntry(r, slot);
+            slotDepth_[depth % kSlots] = depth + 1;
         }
+        entry_ = slot;
         state_.EntryBuffer = entry_.Bytes;
         Visit();
         current = entry_.Right();

@@ -49,8 +49,12 @@ private:
     HeapInfo& heap_;
     Console& console_;
     Keyboard& keys_;
+    static constexpr std::size_t kSlots = 1024;
+
     FileEntry entry_;
     std::vector<int32_t> path_;
+    std::vector<FileEntry> slots_;          // the entry read at each depth of the path
+    std::vector<std::size_t> slotDepth_;    // depth + 1 of the entry a slot holds, 0: none
     std::vector<uint64_t> visited_;  // one bit per record of the file list
 };
 

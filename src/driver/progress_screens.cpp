@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace qbx {
@@ -18,6 +19,29 @@ std::string RightAligned2(int v) {
 }
 
 }  // namespace
+
+bool ProgressScreens::StillShown(const DrawnLine& line, int row, int64_t shown, const CountedString& text) {
+    if (!line.valid || line.shown != shown || !(line.text == text)) return false;
+    const auto& cells = video_.Video().Cells();
+    const std::size_t start = VideoMemory::Offset(1, row);
+    if (std::memcmp(&cells[start], line.cells.data(), line.cells.size()) != 0) return false;
+    console_.GotoXY(line.x, line.y);
+    console_.SetTextAttr(line.attr);
+    // The screen may still show an earlier change that waits for the presenter.
+    video_.Video().Changed();
+    return true;
+}
+
+void ProgressScreens::Remember(DrawnLine& line, int row, int64_t shown, const CountedString& text) {
+    const auto& cells = video_.Video().Cells();
+    std::memcpy(line.cells.data(), &cells[VideoMemory::Offset(1, row)], line.cells.size());
+    line.valid = true;
+    line.shown = shown;
+    line.text = text;
+    line.x = console_.WhereX();
+    line.y = console_.WhereY();
+    line.attr = console_.TextAttr();
+}
 
 void ProgressScreens::WriteInside(std::string_view text) {
     const int room = LastInside + 1 - console_.WhereX();
@@ -47,34 +71,40 @@ void ProgressScreens::ShowTitleScreen() {
 }
 
 void ProgressScreens::ShowStatus(const CountedString& message) {
+    const int64_t shown = console_.TextAttr();
+    if (StillShown(statusLine_, 11, shown, message)) return;
     console_.GotoXY(3, 11);
     console_.TextColor(Red);
     console_.Write("Status : ");
     console_.TextColor(White);
     WriteInside(message.View());
     // Blanks what a longer previous message left.
-    WriteInside(std::string(29, ' '));
+    WriteInside("                             ");
     console_.WriteLn();
+    Remember(statusLine_, 11, shown, message);
 }
 
 void ProgressScreens::ShowClock() {
     DosTime now = clock_.GetTime();
     const int hour = now.hour;
     const int minute = now.minute;
+    int elapsed = (hour * 60 + minute) - (state_.StartTime.hour * 60 + state_.StartTime.minute);
+    // A directory that runs past midnight.
+    if (elapsed < 0) elapsed += 24 * 60;
+    const int64_t shown = ((int64_t{hour} * 60 + minute) * 10000 + elapsed) << 8 | console_.TextAttr();
+    if (StillShown(clockLine_, 5, shown)) return;
     console_.GotoXY(3, 5);
     console_.TextColor(LightGrey);
     console_.Write("Time :   ");
     console_.TextColor(White);
-    const int shown = hour > 12 ? hour - 12 : hour;
-    console_.Write(RightAligned2(shown) + " :" + RightAligned2(minute) + (hour >= 12 ? " p.m." : " a.m."));
-    int elapsed = (hour * 60 + minute) - (state_.StartTime.hour * 60 + state_.StartTime.minute);
-    // A directory that runs past midnight.
-    if (elapsed < 0) elapsed += 24 * 60;
+    const int shownHour = hour > 12 ? hour - 12 : hour;
+    console_.Write(RightAligned2(shownHour) + " :" + RightAligned2(minute) + (hour >= 12 ? " p.m." : " a.m."));
     console_.TextColor(LightGrey);
     console_.Write("      Elapsed :   ");
     console_.TextColor(White);
     console_.Write(RightAligned2(elapsed / 60) + ":" + RightAligned2(elapsed % 60));
     console_.WriteLn();
+    Remember(clockLine_, 5, shown);
 }
 
 int32_t ProgressScreens::BarLength(int32_t n, int32_t total) {
@@ -86,12 +116,14 @@ int32_t ProgressScreens::BarLength(int32_t n, int32_t total) {
 }
 
 void ProgressScreens::ShowProgress(int32_t n) {
+    const int32_t k = BarLength(n, state_.TotalRecords);
+    const int64_t shown = int64_t{k} << 8 | console_.TextAttr();
+    if (StillShown(progressLine_, 9, shown)) return;
     console_.GotoXY(3, 9);
     console_.TextColor(Magenta);
     console_.Write("Done : ");
     console_.TextColor(White);
     console_.TextBackground(White);
-    const int32_t k = BarLength(n, state_.TotalRecords);
     const std::string percent = "  " + std::to_string(2 * static_cast<int64_t>(k)) + "%  ";
     // A count above the total lengthens the bar past 50 cells; it stops where the
     // percentage would no longer fit inside the pop-up.
@@ -101,6 +133,7 @@ void ProgressScreens::ShowProgress(int32_t n) {
     console_.TextBackground(Blue);
     if (k < 50) console_.Write(std::string(static_cast<std::size_t>(50 - std::max(k, 0)), '\xB1'));
     WriteInside(percent);
+    Remember(progressLine_, 9, shown);
 }
 
 void ProgressScreens::ShowDirectoryCount(int32_t done, int32_t total) {

@@ -4,6 +4,7 @@
 // the progress bar (row 9) and the status message (row 11). All of it goes through the
 // text output, in the colours it sets; the progress lines stay left of the pop-up's
 // right frame (column 80).
+#include <array>
 #include <cstdint>
 
 #include "driver/driver_state.h"
@@ -33,6 +34,21 @@ public:
     static constexpr const char* NodeAddress = "1:234/567";
 
 private:
+    // A progress line as it was last drawn. The walk redraws every line for every
+    // entry, mostly with the same values: when the values and the colours in force
+    // are those of the last drawing and the row still holds what it drew, drawing
+    // again would change nothing, so only the cursor and colours it would leave are set.
+    struct DrawnLine {
+        bool valid = false;
+        int64_t shown = 0;
+        CountedString text;  // the message of the status line
+        std::array<uint8_t, VideoMemory::Cols * 2> cells{};
+        int x = 1, y = 1;
+        uint8_t attr = 0;
+    };
+    bool StillShown(const DrawnLine& line, int row, int64_t shown, const CountedString& text = {});
+    void Remember(DrawnLine& line, int row, int64_t shown, const CountedString& text = {});
+
     // Writes text up to column 79 of the cursor's row at most.
     void WriteInside(std::string_view text);
 
@@ -40,6 +56,7 @@ private:
     DirectVideo& video_;
     DosClock& clock_;
     const DriverState& state_;
+    DrawnLine clockLine_, progressLine_, statusLine_;
 };
 
 }  // namespace qbx

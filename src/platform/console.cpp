@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -48,14 +49,34 @@ void Console::PutChar(char c) {
         ++x_;
 }
 
+void Console::PutText(std::string_view text) {
+    // Text that ends before the last column and holds none of the characters that move
+    // the cursor goes straight into the row: the same cells, without a call per cell.
+    const bool plain = text.size() <= static_cast<std::size_t>(VideoMemory::Cols - x_) &&
+                       std::none_of(text.begin(), text.end(),
+                                    [](char c) { return c == '\r' || c == '\n' || c == '\b' || c == '\a'; });
+    if (!plain) {
+        for (char c : text) PutChar(c);
+        return;
+    }
+    auto& cells = video_.Cells();
+    std::size_t o = VideoMemory::Offset(x_, y_);
+    for (char c : text) {
+        cells[o] = static_cast<uint8_t>(c);
+        cells[o + 1] = attr_;
+        o += 2;
+    }
+    x_ += static_cast<int>(text.size());
+}
+
 void Console::Write(std::string_view text) {
-    for (char c : text) PutChar(c);
+    PutText(text);
     video_.SetCursorPosition(x_, y_);
     video_.Changed();
 }
 
 void Console::WriteLn(std::string_view text) {
-    for (char c : text) PutChar(c);
+    PutText(text);
     NewLine();
     video_.SetCursorPosition(x_, y_);
     video_.Changed();

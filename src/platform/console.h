@@ -49,6 +49,7 @@ public:
 private:
     bool Echoing() const { return lineMode_ || !video_.DrawingStarted(); }
     void PutChar(char c);
+    void PutText(std::string_view text);
     void NewLine();
     void ScrollUp();
 

@@ -11,24 +11,29 @@ namespace qbx {
 
 template <typename Op>
 int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool lookupOnly) {
-    HostPath hp = paths_.Resolve(dosPath);
-    if (hp.code != 0) {
-        code = hp.code;
-        return -1;
-    }
-    if (hp.leaf.empty()) {
+    const std::string* dir = nullptr;
+    std::string_view leafView;
+    code = paths_.ResolveInPlace(dosPath, dir, leafView);
+    if (code != 0) return -1;
+    if (leafView.empty()) {
         code = dos::PathNotFound;
         return -1;
     }
+    // The buffers are the object's own, so a lookup of a file allocates nothing.
+    leaf_.assign(leafView);
     int r = -ENOENT;
-    if (!lookupOnly || !paths_.KnownMissing(hp.dir, hp.leaf)) {
+    if (!lookupOnly || !paths_.KnownMissing(*dir, leaf_)) {
         std::optional<std::string> other;
         // With a listing in hand, the name on disk is known without a failed try.
-        if (paths_.HasListing(hp.dir)) other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
-        r = op(hp.dir + (other ? *other : hp.leaf));
+        if (paths_.HasListing(*dir)) other = paths_.FindIgnoringCase(*dir, leaf_);
+        path_.assign(*dir).append(other ? *other : leaf_);
+        r = op(path_);
         if (r == -ENOENT && !other) {
-            other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
-            if (other && *other != hp.leaf) r = op(hp.dir + *other);
+            other = paths_.FindIgnoringCase(*dir, leaf_);
+            if (other && *other != leaf_) {
+                path_.assign(*dir).append(*other);
+                r = op(path_);
+            }
         }
     }
     code = r < 0 ? DosCodeFromErrno(-r) : 0;
@@ -55,8 +60,14 @@ uint16_t DosFiles::Create(std::string_view dosPath, int& fd) {
     HostPath hp = paths_.Resolve(dosPath);
     if (hp.code != 0) return hp.code;
     if (hp.leaf.empty()) return dos::PathNotFound;
-    // An existing file that matches without regard to case is reused.
-    std::optional<std::string> other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
+    // An existing file of that very name is reused without reading the directory; one
+    // that matches without regard to case is found in its listing.
+    std::optional<std::string> other;
+    struct stat st;
+    if (sys_.Stat((hp.dir + hp.leaf).c_str(), &st) == 0)
+        other = hp.leaf;
+    else
+        other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
     std::string leaf = other ? *other : hp.leaf;
     int r = sys_.Open((hp.dir + leaf).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
     if (r < 0) return DosCodeFromErrno(-r);
@@ -192,11 +203,7 @@ uint16_t DosFiles::FindFirst(std::string_view dosPath, uint8_t attrMask, FindDat
     found = FindData{};
     struct stat st;
     uint16_t code = 0;
-    std::string used;
-    WithHostPath(dosPath, [&](const std::string& p) {
-        used = p;
-        return sys_.Stat(p.c_str(), &st);
-    }, code, true);
+    WithHostPath(dosPath, [&](const std::string& p) { return sys_.Stat(p.c_str(), &st); }, code, true);
     if (code != 0) return code == dos::FileNotFound ? dos::NoMoreFiles : code;
     bool dir = S_ISDIR(st.st_mode);
     if (dir && (attrMask & attr::Directory) == 0) return dos::NoMoreFiles;
@@ -206,8 +213,10 @@ uint16_t DosFiles::FindFirst(std::string_view dosPath, uint8_t attrMask, FindDat
     found.Time = PackHostTime(st.st_mtim.tv_sec);
     found.Attr = static_cast<uint8_t>(dir ? attr::Directory : attr::Archive);
     if ((st.st_mode & S_IWUSR) == 0) found.Attr |= attr::ReadOnly;
+    // The name as it is on disk: the last component of the path that was found.
+    std::string_view used = path_;
     std::size_t slash = used.rfind('/');
-    found.Name = slash == std::string::npos ? used : used.substr(slash + 1);
+    found.Name = slash == std::string_view::npos ? used : used.substr(slash + 1);
     return 0;
 }
 

@@ -80,6 +80,8 @@ private:
     SysCalls& sys_;
     DosPaths& paths_;
     uint8_t openMode_ = 0x42;
+    std::string leaf_;  // the last component being looked up
+    std::string path_;  // the host path tried last
 };
 
 }  // namespace qbx

@@ -26,10 +26,20 @@ std::string DosPaths::FoldCase(std::string_view s) {
 }
 
 HostPath DosPaths::Resolve(std::string_view dosPath) {
+    HostPath result;
+    const std::string* dir = nullptr;
+    std::string_view leaf;
+    result.code = ResolveInPlace(dosPath, dir, leaf);
+    if (result.code != 0) return result;
+    result.dir = *dir;
+    result.leaf = std::string(leaf);
+    return result;
+}
+
+uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, const std::string*& dirOut, std::string_view& leafOut) {
     // DOS paths are ASCIIZ: nothing after a NUL byte belongs to the path.
     if (std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
 
-    HostPath result;
     std::size_t lastSep = std::string_view::npos;
     for (std::size_t i = dosPath.size(); i > 0; --i) {
         if (IsSeparator(dosPath[i - 1])) {
@@ -41,36 +51,44 @@ HostPath DosPaths::Resolve(std::string_view dosPath) {
     std::string_view leaf = lastSep == std::string_view::npos ? dosPath : dosPath.substr(lastSep + 1);
 
     std::string_view rest = dirPart;
-    std::string base;
     bool drive = dosPath.size() >= 2 && dosPath[1] == ':' &&
                  ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
     if (drive) {
-        char letter = static_cast<char>(dosPath[0] & ~0x20);
-        std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
-        if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
-        if (!root || root->empty()) {
-            result.code = dos::PathNotFound;
-            return result;
-        }
-        base = *root;
-        if (base.back() != '/') base += '/';
         if (lastSep == std::string_view::npos) {
             leaf = dosPath.substr(2);  // "C:NAME"
             rest = {};
         } else {
             rest = dirPart.substr(2);
         }
+    }
+    leafOut = leaf;
+
+    // The key is built in a buffer kept for the run, so a lookup of a known directory
+    // allocates nothing.
+    key_.clear();
+    if (drive) {
+        key_ += static_cast<char>(dosPath[0] & ~0x20);
+        key_ += ':';
+        key_ += rest;
+    } else {
+        key_ += dirPart;
+    }
+    if (auto it = dirCache_.find(key_); it != dirCache_.end()) {
+        dirOut = &it->second;
+        return 0;
+    }
+
+    std::string base;
+    if (drive) {
+        char letter = static_cast<char>(dosPath[0] & ~0x20);
+        std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
+        if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
+        if (!root || root->empty()) return dos::PathNotFound;
+        base = *root;
+        if (base.back() != '/') base += '/';
     } else if (!dosPath.empty() && dosPath[0] == '/') {
         base = "/";
         rest = dirPart.substr(1);
-    }
-    result.leaf = std::string(leaf);
-
-    std::string key = drive ? std::string(1, static_cast<char>(dosPath[0] & ~0x20)) + ":" + std::string(rest)
-                            : std::string(dirPart);
-    if (auto it = dirCache_.find(key); it != dirCache_.end()) {
-        result.dir = it->second;
-        return result;
     }
 
     std::string dir = base;
@@ -82,15 +100,11 @@ HostPath DosPaths::Resolve(std::string_view dosPath) {
         pos = end + 1;
         if (name.empty()) continue;
         std::optional<std::string> found = ResolveComponent(dir, name);
-        if (!found) {
-            result.code = dos::PathNotFound;
-            return result;
-        }
+        if (!found) return dos::PathNotFound;
         dir += *found + "/";
     }
-    dirCache_.emplace(std::move(key), dir);
-    result.dir = std::move(dir);
-    return result;
+    dirOut = &dirCache_.emplace(key_, std::move(dir)).first->second;
+    return 0;
 }
 
 std::optional<std::string> DosPaths::ResolveComponent(const std::string& dir, const std::string& name) {

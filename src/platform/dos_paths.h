@@ -32,6 +32,9 @@ public:
 
     // Maps the drive and resolves every directory component; the leaf is left as given.
     HostPath Resolve(std::string_view dosPath);
+    // The same without copies: `dir` points at the resolved directory, which stays valid
+    // for the run, and `leaf` is the last component, a part of dosPath. Gives the code.
+    uint16_t ResolveInPlace(std::string_view dosPath, const std::string*& dir, std::string_view& leaf);
     // The name under which `leaf` exists in `dir` with another case, if any.
     std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& leaf);
     // Whether the cached listing already knows that no file of this name exists (with
@@ -60,6 +63,7 @@ private:
     const Environment& env_;
     std::unordered_map<std::string, std::unique_ptr<Listing>> listings_;
     std::unordered_map<std::string, std::string> dirCache_;  // DOS directory part -> host dir
+    std::string key_;  // the key of the directory being resolved
 };
 
 }  // namespace qbx

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/dos_files.h"
@@ -214,6 +215,84 @@ TEST_F(ProgressScreensTest, TitleScreen) {
     EXPECT_LT(6 + static_cast<int>(notice.size()), 80) << "the notice ends before the last column";
     EXPECT_EQ(console.TextAttr(), 0x0F);
     EXPECT_TRUE(out.text.empty()) << "a drawn screen is not written in line mode";
+}
+
+}  // namespace
+}  // namespace qbx
+
+namespace qbx {
+namespace {
+
+// The progress lines over their pop-up, as the fixture builds them.
+struct ScreenRig {
+    ScreenRig() {
+        video.Clear(0x1F);
+        console.SetTextAttr(0x1F);
+        state.TotalRecords = 200;
+        time.Set(FakeTimeSource::At(2024, 5, 6, 10, 20, 30));
+    }
+    void DrawAll() {
+        screens.ShowProgress(37);
+        screens.ShowClock();
+        screens.ShowStatus("Processing file description");
+    }
+    PosixSysCalls sys;
+    FakeEnvironment env;
+    DosPaths paths{sys, env};
+    DosFiles files{sys, paths};
+    DriverState state{files};
+    VideoMemory video;
+    StringOutput out;
+    Console console{video, out, true};
+    FakeDosSystem dos;
+    DirectVideo direct{video, console, dos};
+    FakeTimeSource time{0, 0};
+    DosClock clock{time};
+    ProgressScreens screens{console, direct, clock, state};
+};
+
+// A line drawn again with the same values is skipped, so it must still come out as a
+// drawing would: redrawn where something else overwrote the row or the colours in
+// force changed, and with the cursor and colours the drawing would have left. The
+// reference draws on a fresh screen each time, so it never skips.
+TEST(ProgressScreensRedrawTest, ALineDrawnAgainLooksAsIfDrawnAfterAnythingElseChanged) {
+    struct Step {
+        const char* what;
+        std::function<void(ScreenRig&)> between;
+    };
+    const Step steps[] = {
+        {"nothing", [](ScreenRig&) {}},
+        {"rows overwritten",
+         [](ScreenRig& t) {
+             t.video.Put(10, 9, 'x', 0x07);
+             t.video.Put(12, 11, 'x', 0x07);
+             t.video.Put(5, 5, 'x', 0x07);
+         }},
+        {"background changed", [](ScreenRig& t) { t.console.TextBackground(4); }},
+        {"cursor and colours moved",
+         [](ScreenRig& t) {
+             t.console.GotoXY(40, 20);
+             t.console.SetTextAttr(0x4E);
+         }},
+    };
+    for (const Step& s : steps) {
+        ScreenRig twice, once;
+        twice.DrawAll();
+        once.DrawAll();
+        s.between(twice);
+        s.between(once);
+        twice.DrawAll();
+        // The reference forgets what it drew: a fresh rig with the same screen.
+        ScreenRig reference;
+        reference.video.Cells() = once.video.Cells();
+        reference.console.GotoXY(once.console.WhereX(), once.console.WhereY());
+        reference.console.SetTextAttr(once.console.TextAttr());
+        reference.DrawAll();
+        EXPECT_EQ(twice.video.Cells(), reference.video.Cells()) << s.what;
+        EXPECT_EQ(twice.console.WhereX(), reference.console.WhereX()) << s.what;
+        EXPECT_EQ(twice.console.WhereY(), reference.console.WhereY()) << s.what;
+        EXPECT_EQ(twice.console.TextAttr(), reference.console.TextAttr()) << s.what;
+    }
 }
 
 }  // namespace

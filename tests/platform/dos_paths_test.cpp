@@ -75,6 +75,18 @@ TEST_F(DosPathsTest, NewFilesKeepTheirCaseAndExistingOnesAreReused) {
     EXPECT_EQ(rig.sys.Calls(Sys::ListDirectory), scans);
 }
 
+TEST_F(DosPathsTest, AFileOfTheVeryNameIsReusedWithoutAScanAndBeforeOneOfAnotherCase) {
+    dir.Mkdir("lists");
+    dir.WriteText("lists/FILES.BBS", "exact");
+    dir.WriteText("lists/files.bbs", "other");
+    int fd = -1;
+    ASSERT_EQ(rig.files.Create(dir / "lists/FILES.BBS", fd), 0);
+    rig.files.Close(fd);
+    EXPECT_EQ(rig.sys.Calls(Sys::ListDirectory), 0);
+    EXPECT_EQ(dir.ReadText("lists/FILES.BBS"), "");
+    EXPECT_EQ(dir.ReadText("lists/files.bbs"), "other");
+}
+
 TEST_F(DosPathsTest, ADirectoryIsScannedOnceForManyLookups) {
     dir.Mkdir("many");
     for (int i = 0; i < 300; ++i) dir.WriteText("many/f" + std::to_string(i) + ".zip", std::to_string(i));

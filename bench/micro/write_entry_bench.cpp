@@ -1,0 +1,127 @@
+// One FILES.BBS entry: the lookup of the file on disk, the line and its description
+// lines, into the 65520-byte output buffer. The entries come from a generated area.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "bbsconfig/bbs_config.h"
+#include "bbsconfig/multitasker.h"
+#include "bbsdata/area_lists.h"
+#include "bbsdata/description_text.h"
+#include "bbsdata/file_directory.h"
+#include "driver/driver_state.h"
+#include "driver/files_bbs_writer.h"
+#include "overlaid/file_utilities.h"
+#include "overlaid/text_wrapper.h"
+#include "platform/console.h"
+#include "platform/dos_clock.h"
+#include "platform/dos_files.h"
+#include "platform/dos_paths.h"
+#include "platform/dos_system.h"
+#include "platform/environment.h"
+#include "platform/expanded_memory.h"
+#include "platform/memory.h"
+#include "platform/output_stream.h"
+#include "platform/program_exit.h"
+#include "platform/syscalls.h"
+#include "platform/time_source.h"
+#include "platform/video_memory.h"
+#include "recfile/block_store.h"
+#include "recfile/ems_store.h"
+#include "recfile/io_error_reports.h"
+#include "recfile/record_file.h"
+#include "testkit/temp_dir.h"
+#include "testkit/workload.h"
+
+namespace {
+
+using namespace qbx;
+
+// The modules that writing an entry builds on, started the way the program starts them.
+struct Writer {
+    explicit Writer(std::size_t entries) {
+        testkit::WorkloadSpec spec;
+        spec.entries = entries;
+        testkit::DemoBbs bbs = testkit::WriteWorkload(dir.Path(), spec);
+        env.variables["QUILLBOX_DRIVE_C"] = bbs.root.string();
+        std::filesystem::current_path(bbs.home);
+        config.InitBbsConfig();
+        config.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
+        records.StartUp(exits);
+        ems.EmsDetect(exits);
+        blocks.StartUp(exits);
+        directory.StartUp(exits);
+        areas.LoadAreaList(FileAreas, CountedString());
+        const std::string& name = bbs.commandEntries.front().areaName;
+        directory.OpenFileDirectory(CountedString(name));
+        state.FilesPath = CountedString(testkit::DemoBbs::FilesPath(name));
+        // Output without end: the entries go to /dev/null through the same buffer.
+        state.OutputFile.Assign("/dev/null");
+        state.OutputFile.SetTextBuf(65520);
+        state.OutputFile.Rewrite();
+        for (int32_t r = 1; r <= directory.FileListRecordCount(); ++r) {
+            FileEntry e;
+            directory.ReadFileEntry(r, e);
+            all.push_back(e);
+        }
+    }
+    ~Writer() {
+        int code = 0;
+        RuntimeError* error = nullptr;
+        exits.RunAll(code, error);
+        std::filesystem::current_path("/");
+    }
+
+    testkit::TempDir dir;
+    PosixSysCalls sys;
+    FakeEnvironment env;
+    DosPaths paths{sys, env};
+    DosFiles files{sys, paths};
+    HostTimeSource time;
+    DosClock clock{time};
+    VideoMemory video;
+    StringOutput out;
+    Console console{video, out, true};
+    FakeDosSystem dos;
+    Multitasker multitasker{dos, clock};
+    IoErrorReports reports{console, multitasker};
+    RecordFiles records{files, dos, multitasker, reports};
+    BbsConfig config{files, records, multitasker, env, console};
+    HeapInfo heap;
+    ExitStack exits;
+    ExpandedMemoryPool pool{2048};
+    EmsStore ems{pool};
+    BlockStore blocks{ems, files, heap};
+    AreaLists areas{records, blocks, config, files, console, heap, exits};
+    FileDirectory directory{records, areas, files};
+    DescriptionTexts descriptions{records, blocks, directory};
+    DriverState state{files};
+    FileUtilities utilities{files, env};
+    TextWrapper wrapper;
+    FilesBbsWriter writer{state, utilities, descriptions, wrapper, console};
+    std::vector<FileEntry> all;
+};
+
+void BM_WriteEntry(benchmark::State& state) {
+    static Writer* w = new Writer(2000);  // kept for the whole run: the set-up is slow
+    std::vector<const FileEntry*> picked;
+    for (const FileEntry& e : w->all) {
+        bool extended = e.ExtendedDescription() != 0;
+        if (state.range(0) == 0 || (state.range(0) == 1) == !extended) picked.push_back(&e);
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        w->writer.WriteEntry(*picked[i]);
+        if (++i == picked.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) == 0 ? "all" : state.range(0) == 1 ? "no extended description"
+                                                                      : "extended description");
+}
+BENCHMARK(BM_WriteEntry)->Arg(0)->Arg(1)->Arg(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
