@@ -93,8 +93,7 @@ uint8_t PlainKey(uint8_t b) {
 }
 
 int64_t KeyDecoder::Now() {
-    LocalTime t = time_.Now();
-    return ((t.dayNumber * 86400 + (t.hour * 60 + t.minute) * 60 + t.second) * 1'000'000'000) + t.nanos;
+    return time_.Elapsed();
 }
 
 std::optional<uint8_t> KeyDecoder::Following() {

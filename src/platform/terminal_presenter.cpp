@@ -61,8 +61,7 @@ std::string TerminalPresenter::SgrChange(int from, uint8_t to) {
 }
 
 int64_t TerminalPresenter::Now() {
-    LocalTime t = time_.Now();
-    return ((t.dayNumber * 86400 + (t.hour * 60 + t.minute) * 60 + t.second) * 1'000'000'000) + t.nanos;
+    return time_.Elapsed();
 }
 
 void TerminalPresenter::MoveTo(int x, int y) {

@@ -53,6 +53,12 @@ LocalTime HostTimeSource::Now() {
     return t;
 }
 
+int64_t HostTimeSource::Elapsed() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 void HostTimeSource::Sleep(int64_t nanoseconds) {
     if (nanoseconds <= 0) return;
     struct timespec ts{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};

@@ -16,12 +16,16 @@ class TimeSource {
 public:
     virtual ~TimeSource() = default;
     virtual LocalTime Now() = 0;
+    // Nanoseconds from some fixed moment, without a conversion to local time: cheap
+    // enough for the throttles and timeouts that read it many times a second.
+    virtual int64_t Elapsed() = 0;
     virtual void Sleep(int64_t nanoseconds) = 0;
 };
 
 class HostTimeSource final : public TimeSource {
 public:
     LocalTime Now() override;
+    int64_t Elapsed() override;
     void Sleep(int64_t nanoseconds) override;
 };
 
@@ -31,6 +35,13 @@ public:
     explicit FakeTimeSource(int64_t startNanos = 0, int64_t stepNanos = 1'000'000)
         : now_(startNanos), step_(stepNanos) {}
     LocalTime Now() override;
+    // The same clock as Now, and it advances on a read as Now does.
+    int64_t Elapsed() override {
+        ++reads_;
+        int64_t t = now_;
+        now_ += step_;
+        return t;
+    }
     void Sleep(int64_t nanoseconds) override { now_ += nanoseconds; slept_ += nanoseconds; }
 
     void Set(int64_t nanos) { now_ = nanos; }
