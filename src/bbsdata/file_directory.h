@@ -24,6 +24,9 @@ public:
     // Read from the file on every call: 0 when the directory has no entries.
     int32_t FileListRoot();
     void ReadFileEntry(int32_t record, FileEntry& buffer);
+    // `count` records from `first` in one read, RecordSize bytes each; the caller keeps
+    // them within the file.
+    void ReadFileEntries(int32_t first, int32_t count, uint8_t* buffer);
     int32_t FileListRecordCount() { return records_.RecordCount(FileList); }
     // Whether extended descriptions can be read for this directory.
     bool DescriptionsUsable() const;

@@ -65,6 +65,21 @@ void ExtractionRun::Visit() {
     KeyboardCheck();
 }
 
+void ExtractionRun::ReadAgain(int32_t record, int32_t known, FileEntry& into) {
+    const std::size_t size = directory_.FileList.RecordSize;
+    if (record < blockFirst_ || record >= blockFirst_ + blockCount_) {
+        int32_t first = record - (record - 1) % kBlockRecords;
+        int32_t last = std::max(record, std::min(first + kBlockRecords - 1, known));
+        block_.resize(static_cast<std::size_t>(kBlockRecords) * FileEntry::Size);
+        directory_.ReadFileEntries(first, last - first + 1, block_.data());
+        blockFirst_ = first;
+        blockCount_ = last - first + 1;
+    }
+    into.Bytes.fill(0);
+    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(record - blockFirst_) * size),
+                size, into.Bytes.begin());
+}
+
 void ExtractionRun::WalkDirectory(int32_t root) {
     int32_t known = directory_.FileListRecordCount();
     visited_.assign(static_cast<std::size_t>(std::max(known, 0)) / 64 + 1, 0);
@@ -92,6 +107,7 @@ void ExtractionRun::WalkDirectory(int32_t root) {
     // record once; only a tree deeper than the slots reads some of them twice.
     if (slots_.empty()) slots_.resize(kSlots);
     slotDepth_.assign(kSlots, 0);
+    blockFirst_ = blockCount_ = 0;
     path_.clear();
     int32_t current = root;
     for (;;) {
@@ -111,7 +127,7 @@ void ExtractionRun::WalkDirectory(int32_t root) {
         const std::size_t depth = path_.size();
         FileEntry& slot = slots_[depth % kSlots];
         if (slotDepth_[depth % kSlots] != depth + 1) {
-            directory_.ReadFileEntry(r, slot);
+            ReadAgain(r, known, slot);
             slotDepth_[depth % kSlots] = depth + 1;
         }
         entry_ = slot;

@@ -38,6 +38,9 @@ public:
 
 private:
     void KeyboardCheck();
+    // An entry of the path read again: records of a path deeper than the slots lie
+    // together in a degenerate tree, so they come from a block read in one go.
+    void ReadAgain(int32_t record, int32_t known, FileEntry& into);
     void Visit();
 
     DriverState& state_;
@@ -50,11 +53,14 @@ private:
     Console& console_;
     Keyboard& keys_;
     static constexpr std::size_t kSlots = 1024;
+    static constexpr int32_t kBlockRecords = 64;
 
     FileEntry entry_;
     std::vector<int32_t> path_;
     std::vector<FileEntry> slots_;          // the entry read at each depth of the path
     std::vector<std::size_t> slotDepth_;    // depth + 1 of the entry a slot holds, 0: none
+    std::vector<uint8_t> block_;            // records read together for a deep path
+    int32_t blockFirst_ = 0, blockCount_ = 0;
     std::vector<uint64_t> visited_;  // one bit per record of the file list
 };
 
