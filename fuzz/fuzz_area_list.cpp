@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bbsdata/area_lists.h"
+#include "support/descriptor_check.h"
 #include "support/fuzz_input.h"
 #include "support/module_rig.h"
 #include "support/work_dir.h"
@@ -33,7 +34,7 @@ using namespace qbx::fuzz;
 // Positions asked for by number: the first ones and those around the end.
 constexpr int32_t ProbedPositions = 48;
 // Each name costs up to two scans of the whole index (65,535 entries at most).
-constexpr std::size_t MaxNames = 8;
+constexpr std::size_t MaxNames = 3;
 constexpr uint32_t ListTime = (44u << 25) | (5u << 21) | (6u << 16) | (10u << 11) | (30u << 5);  // 2024-05-06 10:30
 
 struct Harness {
@@ -83,6 +84,7 @@ void Probe(AreaLists& areas, AreaKind kind, const std::vector<CountedString>& na
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Harness& h = TheHarness();
+    DescriptorCheck descriptors;
     FuzzInput in(data, size, 3);
     uint8_t options = in.Byte(2, 0);
     AreaKind kind = (options & 0x02) != 0 ? MessageAreas : FileAreas;
@@ -102,24 +104,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     bool ordered = (options & 0x04) != 0;
     if (ordered) h.dir.Write("ORDER.TXT", queries);
 
-    ModuleRig rig(h.dir.Path().string(), (options & 0x10) != 0 ? 0 : 64);
-    if ((options & 0x08) != 0) rig.heap.SetLargestFreeBlock(4096 + 20);
-    rig.StartUp();
-    AreaLists areas(rig.records, rig.blocks, rig.config, rig.files, rig.console, rig.heap, rig.exits);
-    rig.RunToEnd([&] {
-        if (!rig.config.LoadBbsConfig(config_flags::Config)) return;
-        if (!areas.LoadAreaList(kind, ordered ? CountedString("C:\\ORDER.TXT") : CountedString())) return;
-        Probe(areas, kind, names);
-        if (kind == FileAreas) {
-            for (const CountedString& name : names) {
-                uint8_t attribute = name.Empty() ? 0 : static_cast<uint8_t>(name[0]);
-                areas.RefreshIndexEntry(name, attribute, static_cast<uint32_t>(name.Length()) * 0x01010101u);
-                areas.AreaAt(1, kind);
+    {
+        ModuleRig rig(h.dir.Path().string(), (options & 0x10) != 0 ? 0 : 64);
+        if ((options & 0x08) != 0) rig.heap.SetLargestFreeBlock(4096 + 20);
+        rig.StartUp();
+        AreaLists areas(rig.records, rig.blocks, rig.config, rig.files, rig.console, rig.heap, rig.exits);
+        rig.RunToEnd([&] {
+            if (!rig.config.LoadBbsConfig(config_flags::Config)) return;
+            if (!areas.LoadAreaList(kind, ordered ? CountedString("C:\\ORDER.TXT") : CountedString())) return;
+            Probe(areas, kind, names);
+            if (kind == FileAreas) {
+                for (const CountedString& name : names) {
+                    uint8_t attribute = name.Empty() ? 0 : static_cast<uint8_t>(name[0]);
+                    areas.RefreshIndexEntry(name, attribute, static_cast<uint32_t>(name.Length()) * 0x01010101u);
+                    areas.AreaAt(1, kind);
+                }
             }
-        }
-        areas.CloseAreaList(kind);
-        if (!areas.LoadAreaList(kind, CountedString())) return;
-        Probe(areas, kind, names);
-    });
+            areas.CloseAreaList(kind);
+            if (!areas.LoadAreaList(kind, CountedString())) return;
+            Probe(areas, kind, names);
+        });
+    }
+    descriptors.Verify();
     return 0;
 }

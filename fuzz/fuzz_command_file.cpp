@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "support/descriptor_check.h"
 #include "support/fuzz_bbs.h"
 #include "support/program_run.h"
 #include "support/work_dir.h"
@@ -34,9 +35,11 @@ Harness& TheHarness() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Harness& h = TheHarness();
+    DescriptorCheck descriptors;
     h.dir.ClearFiles();
     h.bbs.Lay(h.dir.Path());
     h.dir.Write(CommandFile, std::string_view(reinterpret_cast<const char*>(data), size));
     h.runner.Run({"/D"});
+    descriptors.Verify();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "support/descriptor_check.h"
 #include "support/fuzz_input.h"
 #include "support/module_rig.h"
 #include "support/work_dir.h"
@@ -43,6 +44,7 @@ Harness& TheHarness() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Harness& h = TheHarness();
+    DescriptorCheck descriptors;
     FuzzInput in(data, size, 4);
     uint8_t options = in.Byte(3, 0);
     bool viaSlbbs = (options & 0x01) != 0;
@@ -56,16 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (auto nodes = in.Part(1)) h.dir.Write(tables / "NODES.SL2", *nodes);
     if (auto chat = in.Part(2)) h.dir.Write(tables / "CHAT.SL2", *chat);
 
-    ModuleRig rig(h.dir.Path().string(), 16);
-    if (viaSlbbs) rig.env.variables["SLBBS"] = "C:\\HOME";
-    rig.StartUp();
-    rig.RunToEnd([&] {
-        if (!rig.config.LoadBbsConfig(firstFlags)) return;
-        if (second) rig.config.LoadBbsConfig(secondFlags);
-        if (rig.config.ConfigOpen) rig.config.SaveMainConfig();
-        rig.multitasker.WaitTicks(9);
-        rig.config.CloseBbsFiles();
-        rig.config.CloseBbsFiles();
-    });
+    {
+        ModuleRig rig(h.dir.Path().string(), 16);
+        if (viaSlbbs) rig.env.variables["SLBBS"] = "C:\\HOME";
+        rig.StartUp();
+        rig.RunToEnd([&] {
+            if (!rig.config.LoadBbsConfig(firstFlags)) return;
+            if (second) rig.config.LoadBbsConfig(secondFlags);
+            if (rig.config.ConfigOpen) rig.config.SaveMainConfig();
+            rig.multitasker.WaitTicks(9);
+            rig.config.CloseBbsFiles();
+            rig.config.CloseBbsFiles();
+        });
+    }
+    descriptors.Verify();
     return 0;
 }

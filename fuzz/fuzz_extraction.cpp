@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/fuzz_bbs.h"
+#include "support/descriptor_check.h"
 #include "support/fuzz_input.h"
 #include "support/program_run.h"
 #include "support/work_dir.h"
@@ -47,6 +48,7 @@ Harness& TheHarness() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Harness& h = TheHarness();
+    DescriptorCheck descriptors;
     FuzzInput in(data, size, 3);
     h.dir.ClearFiles();
     h.bbs.Lay(h.dir.Path());
@@ -59,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::string list(b.begin(), b.end());
         std::fprintf(stderr, "-- FILES.BBS:\n%s", list.c_str());
     }
+    descriptors.Verify();
     return 0;
 }

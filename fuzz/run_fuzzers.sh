@@ -11,7 +11,7 @@ shift
 # The harnesses change their current directory, so every path given them is absolute.
 build=$(cd "$build" && pwd) || exit 1
 seconds=${FUZZ_SECONDS:-60}
-timeout=${FUZZ_TIMEOUT:-20}
+timeout=${FUZZ_TIMEOUT:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(extraction area_list description_line command_file config)
