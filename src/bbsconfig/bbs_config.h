@@ -52,6 +52,7 @@ public:
 
 private:
     bool FoundConfig(uint32_t& size);
+    void Release(BoundFile& file);
     bool OpenExisting(BoundFile& file, const std::string& name);
     int64_t SizeOf(BoundFile& file, const char* place);
 

@@ -62,5 +62,30 @@ TEST(BbsConfigDescriptors, NoDescriptorOutlivesTheConfiguration) {
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
+// The fuzzer's input: CONFIG.SL2 found through SLBBS, the node table beside it (the
+// data directory names nothing), a first load of the configuration and the node
+// table, then a second load of the node and chat tables. Opening a table again must
+// give back the descriptor it had; each load replaced it and lost the old one.
+TEST(BbsConfigDescriptors, LoadingAgainGivesBackTheDescriptorsItHad) {
+    test::ScratchDir dir;
+    dir.Write("HOME/CONFIG.SL2", FuzzedConfig());
+    dir.Write("HOME/NODES.SL2", std::vector<uint8_t>(256, 0x11));
+    test::InDirectory cd(dir.Path());
+    ConfigOnRig c;
+    c.rig.env.variables["SLBBS"] = dir / "HOME";
+    c.config.InitBbsConfig();
+    int before = OpenDescriptors();
+    ASSERT_TRUE(c.config.LoadBbsConfig(config_flags::Config | config_flags::Nodes));
+    int loaded = OpenDescriptors();
+    EXPECT_EQ(loaded, before + 2);
+    // Without the data directory, CHAT.SL2 is looked for in the current directory.
+    EXPECT_TRUE(c.config.LoadBbsConfig(config_flags::Nodes | config_flags::Chat));
+    EXPECT_EQ(OpenDescriptors(), loaded + 1);
+    EXPECT_TRUE(c.config.LoadBbsConfig(config_flags::Config | config_flags::Nodes | config_flags::Chat));
+    EXPECT_EQ(OpenDescriptors(), loaded + 1);
+    c.config.CloseBbsFiles();
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
 }  // namespace
 }  // namespace qbx
