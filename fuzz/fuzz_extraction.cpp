@@ -5,8 +5,6 @@
 //   part 1  its extended description file, GAMES.EDF (no part: no file, so one is made)
 //   part 2  options: byte 0 bit 0 runs without expanded memory (the block store then
 //           keeps the description lines in TEMPF.$$$)
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/fuzz_bbs.h"
 #include "support/descriptor_check.h"
+#include "support/fuzz_bbs.h"
 #include "support/fuzz_input.h"
 #include "support/program_run.h"
 #include "support/work_dir.h"

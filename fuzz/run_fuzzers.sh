@@ -42,7 +42,9 @@ for i in "${!harnesses[@]}"; do
     cov=$(grep -o 'cov: [0-9]*' "$build/logs/$h.log" | tail -1)
     echo "fuzz_$h: $status, ${runs:-?} runs, ${cov:-cov: ?} (log: $build/logs/$h.log)"
     if [ $status != ok ]; then
-        grep -m1 -A30 'ERROR: \|==ERROR\|runtime error\|Differs\|expected' "$build/logs/$h.log" | head -40
+        grep -m1 -A30 -E 'ERROR|runtime error|qbx-fuzz|expected [0-9]+ bytes|terminate called' "$build/logs/$h.log" |
+            head -40
+        ls "$build/findings/$h-"* 2>/dev/null
     fi
 done
 exit $failed
