@@ -1,10 +1,13 @@
 # Thin wrapper around CMake: `make` builds, `make test` builds and runs every test
-# (the normal build with g++ and the sanitizer build with clang), `make demo` runs the demo.
+# (the normal build with g++ and the sanitizer build with clang), `make demo` runs the demo,
+# `make fuzz` runs every fuzz harness for FUZZ_SECONDS (default 60) and fails on a finding.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all build asan test test-fast demo clean bench bench-large
+.PHONY: all build asan test test-fast demo fuzz fuzz-build bench bench-large clean
 
 all: build
 
@@ -39,5 +42,13 @@ bench: build
 bench-large: build
 	@bench/run_bench.sh $(BUILD) --large
 
+fuzz-build:
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQBX_FUZZ=ON -DQBX_TESTS=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_fuzzers.sh $(FUZZ_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

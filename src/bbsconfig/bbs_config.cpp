@@ -21,7 +21,14 @@ bool BbsConfig::FoundConfig(uint32_t& size) {
     return true;
 }
 
+void BbsConfig::Release(BoundFile& file) {
+    if (file.Open()) files_.Close(file.Handle);
+    file.Handle = -1;
+}
+
+// A file opened again by a later load first gives back the descriptor it had.
 bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name) {
+    Release(file);
     file.Name = name;
     int fd = -1;
     if (files_.Open(name, fd) != 0) return false;
@@ -79,6 +86,7 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
         CountedString dir = Main.ChatDir();
         if (dir.Empty()) dir = Main.DataDir();
         std::string name = dir.Str() + "CHAT.SL2";
+        Release(ChatFile);
         ChatFile.Name = name;
         int fd = -1;
         uint16_t code = files_.Open(name, fd);
@@ -115,10 +123,7 @@ void BbsConfig::SaveMainConfig() {
 void BbsConfig::CloseBbsFiles() {
     // The flags stay set, so a second call closes again; a file already closed is
     // passed over (its descriptor number may belong to another file by then).
-    for (BoundFile* f : {&ConfigFile, &NodeFile, &ChatFile}) {
-        if (f->Open()) files_.Close(f->Handle);
-        f->Handle = -1;
-    }
+    for (BoundFile* f : {&ConfigFile, &NodeFile, &ChatFile}) Release(*f);
 }
 
 void BbsConfig::VersionMismatch() {

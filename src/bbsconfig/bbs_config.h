@@ -25,6 +25,11 @@ public:
     BbsConfig(DosFiles& files, RecordFiles& records, Multitasker& multitasker, const Environment& env,
               Console& console)
         : files_(files), records_(records), multitasker_(multitasker), env_(env), console_(console) {}
+    // The files still open when the program ends (a mode that ends the run leaves
+    // them open) are closed here, so no descriptor outlives the program object.
+    ~BbsConfig() { CloseBbsFiles(); }
+    BbsConfig(const BbsConfig&) = delete;
+    BbsConfig& operator=(const BbsConfig&) = delete;
 
     void InitBbsConfig();
     bool LoadBbsConfig(uint8_t flags);
@@ -47,6 +52,7 @@ public:
 
 private:
     bool FoundConfig(uint32_t& size);
+    void Release(BoundFile& file);
     bool OpenExisting(BoundFile& file, const std::string& name);
     int64_t SizeOf(BoundFile& file, const char* place);
 

@@ -1,0 +1,24 @@
+#include "support/fuzz_bbs.h"
+
+#include "testkit/command_file_writer.h"
+
+namespace qbx::fuzz {
+
+testkit::DemoBbsSpec FuzzBbsSpec() {
+    testkit::DemoBbsSpec spec = testkit::SampleBbs();
+    spec.writeCommandFile = false;
+    // Room for every node record already, so no run extends the table.
+    spec.nodesSize = 128 * 3;
+    return spec;
+}
+
+testkit::DemoBbs WriteFuzzBbs(const std::filesystem::path& root, bool oneEntry) {
+    testkit::DemoBbs bbs = testkit::WriteDemoBbs(root, FuzzBbsSpec());
+    if (oneEntry) {
+        for (const testkit::CommandEntry& e : bbs.commandEntries)
+            if (e.areaName == ExtractedArea) testkit::WriteCommandFile(bbs.home / "QBX.CF", {e});
+    }
+    return bbs;
+}
+
+}  // namespace qbx::fuzz
