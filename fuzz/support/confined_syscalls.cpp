@@ -52,6 +52,14 @@ int ConfinedSysCalls::Unlink(const char* path) {
     return real_.Unlink(path);
 }
 
+int ConfinedSysCalls::Rename(const char* from, const char* to, bool noReplace) {
+    if (!Inside(from) || !Inside(to)) {
+        ++refused_;
+        return -EACCES;
+    }
+    return real_.Rename(from, to, noReplace);
+}
+
 int ConfinedSysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
     if (!Inside(path) && !Above(path)) {
         ++refused_;

@@ -32,6 +32,7 @@ public:
     int Fsync(int fd) override { return real_.Fsync(fd); }
     int Futimens(int fd, const struct timespec times[2]) override { return real_.Futimens(fd, times); }
     int Ftruncate(int fd, off_t length) override { return real_.Ftruncate(fd, length); }
+    int Rename(const char* from, const char* to, bool noReplace) override;
     int ListDirectory(const char* path, std::vector<std::string>& names) override;
 
     // Calls refused so far.
