@@ -46,6 +46,9 @@ CountedString ManualMode::AskOutputName() {
         name.CutTo(80);
         popups_.RemovePopUp();
         if (run_.OpenOutput(name)) return name;
+        // On the status row: at the field's cursor the pop-up that asks again would
+        // cover it before it was ever seen.
+        console_.GotoXY(3, 11);
         console_.Message("Invalid file name or path");
         run_.ReleaseOutputBuffer();
     }

@@ -142,6 +142,48 @@ TEST_F(ManualModeTest, TheDefaultNameGivesTheAreaItsFilesBbs) {
     }
 }
 
+TEST_F(ManualModeTest, AnInvalidNameIsRefusedAndAnotherOneAskedFor) {
+    auto pane = Start({});
+    ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list"));
+    pane->Keys({"Enter"});
+    ASSERT_TRUE(pane->WaitFor(SaveAs("C:\\FILES\\GAMES\\FILES.BBS"), "the default name"));
+    // A directory that does not exist, put in before the file name.
+    pane->Repeat("Left", 9);
+    pane->Type("NOSUCH\\");
+    ASSERT_TRUE(pane->WaitFor(SaveAs("C:\\FILES\\GAMES\\NOSUCH\\FILES.BBS"), "the edited name"));
+    pane->Keys({"Enter"});
+    // The message stands on the status row, where the pop-up that asks again with the
+    // default name does not cover it.
+    ASSERT_TRUE(pane->WaitFor(
+        [](const test::PaneScreen& s) {
+            return s.Find(11, "Invalid file name or path") == 3 && SaveAs("C:\\FILES\\GAMES\\FILES.BBS")(s);
+        },
+        "the message and the default name again"));
+
+    // The drive letter in lower case, FILES made LIST, BBS overwritten with TXT.
+    pane->Keys({"Home", "DC"});
+    pane->Type("c");
+    pane->Keys({"End"});
+    pane->Repeat("Left", 4);
+    pane->Repeat("BSpace", 5);
+    pane->Type("LIST");
+    pane->Keys({"Right", "IC"});
+    pane->Type("TXT");
+    ASSERT_TRUE(pane->WaitFor(SaveAs("c:\\FILES\\GAMES\\LIST.TXT"), "the second name"));
+    pane->Keys({"Enter"});
+    ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list again"));
+    pane->Keys({"Escape"});
+    Ended ended;
+    ASSERT_TRUE(WaitForEnd(*pane, ended));
+    EXPECT_EQ(ended.exitCode, 0);
+    ExpectTerminalRestored(*pane, ended);
+    EXPECT_EQ(ReadText(bbs.FilesDir("GAMES") / "LIST.TXT"), GamesList());
+    EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
+    EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "NOSUCH"));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : GAMES",
+                                                       "Done Processing Dir : GAMES"}));
+}
+
 TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {
     auto pane = Start({});
     // GAMES; then UTILS, two rows down from where the highlight stayed; then the
