@@ -143,7 +143,13 @@ TEST_F(CommandFileBuilderTest, AnExistingCommandFileIsAppendedToOrRewritten) {
                        s.Row(5) == "(R)ewrite or (A)ppend your QBX.Cf?";
             },
             "the question again"));
-        EXPECT_EQ(pane->Last().Row(3), "Logging Date to Quillbox's log file.");
+        // The start-up messages stand above as plain lines; the question and the key
+        // typed are red on black.
+        const test::PaneScreen& s = pane->Last();
+        EXPECT_EQ(s.Row(3), "Logging Date to Quillbox's log file.");
+        EXPECT_EQ(s.AttrOf(1, 3, 36), -1);
+        EXPECT_EQ(s.AttrOf(1, 4, 35), 0x04);
+        EXPECT_EQ(s.AttrOf(1, 5, 34), 0x04);
         pane->Type("a");
         ASSERT_TRUE(pane->WaitFor(PickScreen("None", 2), "the first pick screen"));
         pane->Keys({"Down", "Down", "Down", "Enter"});
