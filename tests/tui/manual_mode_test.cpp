@@ -184,6 +184,28 @@ TEST_F(ManualModeTest, AnInvalidNameIsRefusedAndAnotherOneAskedFor) {
                                                        "Done Processing Dir : GAMES"}));
 }
 
+TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFollows) {
+    std::filesystem::remove(bbs.dirsDir / "GAMES.SL2");
+    std::filesystem::remove(bbs.dirsDir / "GAMES.EDF");
+    auto pane = Start({});
+    ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list"));
+    pane->Keys({"Enter"});
+    // Shown for a second on the status row, the screen standing still around it.
+    ASSERT_TRUE(pane->WaitFor(
+        [](const test::PaneScreen& s) { return s.Find(11, "Error: could not open directory GAMES") == 3; },
+        "the message"));
+    EXPECT_EQ(pane->Last().Find(1, "SearchLight File Description Extractor"), 22);
+    EXPECT_EQ(pane->Last().Text(1, 13, 1), "╚");
+    ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list again"));
+    pane->Keys({"Escape"});
+    Ended ended;
+    ASSERT_TRUE(WaitForEnd(*pane, ended));
+    EXPECT_EQ(ended.exitCode, 0);
+    ExpectTerminalRestored(*pane, ended);
+    EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{"Quillbox 1.0 started"});
+}
+
 TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {
     auto pane = Start({});
     // GAMES; then UTILS, two rows down from where the highlight stayed; then the
