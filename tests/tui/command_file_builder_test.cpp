@@ -166,5 +166,19 @@ TEST_F(CommandFileBuilderTest, AnExistingCommandFileIsAppendedToOrRewritten) {
     EXPECT_EQ(CommandFile(), Entry(1));
 }
 
+TEST_F(CommandFileBuilderTest, ACommandFileThatCannotBeCreatedEndsTheRun) {
+    std::filesystem::create_directory(bbs.home / "QBX.CF");
+    auto pane = Start({"/CM"});
+    Ended ended;
+    ASSERT_TRUE(WaitForEnd(*pane, ended));
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ProgramLines(ended),
+              (std::vector<std::string>{"Finding SearchLight Main Config.", "Initializing File Directory List.",
+                                        "Logging Date to Quillbox's log file.", "Please try again!"}));
+    ExpectTerminalRestored(*pane, ended);
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{"Quillbox 1.0 started", "QBX.CF not created. Please try again!"}));
+}
+
 }  // namespace
 }  // namespace qbx

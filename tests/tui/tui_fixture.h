@@ -49,12 +49,19 @@ protected:
         return true;
     }
 
-    // The terminal is as the program found it: its settings, and the modes the screen
-    // used (autowrap off, cursor hidden) put back.
+    // The terminal is as the program found it: its settings, the modes the screen
+    // used (autowrap off, cursor hidden) and the colours put back.
     static void ExpectTerminalRestored(TmuxPane& pane, const Ended& ended) {
         EXPECT_FALSE(ended.sttyBefore.empty());
         EXPECT_EQ(ended.sttyAfter, ended.sttyBefore);
         EXPECT_EQ(pane.Format("#{wrap_flag} #{cursor_flag} #{alternate_on}"), "1 1 0");
+        PaneScreen s = pane.Capture();
+        int row = 1;
+        while (row <= s.Rows() && s.Find(row, "== exit ") != 1) ++row;
+        // The script's text after the run comes in the terminal's own colours.
+        EXPECT_EQ(s.At(1, row).glyph, "=");
+        EXPECT_EQ(s.At(1, row).fg, -1);
+        EXPECT_EQ(s.At(1, row).bg, -1);
     }
 
     // The lines the program left above the script's report.
