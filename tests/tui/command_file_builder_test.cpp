@@ -23,7 +23,8 @@ protected:
     std::string Entry(std::size_t area) const { return testkit::FormatCommandEntry(bbs.commandEntries[area]); }
     std::string CommandFile() const { return ReadText(bbs.home / "QBX.CF"); }
     void RemoveLists() const {
-        for (const char* area : {"GAMES", "UPLOADS", "UTILS"}) std::filesystem::remove(bbs.FilesDir(area) / "FILES.BBS");
+        for (const char* area : {"GAMES", "UPLOADS", "UTILS"})
+            std::filesystem::remove(bbs.FilesDir(area) / "FILES.BBS");
     }
 
     // The builder's screen: its texts, the last pick, and the highlight on the item of
@@ -31,8 +32,8 @@ protected:
     static std::function<bool(const test::PaneScreen&)> PickScreen(const std::string& last, int row) {
         return [last, row](const test::PaneScreen& s) {
             return s.Find(7, "Select the directories which you want processed.") == 18 &&
-                   s.Find(15, "Last dir picked: ") == 18 && s.Text(35, 15, static_cast<int>(last.size()) + 1) == last + " " &&
-                   s.AttrOf(2, row, 14) == 0x1F;
+                   s.Find(15, "Last dir picked: ") == 18 &&
+                   s.Text(35, 15, static_cast<int>(last.size()) + 1) == last + " " && s.AttrOf(2, row, 14) == 0x1F;
         };
     }
 

@@ -60,9 +60,9 @@ protected:
         pane->Keys({"Enter"});
         EXPECT_TRUE(pane->WaitFor(Shows("Status : Processing file description"), "the walk"));
         pane->Keys({"Escape"});
-        EXPECT_TRUE(pane->WaitFor([](const test::PaneScreen& s) {
-            return s.Find(11, "Quit, Save and quit or Continue ?") == 1;
-        }, "the quit dialog"));
+        EXPECT_TRUE(pane->WaitFor(
+            [](const test::PaneScreen& s) { return s.Find(11, "Quit, Save and quit or Continue ?") == 1; },
+            "the quit dialog"));
         // The walk's screen stays around it.
         const test::PaneScreen& s = pane->Last();
         EXPECT_EQ(s.Find(5, "Time :   "), 3);
@@ -105,8 +105,8 @@ TEST_F(QuitDialogTest, EnterClearsTheDialogAndTheWalkGoesOn) {
     EXPECT_EQ(ended.exitCode, 0);
     ExpectTerminalRestored(*pane, ended);
     EXPECT_TRUE(FilesBbs("BIG") == Header() + Entries(kEntries) + std::to_string(kEntries) + " files processed.\r\n");
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : BIG",
-                                                       "Done Processing Dir : BIG"}));
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : BIG", "Done Processing Dir : BIG"}));
 }
 
 TEST_F(QuitDialogTest, SaveClosesTheFileWithoutItsTrailer) {

@@ -76,7 +76,8 @@ PaneScreen PaneScreen::Parse(std::string_view captured) {
         } else if (c == 0x1B && i + 1 < captured.size() && captured[i + 1] == '[') {
             std::size_t j = i + 2;
             while (j < captured.size() && static_cast<unsigned char>(captured[j]) < 0x40) ++j;
-            if (j < captured.size() && captured[j] == 'm') ApplySgr(std::string(captured.substr(i + 2, j - i - 2)), fg, bg);
+            if (j < captured.size() && captured[j] == 'm')
+                ApplySgr(std::string(captured.substr(i + 2, j - i - 2)), fg, bg);
             i = j + 1;
         } else {
             std::size_t n = std::min(Utf8Length(c), captured.size() - i);
@@ -158,8 +159,8 @@ TmuxPane::TmuxPane(const std::string& cwd, const std::string& command, int cols,
         ADD_FAILURE() << "these tests need tmux";
         return;
     }
-    RunResult r = Tmux({"new-session", "-d", "-s", "qbx", "-x", std::to_string(cols), "-y", std::to_string(rows),
-                        "-c", cwd, command});
+    RunResult r = Tmux(
+        {"new-session", "-d", "-s", "qbx", "-x", std::to_string(cols), "-y", std::to_string(rows), "-c", cwd, command});
     EXPECT_EQ(r.exitCode, 0) << "tmux new-session: " << r.err;
     std::string size = Format("#{pane_width}x#{pane_height}");
     EXPECT_EQ(size, std::to_string(cols) + "x" + std::to_string(rows)) << "the pane's size";
@@ -171,8 +172,9 @@ RunResult TmuxPane::Tmux(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"-L", socket_, "-f", "/dev/null"};
     all.insert(all.end(), args.begin(), args.end());
     // Nothing of the user's: no TMUX of an enclosing session, a shell of our choosing.
-    return RunProgram(TmuxProgram(), all, "/",
-                      {{"LANG", "C.UTF-8"}, {"SHELL", "/bin/sh"}, {"HOME", std::filesystem::temp_directory_path().string()}});
+    return RunProgram(
+        TmuxProgram(), all, "/",
+        {{"LANG", "C.UTF-8"}, {"SHELL", "/bin/sh"}, {"HOME", std::filesystem::temp_directory_path().string()}});
 }
 
 void TmuxPane::Keys(const std::vector<std::string>& keys) {
@@ -202,8 +204,8 @@ std::string TmuxPane::Format(const std::string& format) {
     return out;
 }
 
-testing::AssertionResult TmuxPane::WaitFor(const std::function<bool(const PaneScreen&)>& ready,
-                                           const std::string& what, std::chrono::milliseconds timeout) {
+testing::AssertionResult TmuxPane::WaitFor(const std::function<bool(const PaneScreen&)>& ready, const std::string& what,
+                                           std::chrono::milliseconds timeout) {
     const Clock::time_point end = Clock::now() + timeout;
     for (;;) {
         last_ = Capture();

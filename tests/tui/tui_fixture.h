@@ -22,22 +22,21 @@ protected:
     std::unique_ptr<TmuxPane> Start(const std::vector<std::string>& args, int cols = 80, int rows = 25) {
         // The script outlives an interrupt typed for the program; the program itself
         // starts with the signal's default action.
-        std::string script = "trap : INT\nbefore=$(stty -g)\n" + bbs.driveVariable + "=" + Quote(bbs.root.string()) + " " +
-                             Quote(program);
+        std::string script = "trap : INT\nbefore=$(stty -g)\n" + bbs.driveVariable + "=" + Quote(bbs.root.string()) +
+                             " " + Quote(program);
         for (const std::string& a : args) script += " " + Quote(a);
         script +=
             "\ncode=$?\nafter=$(stty -g)\n"
             "printf '== exit %s\\n== stty before %s\\n== stty after %s\\n' \"$code\" \"$before\" \"$after\"\n"
             "exec sleep 600\n";
         testkit::WriteFileBytes(dir / "run.sh", script);
-        return std::make_unique<TmuxPane>(bbs.home.string(), "/bin/sh " + Quote((dir / "run.sh").string()), cols,
-                                          rows);
+        return std::make_unique<TmuxPane>(bbs.home.string(), "/bin/sh " + Quote((dir / "run.sh").string()), cols, rows);
     }
 
     // Waits for the program to end; false (with a failure) when it does not.
     bool WaitForEnd(TmuxPane& pane, Ended& ended) {
-        testing::AssertionResult done = pane.WaitFor(
-            [](const PaneScreen& s) { return s.Contains("== stty after "); }, "the end of the program");
+        testing::AssertionResult done =
+            pane.WaitFor([](const PaneScreen& s) { return s.Contains("== stty after "); }, "the end of the program");
         EXPECT_TRUE(done);
         if (!done) return false;
         ended.lines = pane.JoinedLines();
