@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
 namespace qbx::test {
@@ -152,7 +151,9 @@ std::string PaneScreen::Dump() const {
     return s;
 }
 
-TmuxPane::TmuxPane(const std::string& cwd, const std::string& command, int cols, int rows) {
+TmuxPane::TmuxPane(const std::string& socketDir, const std::string& cwd, const std::string& command, int cols,
+                   int rows)
+    : socketDir_(socketDir) {
     static std::atomic<int> counter{0};
     socket_ = "qbx-tui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     if (TmuxProgram().empty()) {
@@ -172,9 +173,8 @@ RunResult TmuxPane::Tmux(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"-L", socket_, "-f", "/dev/null"};
     all.insert(all.end(), args.begin(), args.end());
     // Nothing of the user's: no TMUX of an enclosing session, a shell of our choosing.
-    return RunProgram(
-        TmuxProgram(), all, "/",
-        {{"LANG", "C.UTF-8"}, {"SHELL", "/bin/sh"}, {"HOME", std::filesystem::temp_directory_path().string()}});
+    return RunProgram(TmuxProgram(), all, "/",
+                      {{"LANG", "C.UTF-8"}, {"SHELL", "/bin/sh"}, {"HOME", socketDir_}, {"TMUX_TMPDIR", socketDir_}});
 }
 
 void TmuxPane::Keys(const std::vector<std::string>& keys) {

@@ -59,8 +59,9 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds DefaultWait{30};
 
-    // Starts `command` (run by /bin/sh) in `cwd` in a pane of cols x rows.
-    TmuxPane(const std::string& cwd, const std::string& command, int cols, int rows);
+    // Starts `command` (run by /bin/sh) in `cwd` in a pane of cols x rows. The
+    // server's socket is made in `socketDir`, which tmux does not clean up after it.
+    TmuxPane(const std::string& socketDir, const std::string& cwd, const std::string& command, int cols, int rows);
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
@@ -86,6 +87,7 @@ public:
 private:
     RunResult Tmux(const std::vector<std::string>& args);
 
+    std::string socketDir_;
     std::string socket_;
     PaneScreen last_;
 };

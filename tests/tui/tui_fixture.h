@@ -30,7 +30,8 @@ protected:
             "printf '== exit %s\\n== stty before %s\\n== stty after %s\\n' \"$code\" \"$before\" \"$after\"\n"
             "exec sleep 600\n";
         testkit::WriteFileBytes(dir / "run.sh", script);
-        return std::make_unique<TmuxPane>(bbs.home.string(), "/bin/sh " + Quote((dir / "run.sh").string()), cols, rows);
+        return std::make_unique<TmuxPane>(dir.Path().string(), bbs.home.string(),
+                                          "/bin/sh " + Quote((dir / "run.sh").string()), cols, rows);
     }
 
     // Waits for the program to end; false (with a failure) when it does not.
