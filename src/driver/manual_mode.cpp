@@ -46,6 +46,9 @@ CountedString ManualMode::AskOutputName() {
         name.CutTo(80);
         popups_.RemovePopUp();
         if (run_.OpenOutput(name)) return name;
+        // On the status row: at the field's cursor the pop-up that asks again would
+        // cover it before it was ever seen.
+        console_.GotoXY(3, 11);
         console_.Message("Invalid file name or path");
         run_.ReleaseOutputBuffer();
     }
@@ -53,6 +56,9 @@ CountedString ManualMode::AskOutputName() {
 
 void ManualMode::ExtractPicked() {
     if (!directory_.OpenFileDirectory(state_.DirName)) {
+        // On the status row: at the cursor, after the title screen's last line, it
+        // would scroll the screen.
+        console_.GotoXY(3, 11);
         console_.Message(CountedString("Error: could not open directory ").Append(state_.DirName.View()).View());
         Delay(1000);
         return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/terminal_presenter.h"
 
 namespace qbx {
 
@@ -104,11 +105,19 @@ void Console::TextBackground(uint8_t colour) {
     attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((colour & 0x07) << 4));
 }
 
+std::string Console::EchoText(std::string_view text) const {
+    std::string out = Cp437ToUtf8(text);
+    // A terminal shows a message in its colours; the usual light grey on black stays
+    // the terminal's own plain text.
+    if (lineMode_ || attr_ == 0x07 || out.empty()) return out;
+    return TerminalPresenter::SgrChange(-1, attr_) + out + "\x1b[0m";
+}
+
 void Console::Message(std::string_view line) {
     bool echo = Echoing();
     WriteLn(line);
     if (echo) {
-        std::string out = Cp437ToUtf8(line);
+        std::string out = EchoText(line);
         out += '\n';
         out_.Write(out);
         lineOpen_ = false;
@@ -120,7 +129,7 @@ void Console::MessagePart(std::string_view text) {
     bool echo = Echoing();
     Write(text);
     if (echo && !text.empty()) {
-        out_.Write(Cp437ToUtf8(text));
+        out_.Write(EchoText(text));
         lineOpen_ = true;
     }
 }

@@ -6,7 +6,7 @@
 // Two kinds of call: positioned drawing (screen only) and messages — what the program
 // writes "as a line on the screen". Messages go to the screen too and are echoed to
 // standard output as lines wherever the screen is not shown: always in line mode, and
-// on a terminal until the first drawing call.
+// on a terminal until the first drawing call, there in their colours.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +48,7 @@ public:
 
 private:
     bool Echoing() const { return lineMode_ || !video_.DrawingStarted(); }
+    std::string EchoText(std::string_view text) const;
     void PutChar(char c);
     void PutText(std::string_view text);
     void NewLine();

@@ -67,6 +67,22 @@ TEST(ConsoleTest, OnATerminalMessagesStopEchoingOnceTheScreenIsDrawn) {
     EXPECT_EQ(video.RowText(1).substr(0, 4), "late");
 }
 
+TEST(ConsoleTest, OnATerminalEchoedMessagesKeepTheirColours) {
+    for (bool lineMode : {false, true}) {
+        VideoMemory video;
+        StringOutput out;
+        Console con(video, out, lineMode);
+        con.Message("plain");
+        con.SetTextAttr(0x04);
+        con.MessagePart("(R)ewrite?");
+        con.Message("X");
+        con.SetTextAttr(0x1E);
+        con.Message("");
+        EXPECT_EQ(out.text, lineMode ? "plain\n(R)ewrite?X\n\n"
+                                     : "plain\n\x1b[0;31;40m(R)ewrite?\x1b[0m\x1b[0;31;40mX\x1b[0m\n\n");
+    }
+}
+
 TEST(Cp437Test, EveryByteIsAGlyph) {
     struct Case {
         uint8_t byte;

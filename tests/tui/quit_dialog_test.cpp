@@ -1,0 +1,142 @@
+#include "tui/tui_fixture.h"
+
+// The sanitizer build walks several times slower, so it needs fewer entries for a walk
+// that lasts seconds.
+#if defined(__SANITIZE_ADDRESS__)
+#define QBX_SLOW_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QBX_SLOW_BUILD 1
+#endif
+#endif
+
+namespace qbx {
+namespace {
+
+using testkit::DemoFile;
+
+#ifdef QBX_SLOW_BUILD
+constexpr std::size_t kEntries = 100000;
+#else
+constexpr std::size_t kEntries = 400000;
+#endif
+constexpr std::size_t kOutputBuffer = 65520;
+
+// A walk long enough that Esc, typed once the walk is seen, comes during it.
+class QuitDialogTest : public test::TuiTest {
+protected:
+    void SetUp() override {
+        testkit::DemoBbsSpec spec;
+        testkit::DemoArea area;
+        area.name = "BIG";
+        area.title = "Many files";
+        area.generatedCount = kEntries;
+        area.generate = Numbered;
+        spec.areas = {area};
+        Make(spec);
+    }
+
+    static DemoFile Numbered(std::size_t i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07zu.ZIP", i);
+        return {name, "entry " + std::to_string(i), "", "", {}, false, 0, {1990, 1, 1, 0, 0, 0}};
+    }
+    static std::string Header() { return "This is a FILES.BBS of the directory BIG\r\n\r\n"; }
+    static std::string Entries(std::size_t count) {
+        std::string s;
+        s.reserve(count * 44);
+        for (std::size_t i = 0; i < count; ++i) s += First(Numbered(i).name, 0, "00-00-1980", Numbered(i).description);
+        return s;
+    }
+
+    // Picks the area, takes the default name and types Esc once the walk shows; the
+    // dialog is on the screen on return.
+    std::unique_ptr<test::TmuxPane> EscapeDuringTheWalk() {
+        auto pane = Start({});
+        EXPECT_TRUE(pane->WaitFor([](const test::PaneScreen& s) { return s.Text(32, 3, 16) == "│ BIG          │"; },
+                                  "the pick list"));
+        pane->Keys({"Enter"});
+        EXPECT_TRUE(pane->WaitFor(Shows("C:\\FILES\\BIG\\FILES.BBS"), "the default name"));
+        pane->Keys({"Enter"});
+        EXPECT_TRUE(pane->WaitFor(Shows("Status : Processing file description"), "the walk"));
+        pane->Keys({"Escape"});
+        EXPECT_TRUE(pane->WaitFor(
+            [](const test::PaneScreen& s) { return s.Find(11, "Quit, Save and quit or Continue ?") == 1; },
+            "the quit dialog"));
+        // The walk's screen stays around it.
+        const test::PaneScreen& s = pane->Last();
+        EXPECT_EQ(s.Find(5, "Time :   "), 3);
+        EXPECT_EQ(s.Find(7, "Directories done : 0 of 1  Present Dir : BIG"), 3);
+        EXPECT_EQ(s.Find(9, "Done : "), 3);
+        return pane;
+    }
+
+    void ExpectEndedWithoutTrailer(test::TmuxPane& pane) {
+        Ended ended;
+        ASSERT_TRUE(WaitForEnd(pane, ended));
+        EXPECT_EQ(ended.exitCode, 0);
+        ExpectTerminalRestored(pane, ended);
+        EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : BIG"}));
+    }
+};
+
+TEST_F(QuitDialogTest, EnterClearsTheDialogAndTheWalkGoesOn) {
+    auto pane = EscapeDuringTheWalk();
+    ASSERT_FALSE(HasFailure());
+    pane->Keys({"Enter"});
+    // Row 11 was cleared to its end, frame included, before the status came back.
+    ASSERT_TRUE(pane->WaitFor(
+        [](const test::PaneScreen& s) {
+            return s.Find(11, "Quit") == 0 && s.Find(11, "Status : Processing file description") == 3 &&
+                   s.Text(1, 11, 2) == "  " && s.Text(80, 11, 1) == " " && s.Text(80, 10, 1) == "║";
+        },
+        "the walk again"));
+    const test::PaneScreen& walk = pane->Last();
+    EXPECT_EQ(walk.AttrOf(3, 11, 9), 0x14);
+    EXPECT_EQ(walk.AttrOf(12, 11, 27), 0x1F);
+    EXPECT_EQ(walk.AttrOf(3, 7, 19), 0x1B);
+    EXPECT_EQ(walk.AttrOf(3, 9, 7), 0x15);
+
+    ASSERT_TRUE(pane->WaitFor([](const test::PaneScreen& s) { return s.Text(32, 3, 16) == "│ BIG          │"; },
+                              "the pick list after the walk"));
+    pane->Keys({"Escape"});
+    Ended ended;
+    ASSERT_TRUE(WaitForEnd(*pane, ended));
+    EXPECT_EQ(ended.exitCode, 0);
+    ExpectTerminalRestored(*pane, ended);
+    EXPECT_TRUE(FilesBbs("BIG") == Header() + Entries(kEntries) + std::to_string(kEntries) + " files processed.\r\n");
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : BIG", "Done Processing Dir : BIG"}));
+}
+
+TEST_F(QuitDialogTest, SaveClosesTheFileWithoutItsTrailer) {
+    auto pane = EscapeDuringTheWalk();
+    ASSERT_FALSE(HasFailure());
+    // C and other keys are passed over: had one of them gone back to the walk, the s
+    // would have been taken by the walk and the list finished.
+    pane->Keys({"c", "x", "s"});
+    ExpectEndedWithoutTrailer(*pane);
+    std::string list = FilesBbs("BIG");
+    ASSERT_GT(list.size(), Header().size());
+    ASSERT_EQ(list.substr(list.size() - 2), "\r\n");
+    std::size_t lines = 0;
+    for (std::size_t at = Header().size(); (at = list.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_LT(lines, kEntries);
+    EXPECT_TRUE(list == Header() + Entries(lines)) << lines;
+}
+
+TEST_F(QuitDialogTest, QuitLeavesOnlyWhatReachedTheDiskBefore) {
+    auto pane = EscapeDuringTheWalk();
+    ASSERT_FALSE(HasFailure());
+    pane->Keys({"Q"});
+    ExpectEndedWithoutTrailer(*pane);
+    // The buffer's content is lost: the file holds whole buffers, the start of the list.
+    std::string list = FilesBbs("BIG");
+    std::string whole = Header() + Entries(kEntries);
+    EXPECT_EQ(list.size() % kOutputBuffer, 0u) << list.size();
+    EXPECT_LT(list.size(), whole.size());
+    EXPECT_TRUE(list == whole.substr(0, list.size()));
+}
+
+}  // namespace
+}  // namespace qbx
