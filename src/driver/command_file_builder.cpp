@@ -55,13 +55,7 @@ void CommandFileBuilder::BuildCommandFile() {
         Halt(0);
     }
     console_.ClrScr();
-    pick_.FirstAttribute = 0x0F;
-    pick_.SecondAttribute = 0x1F;
-    pick_.LeftColumn = 1;
-    pick_.TopRow = 1;
-    pick_.BottomRow = 25;
-    pick_.FurtherBytes = {0, 1, 1};
-    pick_.OfferAll = true;
+    pick_.Configure(0x0F, 0x1F, 1, 1, 25, true);
     CountedString last("None");
     if (pick_.PickListReady()) {
         do {

@@ -10,13 +10,7 @@ void ManualMode::Delay(int64_t milliseconds) {
 }
 
 void ManualMode::RunManualMode() {
-    pick_.FirstAttribute = 0x1F;
-    pick_.SecondAttribute = 0x1F;
-    pick_.LeftColumn = 32;
-    pick_.TopRow = 2;
-    pick_.BottomRow = 24;
-    pick_.FurtherBytes = {0, 1, 1};
-    pick_.OfferAll = false;
+    pick_.Configure(0x1F, 0x1F, 32, 2, 24, false);
     bool ready = true;
     do {
         files_.CycleStartStep();

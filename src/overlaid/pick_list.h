@@ -36,6 +36,17 @@ public:
     std::array<uint8_t, 3> FurtherBytes{0, 1, 1};  // kept; no use of them is made
     bool OfferAll = false;                          // the builder's "All areas" item
 
+    // All the settings at once, as each caller writes them before its picks.
+    void Configure(uint8_t first, uint8_t second, uint8_t left, uint8_t top, uint8_t bottom, bool offerAll) {
+        FirstAttribute = first;
+        SecondAttribute = second;
+        LeftColumn = left;
+        TopRow = top;
+        BottomRow = bottom;
+        FurtherBytes = {0, 1, 1};
+        OfferAll = offerAll;
+    }
+
     // The file-area list holds at least one area.
     bool PickListReady() const { return areas_.FileAreaCount > 0; }
     // The chosen area's name as the list holds it; empty for Quit and All.

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/run_program.h"
+
 namespace qbx::test {
 
 class BackgroundProgram {
@@ -27,20 +29,7 @@ public:
             dup2(in, 0);
             dup2(out, 1);
             dup2(err, 2);
-            if (chdir(cwd.c_str()) != 0) _exit(126);
-            std::vector<std::string> envStrings{"PATH=/usr/bin:/bin"};
-            if (const char* asan = getenv("ASAN_OPTIONS")) envStrings.push_back(std::string("ASAN_OPTIONS=") + asan);
-            for (auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-            std::vector<char*> envp, argv;
-            for (auto& s : envStrings) envp.push_back(s.data());
-            envp.push_back(nullptr);
-            std::string prog = program;
-            argv.push_back(prog.data());
-            std::vector<std::string> argCopy = args;
-            for (auto& a : argCopy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execve(prog.c_str(), argv.data(), envp.data());
-            _exit(127);
+            ExecProgram(program, args, cwd, env);
         }
     }
     ~BackgroundProgram() {

@@ -37,6 +37,26 @@ inline std::string InstallProgram(const std::string& dir) {
     return target;
 }
 
+// In a child process: changes to cwd and becomes the program, with only PATH, the
+// sanitizer options and `env` in its environment. Never returns.
+[[noreturn]] inline void ExecProgram(const std::string& program, const std::vector<std::string>& args,
+                                     const std::string& cwd, const std::map<std::string, std::string>& env) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<std::string> envStrings{"PATH=/usr/bin:/bin"};
+    if (const char* asan = getenv("ASAN_OPTIONS")) envStrings.push_back(std::string("ASAN_OPTIONS=") + asan);
+    for (auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+    std::vector<char*> envp, argv;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string prog = program;
+    argv.push_back(prog.data());
+    std::vector<std::string> argCopy = args;
+    for (auto& a : argCopy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execve(prog.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
 inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                             const std::string& cwd, const std::map<std::string, std::string>& env = {},
                             const std::string& input = "") {
@@ -48,20 +68,7 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]}) close(fd);
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        std::vector<std::string> envStrings{"PATH=/usr/bin:/bin"};
-        if (const char* asan = getenv("ASAN_OPTIONS")) envStrings.push_back(std::string("ASAN_OPTIONS=") + asan);
-        for (auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-        std::vector<char*> envp, argv;
-        for (auto& s : envStrings) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::string prog = program;
-        argv.push_back(prog.data());
-        std::vector<std::string> argCopy = args;
-        for (auto& a : argCopy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execve(prog.c_str(), argv.data(), envp.data());
-        _exit(127);
+        ExecProgram(program, args, cwd, env);
     }
     close(outPipe[1]);
     close(errPipe[1]);
