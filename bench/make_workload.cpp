@@ -28,30 +28,30 @@ bool Number(const char* text, unsigned long long& out) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
-    qbx::testkit::WorkloadSpec spec;
+    qbx::testkit::WorkloadSpec plan;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         unsigned long long n = 0;
         if ((a == "--entries" || a == "--areas" || a == "--seed") && i + 1 < argc && Number(argv[i + 1], n)) {
             ++i;
-            if (a == "--entries") spec.entries = n;
-            else if (a == "--areas") spec.areas = n;
-            else spec.seed = n;
+            if (a == "--entries") plan.entries = n;
+            else if (a == "--areas") plan.areas = n;
+            else plan.seed = n;
         } else if (a == "--left-chain") {
-            spec.shape = qbx::testkit::TreeShape::LeftChain;
+            plan.shape = qbx::testkit::TreeShape::LeftChain;
         } else if (a == "--no-files") {
-            spec.filesOnDisk = false;
+            plan.filesOnDisk = false;
         } else {
             return Usage();
         }
     }
-    if (spec.areas < 1 || spec.areas > 65535) {
+    if (plan.areas < 1 || plan.areas > 65535) {
         std::fprintf(stderr, "make_workload: 1 to 65535 areas\n");
         return 2;
     }
     std::filesystem::path root(argv[1]);
     std::filesystem::remove_all(root);
-    qbx::testkit::DemoBbs bbs = qbx::testkit::WriteWorkload(root, spec);
+    qbx::testkit::DemoBbs bbs = qbx::testkit::WriteWorkload(root, plan);
     std::printf("%s\n", bbs.home.string().c_str());
     return 0;
 }

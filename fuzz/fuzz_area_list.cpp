@@ -42,9 +42,9 @@ struct Harness {
     std::string config;
 
     Harness() {
-        testkit::ConfigSpec spec;
-        spec.dataDir = "C:\\";
-        MainConfig m = testkit::MakeMainConfig(spec);
+        testkit::ConfigSpec plan;
+        plan.dataDir = "C:\\";
+        MainConfig m = testkit::MakeMainConfig(plan);
         config.assign(m.Bytes.begin(), m.Bytes.end());
         std::filesystem::current_path(dir.Path());
     }

@@ -7,23 +7,23 @@
 
 namespace qbx::testkit {
 
-MainConfig MakeMainConfig(const ConfigSpec& spec) {
+MainConfig MakeMainConfig(const ConfigSpec& plan) {
     MainConfig c;
     for (std::size_t i = 0; i < MainConfig::Size; ++i) c.Bytes[i] = PatternByte(i);
-    c.SetNodeNumber(spec.nodeNumber);
-    c.SetNodeCount(spec.nodeCount);
-    c.SetConfigVersion(spec.version);
-    PutText(&c.Bytes[155], 45, spec.dataDir, "DataDir");
-    PutText(&c.Bytes[201], 85, spec.chatDir, "ChatDir");
-    c.SetWaitMethod(spec.waitMethod);
-    PutText(&c.Bytes[5800], 57, spec.messageOrderFile, "MessageOrderFile");
-    PutText(&c.Bytes[5861], 60, spec.fileOrderFile, "FileOrderFile");
+    c.SetNodeNumber(plan.nodeNumber);
+    c.SetNodeCount(plan.nodeCount);
+    c.SetConfigVersion(plan.version);
+    PutText(&c.Bytes[155], 45, plan.dataDir, "DataDir");
+    PutText(&c.Bytes[201], 85, plan.chatDir, "ChatDir");
+    c.SetWaitMethod(plan.waitMethod);
+    PutText(&c.Bytes[5800], 57, plan.messageOrderFile, "MessageOrderFile");
+    PutText(&c.Bytes[5861], 60, plan.fileOrderFile, "FileOrderFile");
     return c;
 }
 
-void WriteConfig(const std::filesystem::path& path, const ConfigSpec& spec) {
-    MainConfig c = MakeMainConfig(spec);
-    Bytes bytes(spec.fileSize);
+void WriteConfig(const std::filesystem::path& path, const ConfigSpec& plan) {
+    MainConfig c = MakeMainConfig(plan);
+    Bytes bytes(plan.fileSize);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = i < MainConfig::Size ? c.Bytes[i] : PatternByte(i);
     WriteFileBytes(path, bytes);
 }

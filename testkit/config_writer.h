@@ -24,8 +24,8 @@ struct ConfigSpec {
 };
 
 // The record as the writer puts it in the file (its first 6858 bytes).
-MainConfig MakeMainConfig(const ConfigSpec& spec);
-void WriteConfig(const std::filesystem::path& path, const ConfigSpec& spec = {});
+MainConfig MakeMainConfig(const ConfigSpec& plan);
+void WriteConfig(const std::filesystem::path& path, const ConfigSpec& plan = {});
 
 // A node table of `size` bytes (records of 128 bytes, a partial one allowed), filled
 // with PatternByte(offset) so that the zero records the program appends show.

@@ -28,7 +28,7 @@ FileSpec ToFileSpec(const DemoFile& f) {
 
 }  // namespace
 
-DemoBbs WriteDemoBbs(const fs::path& root, const DemoBbsSpec& spec) {
+DemoBbs WriteDemoBbs(const fs::path& root, const DemoBbsSpec& plan) {
     DemoBbs bbs;
     bbs.root = root;
     bbs.home = root / "BBS";
@@ -38,13 +38,13 @@ DemoBbs WriteDemoBbs(const fs::path& root, const DemoBbsSpec& spec) {
     fs::create_directories(bbs.dataDir);
     fs::create_directories(bbs.dirsDir);
 
-    ConfigSpec config = spec.config;
+    ConfigSpec config = plan.config;
     if (config.dataDir.empty()) config.dataDir = DemoDataDir;
     WriteConfig(bbs.home / "CONFIG.SL2", config);
-    WriteNodes(bbs.dataDir / "NODES.SL2", spec.nodesSize);
+    WriteNodes(bbs.dataDir / "NODES.SL2", plan.nodesSize);
 
     std::vector<AreaSpec> areas;
-    for (const DemoArea& a : spec.areas) {
+    for (const DemoArea& a : plan.areas) {
         AreaSpec s;
         s.name = a.name;
         s.dataPath = DemoDirsPath;
@@ -56,7 +56,7 @@ DemoBbs WriteDemoBbs(const fs::path& root, const DemoBbsSpec& spec) {
         bbs.commandEntries.push_back({a.name, s.filesPath + "FILES.BBS", a.title});
     }
 
-    for (const DemoArea& a : spec.areas) {
+    for (const DemoArea& a : plan.areas) {
         fs::path files = bbs.FilesDir(a.name);
         fs::create_directories(files);
         const bool generated = static_cast<bool>(a.generate);
@@ -84,20 +84,20 @@ DemoBbs WriteDemoBbs(const fs::path& root, const DemoBbsSpec& spec) {
     }
 
     AreaListOptions listOptions;
-    listOptions.shape = spec.areaShape;
+    listOptions.shape = plan.areaShape;
     fs::path list = bbs.dataDir / "FILEDIR.SL2";
     TreeLayout layout = WriteAreaList(list, areas, listOptions);
     IndexOptions indexOptions;
-    indexOptions.kind = spec.index;
+    indexOptions.kind = plan.index;
     WriteAreaIndex(bbs.dataDir / "FILEDIR.SQX", list, areas, layout, indexOptions);
 
-    if (spec.writeCommandFile) WriteCommandFile(bbs.home / "QBX.CF", bbs.commandEntries);
+    if (plan.writeCommandFile) WriteCommandFile(bbs.home / "QBX.CF", bbs.commandEntries);
     return bbs;
 }
 
 DemoBbsSpec SampleBbs() {
-    DemoBbsSpec spec;
-    spec.config.nodeCount = 2;
+    DemoBbsSpec plan;
+    plan.config.nodeCount = 2;
 
     DemoArea games;
     games.name = "GAMES";
@@ -129,9 +129,9 @@ DemoBbsSpec SampleBbs() {
     empty.name = "UPLOADS";
     empty.title = "New uploads (not yet checked)";
 
-    spec.areas = {games, utils, empty};
-    spec.writeCommandFile = true;
-    return spec;
+    plan.areas = {games, utils, empty};
+    plan.writeCommandFile = true;
+    return plan;
 }
 
 }  // namespace qbx::testkit

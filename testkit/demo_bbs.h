@@ -71,7 +71,7 @@ struct DemoBbs {
 inline constexpr const char* DemoDataDir = "C:\\BBS\\DATA\\";
 inline constexpr const char* DemoDirsPath = "C:\\BBS\\DIRS\\";
 
-DemoBbs WriteDemoBbs(const std::filesystem::path& root, const DemoBbsSpec& spec);
+DemoBbs WriteDemoBbs(const std::filesystem::path& root, const DemoBbsSpec& plan);
 
 // A small BBS of a few areas with short, long, extended and missing files, for the
 // demo and for tests that need something ordinary.

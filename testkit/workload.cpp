@@ -103,22 +103,22 @@ DemoFile WorkloadFile(const std::string& name, std::size_t index, uint64_t seed)
     return f;
 }
 
-DemoBbs WriteWorkload(const std::filesystem::path& root, const WorkloadSpec& spec) {
+DemoBbs WriteWorkload(const std::filesystem::path& root, const WorkloadSpec& plan) {
     DemoBbsSpec bbs;
     bbs.config.nodeCount = 1;
-    bbs.writeCommandFile = spec.writeCommandFile;
-    std::vector<std::string> areaNames = RandomSortedNames(spec.areas, spec.seed, false);
+    bbs.writeCommandFile = plan.writeCommandFile;
+    std::vector<std::string> areaNames = RandomSortedNames(plan.areas, plan.seed, false);
     // Every area has the same files; their names are drawn once.
-    auto names = std::make_shared<std::vector<std::string>>(RandomSortedNames(spec.entries, spec.seed, true));
-    for (std::size_t a = 0; a < spec.areas; ++a) {
+    auto names = std::make_shared<std::vector<std::string>>(RandomSortedNames(plan.entries, plan.seed, true));
+    for (std::size_t a = 0; a < plan.areas; ++a) {
         DemoArea area;
         area.name = areaNames[a];
-        Draw d(spec.seed, a, 0x41524541);
+        Draw d(plan.seed, a, 0x41524541);
         area.title = Words(d, 10, 40);
-        area.shape = spec.shape;
-        area.generatedCount = spec.entries;
-        const uint64_t seed = spec.seed + a;
-        const bool onDisk = spec.filesOnDisk;
+        area.shape = plan.shape;
+        area.generatedCount = plan.entries;
+        const uint64_t seed = plan.seed + a;
+        const bool onDisk = plan.filesOnDisk;
         area.generate = [names, seed, onDisk](std::size_t i) {
             DemoFile f = WorkloadFile((*names)[i], i, seed);
             f.onDisk = onDisk;

@@ -30,7 +30,7 @@ std::vector<std::string> RandomSortedNames(std::size_t count, uint64_t seed, boo
 // The file at position `index` of an area's name-ordered sequence.
 DemoFile WorkloadFile(const std::string& name, std::size_t index, uint64_t seed);
 
-DemoBbs WriteWorkload(const std::filesystem::path& root, const WorkloadSpec& spec);
+DemoBbs WriteWorkload(const std::filesystem::path& root, const WorkloadSpec& plan);
 
 // FNV-1a over a file's bytes: a checksum that needs no library and is the same on
 // every machine.

@@ -13,8 +13,8 @@ using qbx::testkit::DemoFile;
 namespace {
 
 DemoBbsSpec DemoSpec() {
-    DemoBbsSpec spec;
-    spec.config.nodeCount = 2;
+    DemoBbsSpec plan;
+    plan.config.nodeCount = 2;
 
     DemoArea games;
     games.name = "GAMES";
@@ -71,8 +71,8 @@ DemoBbsSpec DemoSpec() {
     uploads.name = "UPLOADS";
     uploads.title = "New uploads (not yet checked)";
 
-    spec.areas = {docs, games, ham, uploads, utils};
-    return spec;
+    plan.areas = {docs, games, ham, uploads, utils};
+    return plan;
 }
 
 }  // namespace

@@ -42,9 +42,9 @@ using namespace qbx;
 // The modules that writing an entry builds on, started the way the program starts them.
 struct Writer {
     explicit Writer(std::size_t entries) {
-        testkit::WorkloadSpec spec;
-        spec.entries = entries;
-        testkit::DemoBbs bbs = testkit::WriteWorkload(dir.Path(), spec);
+        testkit::WorkloadSpec plan;
+        plan.entries = entries;
+        testkit::DemoBbs bbs = testkit::WriteWorkload(dir.Path(), plan);
         env.variables["QUILLBOX_DRIVE_C"] = bbs.root.string();
         std::filesystem::current_path(bbs.home);
         config.InitBbsConfig();

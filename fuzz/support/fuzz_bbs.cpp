@@ -5,11 +5,11 @@
 namespace qbx::fuzz {
 
 testkit::DemoBbsSpec FuzzBbsSpec() {
-    testkit::DemoBbsSpec spec = testkit::SampleBbs();
-    spec.writeCommandFile = false;
+    testkit::DemoBbsSpec plan = testkit::SampleBbs();
+    plan.writeCommandFile = false;
     // Room for every node record already, so no run extends the table.
-    spec.nodesSize = 128 * 3;
-    return spec;
+    plan.nodesSize = 128 * 3;
+    return plan;
 }
 
 testkit::DemoBbs WriteFuzzBbs(const std::filesystem::path& root, bool oneEntry) {

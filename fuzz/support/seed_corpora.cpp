@@ -264,9 +264,9 @@ std::vector<Seed> CommandFileSeeds() {
 
 // ---- configuration: CONFIG.SL2, NODES.SL2, CHAT.SL2, options
 
-std::string ConfigBytes(const ConfigSpec& spec) {
+std::string ConfigBytes(const ConfigSpec& plan) {
     TempDir dir;
-    WriteConfig(dir / "CONFIG.SL2", spec);
+    WriteConfig(dir / "CONFIG.SL2", plan);
     return FileText(dir / "CONFIG.SL2");
 }
 
@@ -278,9 +278,9 @@ std::string NodesBytes(std::size_t size) {
 
 std::vector<Seed> ConfigSeeds() {
     std::vector<Seed> seeds;
-    auto add = [&](const std::string& name, const ConfigSpec& spec, std::size_t nodes, uint8_t options,
+    auto add = [&](const std::string& name, const ConfigSpec& plan, std::size_t nodes, uint8_t options,
                    bool chat = false) {
-        std::vector<std::string> parts{ConfigBytes(spec), NodesBytes(nodes)};
+        std::vector<std::string> parts{ConfigBytes(plan), NodesBytes(nodes)};
         parts.push_back(chat ? std::string(700, '\x11') : std::string());
         parts.push_back(std::string(1, static_cast<char>(options)));
         seeds.push_back({name, JoinParts(parts)});

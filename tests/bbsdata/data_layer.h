@@ -66,9 +66,9 @@ public:
         rig.env.variables["QUILLBOX_DRIVE_C"] = root.Path().string();
         fs::create_directories(root / "DATA");
         fs::create_directories(root / "DIRS");
-        testkit::ConfigSpec spec;
-        spec.dataDir = "C:\\DATA\\";
-        testkit::WriteConfig(root / "CONFIG.SL2", spec);
+        testkit::ConfigSpec plan;
+        plan.dataDir = "C:\\DATA\\";
+        testkit::WriteConfig(root / "CONFIG.SL2", plan);
     }
     DataLayer(const DataLayer&) = delete;
     DataLayer& operator=(const DataLayer&) = delete;

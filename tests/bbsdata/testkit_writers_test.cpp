@@ -35,26 +35,26 @@ protected:
 };
 
 TEST_F(Writers, ConfigHoldsItsFieldsAndPatternElsewhere) {
-    ConfigSpec spec;
-    spec.nodeNumber = 3;
-    spec.nodeCount = -2;
-    spec.version = 201;
-    spec.dataDir = "C:\\BBS\\DATA\\";
-    spec.chatDir = "D:\\CHAT\\";
-    spec.waitMethod = 2;
-    spec.messageOrderFile = "MSG.ORD";
-    spec.fileOrderFile = "FILE.ORD";
-    WriteConfig(dir / "CONFIG.SL2", spec);
+    ConfigSpec plan;
+    plan.nodeNumber = 3;
+    plan.nodeCount = -2;
+    plan.version = 201;
+    plan.dataDir = "C:\\BBS\\DATA\\";
+    plan.chatDir = "D:\\CHAT\\";
+    plan.waitMethod = 2;
+    plan.messageOrderFile = "MSG.ORD";
+    plan.fileOrderFile = "FILE.ORD";
+    WriteConfig(dir / "CONFIG.SL2", plan);
     Bytes b = ReadFileBytes(dir / "CONFIG.SL2");
     ASSERT_EQ(b.size(), 6858u);
     EXPECT_EQ(GetI16(&b[57]), 3);
     EXPECT_EQ(GetI16(&b[59]), -2);
     EXPECT_EQ(GetI16(&b[61]), 201);
-    EXPECT_EQ(Text(b, 155, 45), spec.dataDir);
-    EXPECT_EQ(Text(b, 201, 85), spec.chatDir);
+    EXPECT_EQ(Text(b, 155, 45), plan.dataDir);
+    EXPECT_EQ(Text(b, 201, 85), plan.chatDir);
     EXPECT_EQ(b[816], 2);
-    EXPECT_EQ(Text(b, 5800, 57), spec.messageOrderFile);
-    EXPECT_EQ(Text(b, 5861, 60), spec.fileOrderFile);
+    EXPECT_EQ(Text(b, 5800, 57), plan.messageOrderFile);
+    EXPECT_EQ(Text(b, 5861, 60), plan.fileOrderFile);
 
     struct Span {
         std::size_t from, to;
@@ -69,16 +69,16 @@ TEST_F(Writers, ConfigHoldsItsFieldsAndPatternElsewhere) {
     }
     MainConfig parsed;
     std::copy(b.begin(), b.end(), parsed.Bytes.begin());
-    EXPECT_EQ(parsed.DataDir(), spec.dataDir);
-    EXPECT_EQ(parsed.ChatDir(), spec.chatDir);
-    EXPECT_EQ(MakeMainConfig(spec).Bytes, parsed.Bytes);
+    EXPECT_EQ(parsed.DataDir(), plan.dataDir);
+    EXPECT_EQ(parsed.ChatDir(), plan.chatDir);
+    EXPECT_EQ(MakeMainConfig(plan).Bytes, parsed.Bytes);
 }
 
 TEST_F(Writers, ConfigAndNodeSizes) {
     for (std::size_t size : {6857u, 6859u, 0u}) {
-        ConfigSpec spec;
-        spec.fileSize = size;
-        WriteConfig(dir / "CONFIG.SL2", spec);
+        ConfigSpec plan;
+        plan.fileSize = size;
+        WriteConfig(dir / "CONFIG.SL2", plan);
         EXPECT_EQ(fs::file_size(dir / "CONFIG.SL2"), size);
     }
     WriteNodes(dir / "NODES.SL2", 300);
@@ -368,15 +368,15 @@ TEST_F(Writers, FileSourceIsAskedOncePerEntry) {
 }
 
 TEST_F(Writers, DemoBbsIsComplete) {
-    DemoBbsSpec spec = SampleBbs();
-    spec.areas[2].generatedCount = 5;
-    spec.areas[2].generate = [](std::size_t i) {
+    DemoBbsSpec plan = SampleBbs();
+    plan.areas[2].generatedCount = 5;
+    plan.areas[2].generate = [](std::size_t i) {
         DemoFile f;
         f.name = "NEW" + std::to_string(i) + ".TXT";
         f.size = i;
         return f;
     };
-    DemoBbs bbs = WriteDemoBbs(dir.Path(), spec);
+    DemoBbs bbs = WriteDemoBbs(dir.Path(), plan);
     EXPECT_EQ(fs::file_size(bbs.home / "CONFIG.SL2"), 6858u);
     Bytes config = ReadFileBytes(bbs.home / "CONFIG.SL2");
     EXPECT_EQ(Text(config, 155, 45), "C:\\BBS\\DATA\\");

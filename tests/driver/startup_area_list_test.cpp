@@ -42,14 +42,14 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 class StartUpAreaList : public testing::Test {
 protected:
     StartUpAreaList() {
-        testkit::DemoBbsSpec spec;
+        testkit::DemoBbsSpec plan;
         for (const char* name : {"ANIME", "GAMES", "UTILS"}) {
             testkit::DemoArea a;
             a.name = name;
             a.title = std::string("All about ") + name;
-            spec.areas.push_back(a);
+            plan.areas.push_back(a);
         }
-        bbs = testkit::WriteDemoBbs(root.Path(), spec);
+        bbs = testkit::WriteDemoBbs(root.Path(), plan);
         fs::create_directories(root / "bin");
         env.variables[bbs.driveVariable] = root.Path().string();
         env.variables["QUILLBOX_EMS_PAGES"] = "0";

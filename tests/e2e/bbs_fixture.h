@@ -19,8 +19,8 @@ protected:
         std::filesystem::create_directories(dir / "bin");
         program = InstallProgram((dir / "bin").string());
     }
-    testkit::DemoBbs Make(const testkit::DemoBbsSpec& spec) {
-        bbs = testkit::WriteDemoBbs(dir / "c", spec);
+    testkit::DemoBbs Make(const testkit::DemoBbsSpec& plan) {
+        bbs = testkit::WriteDemoBbs(dir / "c", plan);
         return bbs;
     }
     RunResult Run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
@@ -55,14 +55,14 @@ protected:
                " files processed.\r\n";
     }
     static testkit::DemoBbsSpec OneArea(const std::string& name, std::vector<testkit::DemoFile> files) {
-        testkit::DemoBbsSpec spec;
+        testkit::DemoBbsSpec plan;
         testkit::DemoArea area;
         area.name = name;
         area.title = "Area " + name;
         area.files = std::move(files);
-        spec.areas = {area};
-        spec.writeCommandFile = true;
-        return spec;
+        plan.areas = {area};
+        plan.writeCommandFile = true;
+        return plan;
     }
 
     testkit::TempDir dir;

@@ -15,16 +15,16 @@ protected:
         return line;
     }
     static testkit::DemoBbsSpec TenAreas() {
-        testkit::DemoBbsSpec spec;
+        testkit::DemoBbsSpec plan;
         for (int i = 0; i < 10; ++i) {
             testkit::DemoArea a;
             a.name = std::string("AREA") + static_cast<char>('A' + i);
             a.title = i == 3 ? "" : "Title of " + a.name;
             a.files = {{"X" + std::to_string(i) + ".ZIP", "file " + std::to_string(i), "", "", {}, true, 10u + i,
                         {2001, 2, 3, 4, 5, 6}}};
-            spec.areas.push_back(a);
+            plan.areas.push_back(a);
         }
-        return spec;
+        return plan;
     }
     const std::vector<std::string> kStart = {"Finding SearchLight Main Config.", "Initializing File Directory List.",
                                              "Logging Date to Quillbox's log file."};
@@ -61,9 +61,9 @@ TEST_F(CommandFileTest, GenerateThenProcessInOneRun) {
 }
 
 TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
-    testkit::DemoBbsSpec spec = TenAreas();
-    spec.areas.resize(3);
-    Make(spec);
+    testkit::DemoBbsSpec plan = TenAreas();
+    plan.areas.resize(3);
+    Make(plan);
     std::string f = bbs.root.string() + "/FILES/";
     // Lower-case names are upper-cased; an output that cannot be created is logged and
     // skipped; the same directory twice is written twice; the last entry lacks its

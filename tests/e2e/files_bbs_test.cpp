@@ -46,16 +46,16 @@ TEST_F(FilesBbsTest, EntriesAreWrittenByteForByte) {
 }
 
 TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
-    testkit::DemoBbsSpec spec;
+    testkit::DemoBbsSpec plan;
     testkit::DemoArea empty, dups, nolist;
     empty.name = "EMPTY";
     dups.name = "DUPS";
     dups.files = {{"SAME.ZIP", "first", "", "", {}, true, 1, kJuly3}, {"SAME.ZIP", "second", "", "", {}, true, 1, kJuly3}};
     nolist.name = "NOLIST";
     nolist.writeFileList = false;
-    spec.areas = {dups, empty, nolist};
-    spec.writeCommandFile = true;
-    Make(spec);
+    plan.areas = {dups, empty, nolist};
+    plan.writeCommandFile = true;
+    Make(plan);
     auto r = Run({"/D"});
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(FilesBbs("EMPTY"), List("EMPTY", "", 0));

@@ -20,10 +20,10 @@ protected:
     // its list, one area without its NAME.EDF and one whose directory header carries
     // other attributes than its area record.
     void MakeBbs() {
-        testkit::DemoBbsSpec spec;
-        spec.config.nodeCount = 2;
-        spec.nodesSize = 128;
-        spec.index = testkit::IndexKind::Stale;
+        testkit::DemoBbsSpec plan;
+        plan.config.nodeCount = 2;
+        plan.nodesSize = 128;
+        plan.index = testkit::IndexKind::Stale;
         for (const char* name : {"DOCS", "GAMES", "UTILS"}) {
             testkit::DemoArea a;
             a.name = name;
@@ -31,9 +31,9 @@ protected:
             a.attribute = 3;
             a.files = {{"ONE.ZIP", "one", "", "", {"Extended", "text"}, true, 11, {2000, 1, 2, 3, 4, 6}},
                        {"TWO.ZIP", "two", "line", "", {}, true, 22, {2000, 1, 2, 3, 4, 6}}};
-            spec.areas.push_back(a);
+            plan.areas.push_back(a);
         }
-        Make(spec);
+        Make(plan);
         std::filesystem::remove(bbs.dirsDir / "GAMES.EDF");
         testkit::PatchFileBytes(bbs.dirsDir / "UTILS.SL2", 12 + 12, {9});       // header attribute
         testkit::PatchFileBytes(bbs.dirsDir / "UTILS.SL2", 12 + 13, {1, 2, 3, 4});  // header flags

@@ -24,10 +24,10 @@ protected:
     // Every kind of write the program makes to a BBS: a stale index rebuilt, a missing
     // .EDF created, header attributes written back into the index, a short node table.
     void WritePristine() {
-        testkit::DemoBbsSpec spec;
-        spec.config.nodeCount = 4;
-        spec.nodesSize = 200;
-        spec.index = testkit::IndexKind::Stale;
+        testkit::DemoBbsSpec plan;
+        plan.config.nodeCount = 4;
+        plan.nodesSize = 200;
+        plan.index = testkit::IndexKind::Stale;
         for (int a = 0; a < 6; ++a) {
             testkit::DemoArea area;
             area.name = "AREA" + std::to_string(a);
@@ -39,9 +39,9 @@ protected:
                 f.extended.clear();
                 return f;
             };
-            spec.areas.push_back(area);
+            plan.areas.push_back(area);
         }
-        pristine = testkit::WriteDemoBbs(dir / "pristine", spec);
+        pristine = testkit::WriteDemoBbs(dir / "pristine", plan);
         fs::remove(pristine.dirsDir / "AREA3.EDF");
         testkit::PatchFileBytes(pristine.dirsDir / "AREA4.SL2", 12 + 12, {7});
     }

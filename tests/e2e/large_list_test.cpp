@@ -40,10 +40,10 @@ class LargeListTest : public ::testing::TestWithParam<LargeCase> {};
 TEST_P(LargeListTest, WritesTheListTheUnoptimisedBuildWrote) {
     const LargeCase& c = GetParam();
     test::ScratchDir dir;
-    testkit::WorkloadSpec spec;
-    spec.entries = kEntries;
-    spec.shape = c.shape;
-    testkit::DemoBbs bbs = testkit::WriteWorkload(dir / "c", spec);
+    testkit::WorkloadSpec plan;
+    plan.entries = kEntries;
+    plan.shape = c.shape;
+    testkit::DemoBbs bbs = testkit::WriteWorkload(dir / "c", plan);
     const std::string area = bbs.commandEntries.front().areaName;
     const fs::path files = bbs.FilesDir(area);
     if (c.lowerCaseOnDisk) {

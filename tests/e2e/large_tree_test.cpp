@@ -18,15 +18,15 @@ protected:
         return f.name + " " + "       0 00-00-1980 " + f.description + "\r\n";
     }
     void MakeGenerated(std::size_t count, TreeShape shape) {
-        testkit::DemoBbsSpec spec;
+        testkit::DemoBbsSpec plan;
         testkit::DemoArea area;
         area.name = "BIG";
         area.generatedCount = count;
         area.generate = Numbered;
         area.shape = shape;
-        spec.areas = {area};
-        spec.writeCommandFile = true;
-        Make(spec);
+        plan.areas = {area};
+        plan.writeCommandFile = true;
+        Make(plan);
     }
 };
 

@@ -54,14 +54,14 @@ protected:
         return {name, "entry " + std::to_string(i), "", "", {}, false, 0, {1990, 1, 1, 0, 0, 0}};
     }
     void MakeBig(std::size_t count) {
-        testkit::DemoBbsSpec spec;
+        testkit::DemoBbsSpec plan;
         testkit::DemoArea area;
         area.name = "BIG";
         area.generatedCount = count;
         area.generate = Numbered;
-        spec.areas = {area};
-        spec.writeCommandFile = true;
-        Make(spec);
+        plan.areas = {area};
+        plan.writeCommandFile = true;
+        Make(plan);
     }
     std::unique_ptr<test::BackgroundProgram> Start(const std::vector<std::string>& args) {
         std::filesystem::create_directories(dir / "out");

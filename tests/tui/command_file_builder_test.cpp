@@ -6,7 +6,7 @@ namespace {
 class CommandFileBuilderTest : public test::TuiTest {
 protected:
     void SetUp() override {
-        testkit::DemoBbsSpec spec;
+        testkit::DemoBbsSpec plan;
         for (const char* name : {"GAMES", "UPLOADS", "UTILS"}) {
             testkit::DemoArea a;
             a.name = name;
@@ -15,9 +15,9 @@ protected:
                 a.files = {{a.name + ".ZIP", "one file of " + a.name, "", "", {}, true, a.name.size() * 100,
                             {2001, 2, 3, 4, 5, 6}},
                            {"README", "read me", "second line", "", {}, false, 0, {}}};
-            spec.areas.push_back(a);
+            plan.areas.push_back(a);
         }
-        Make(spec);
+        Make(plan);
     }
 
     std::string Entry(std::size_t area) const { return testkit::FormatCommandEntry(bbs.commandEntries[area]); }

@@ -8,7 +8,7 @@ using testkit::DemoFile;
 class ManualModeTest : public test::TuiTest {
 protected:
     void SetUp() override {
-        testkit::DemoBbsSpec spec;
+        testkit::DemoBbsSpec plan;
         testkit::DemoArea games, uploads, utils;
         games.name = "GAMES";
         games.title = "Games for DOS";
@@ -25,8 +25,8 @@ protected:
         utils.title = "Utilities";
         utils.files = {{"LIST77.ZIP", "The file viewer", "Version 7.7", "with hex mode", {}, true, 93001,
                         {1995, 6, 30, 9, 30, 0}}};
-        spec.areas = {games, uploads, utils};
-        Make(spec);
+        plan.areas = {games, uploads, utils};
+        Make(plan);
     }
 
     static std::string GamesList() {

@@ -26,14 +26,14 @@ constexpr std::size_t kOutputBuffer = 65520;
 class QuitDialogTest : public test::TuiTest {
 protected:
     void SetUp() override {
-        testkit::DemoBbsSpec spec;
+        testkit::DemoBbsSpec plan;
         testkit::DemoArea area;
         area.name = "BIG";
         area.title = "Many files";
         area.generatedCount = kEntries;
         area.generate = Numbered;
-        spec.areas = {area};
-        Make(spec);
+        plan.areas = {area};
+        Make(plan);
     }
 
     static DemoFile Numbered(std::size_t i) {
