@@ -72,7 +72,9 @@ protected:
     }
     static testkit::FileSpec NewEntry(int n) {
         testkit::FileSpec f;
-        f.name = "NEW" + std::to_string(n) + ".ZIP";
+        char name[16];
+        std::snprintf(name, sizeof name, "N%06d.ZIP", n % 1000000);  // always 11 characters
+        f.name = name;
         f.description = "added";
         return f;
     }
