@@ -41,7 +41,6 @@ public:
     void FinishMessages();
 
     bool LineMode() const { return lineMode_; }
-    void SetLineMode(bool lineMode) { lineMode_ = lineMode; }
     VideoMemory& Video() { return video_; }
     // Shows the screen now, where a terminal shows it.
     void Flush() { video_.Flush(); }

@@ -34,7 +34,6 @@ public:
 
     // The access bits (0 read, 1 write, 2 read/write) of the program-wide open mode.
     void SetOpenMode(uint8_t mode) { openMode_ = mode; }
-    uint8_t OpenMode() const { return openMode_; }
 
     uint16_t Open(std::string_view dosPath, int& fd);
     uint16_t OpenForReading(std::string_view dosPath, int& fd);
@@ -66,8 +65,6 @@ public:
     void Commit(int fd);
     // Locks or unlocks a byte range for this open file; 33 when another open holds it.
     uint16_t LockRange(int fd, bool lock, int64_t offset, int64_t length);
-
-    DosPaths& Paths() { return paths_; }
 
 private:
     // Runs `op` on the exact host path and, when that does not exist, on the name

@@ -48,7 +48,6 @@ public:
     uint16_t Eof(bool& eof);
 
     uint16_t IOResult();
-    int Descriptor() const { return fd_; }
 
 private:
     enum class Mode { Closed, Input, Output };
