@@ -68,4 +68,20 @@ int ConfinedSysCalls::ListDirectory(const char* path, std::vector<std::string>& 
     return real_.ListDirectory(path, names);
 }
 
+int ConfinedSysCalls::Lstat(const char* path, struct stat* st) {
+    if (!Inside(path) && !Above(path)) {
+        ++refused_;
+        return -EACCES;
+    }
+    return real_.Lstat(path, st);
+}
+
+int ConfinedSysCalls::Readlink(const char* path, std::string& target) {
+    if (!Inside(path)) {
+        ++refused_;
+        return -EACCES;
+    }
+    return real_.Readlink(path, target);
+}
+
 }  // namespace qbx::fuzz

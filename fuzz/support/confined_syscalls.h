@@ -34,6 +34,10 @@ public:
     int Ftruncate(int fd, off_t length) override { return real_.Ftruncate(fd, length); }
     int Rename(const char* from, const char* to, bool noReplace) override;
     int ListDirectory(const char* path, std::vector<std::string>& names) override;
+    int Lstat(const char* path, struct stat* st) override;
+    int Readlink(const char* path, std::string& target) override;
+    int Fchmod(int fd, mode_t mode) override { return real_.Fchmod(fd, mode); }
+    int Fchown(int fd, uid_t owner, gid_t group) override { return real_.Fchown(fd, owner, group); }
 
     // Calls refused so far.
     int Refused() const { return refused_; }

@@ -40,20 +40,29 @@ int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool
     return r;
 }
 
-uint16_t DosFiles::Open(std::string_view dosPath, int& fd) {
-    int access = (openMode_ & 7) == 0 ? O_RDONLY : (openMode_ & 7) == 1 ? O_WRONLY : O_RDWR;
+uint16_t DosFiles::OpenExisting(std::string_view dosPath, int access, int& fd) {
     uint16_t code = 0;
-    int r = WithHostPath(dosPath, [&](const std::string& p) { return sys_.Open(p.c_str(), access, 0); }, code);
-    fd = r >= 0 ? r : -1;
-    return code;
+    // Without O_NONBLOCK an open of a FIFO would wait for a writer for ever.
+    int r = WithHostPath(dosPath, [&](const std::string& p) { return sys_.Open(p.c_str(), access | O_NONBLOCK, 0); },
+                         code);
+    fd = -1;
+    if (r < 0) return code;
+    struct stat st;
+    int s = sys_.Fstat(r, &st);
+    if (s < 0 || !S_ISREG(st.st_mode)) {
+        sys_.Close(r);
+        return s < 0 ? DosCodeFromErrno(-s) : dos::AccessDenied;
+    }
+    fd = r;
+    return 0;
 }
 
-uint16_t DosFiles::OpenForReading(std::string_view dosPath, int& fd) {
-    uint16_t code = 0;
-    int r = WithHostPath(dosPath, [&](const std::string& p) { return sys_.Open(p.c_str(), O_RDONLY, 0); }, code);
-    fd = r >= 0 ? r : -1;
-    return code;
+uint16_t DosFiles::Open(std::string_view dosPath, int& fd) {
+    int access = (openMode_ & 7) == 0 ? O_RDONLY : (openMode_ & 7) == 1 ? O_WRONLY : O_RDWR;
+    return OpenExisting(dosPath, access, fd);
 }
+
+uint16_t DosFiles::OpenForReading(std::string_view dosPath, int& fd) { return OpenExisting(dosPath, O_RDONLY, fd); }
 
 uint16_t DosFiles::Create(std::string_view dosPath, int& fd) {
     fd = -1;
@@ -155,6 +164,7 @@ uint16_t DosFiles::WriteAt(int fd, const void* buf, int64_t offset, std::size_t 
     std::size_t done = 0;
     while (done < count) {
         long r = sys_.Pwrite(fd, p + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (r == -ESPIPE) r = sys_.Write(fd, p + done, count - done);
         if (r < 0) {
             int err = static_cast<int>(-r);
             if (err == EAGAIN) return dos::LockViolation;

@@ -28,6 +28,16 @@ inline constexpr uint8_t Directory = 0x10;
 inline constexpr uint8_t Archive = 0x20;
 }  // namespace attr
 
+// A list being written under a temporary name beside the file it replaces.
+struct Replacement {
+    std::string target;     // host path of the file replaced (where a link points)
+    std::string temporary;  // host path of the new list; empty when written directly
+    bool existed = false;   // the target exists: its mode and owner are kept
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
 class DosFiles {
 public:
     DosFiles(SysCalls& sys, DosPaths& paths) : sys_(sys), paths_(paths) {}
@@ -35,12 +45,34 @@ public:
     // The access bits (0 read, 1 write, 2 read/write) of the program-wide open mode.
     void SetOpenMode(uint8_t mode) { openMode_ = mode; }
 
+    // Both opens refuse what is not a regular file (a directory, a FIFO, a device)
+    // with 5 and never wait on one.
     uint16_t Open(std::string_view dosPath, int& fd);
     uint16_t OpenForReading(std::string_view dosPath, int& fd);
     uint16_t Create(std::string_view dosPath, int& fd);
     // A private file: a link of that name is removed first, the new file is made
     // without following links, readable and writable by the owner only.
     uint16_t CreatePrivate(std::string_view dosPath, int& fd);
+    // A file of the program's own under a fixed name (a host path): made exclusively
+    // and never through a link. A file of that name that no running program holds (a
+    // planted link, something left by a killed run) is removed first, the link and
+    // never its target; one that another run holds answers 33. The new file is held
+    // until it is closed.
+    uint16_t CreateTemporary(const std::string& hostPath, mode_t mode, int& fd);
+
+    // Replacing a list: BeginReplacement opens a new file beside the target (or, for a
+    // target that is a device or FIFO, the target itself, without waiting on it);
+    // FinishReplacement writes it to disk, gives it the target's mode and puts it in
+    // place in one step; AbandonReplacement removes it. Only a finished replacement
+    // changes the target. A target that exists and may not be written, or whose
+    // directory cannot take a new file, cannot be begun.
+    uint16_t BeginReplacement(std::string_view dosPath, Replacement& r, int& fd);
+    uint16_t FinishReplacement(Replacement& r, int fd);
+    void AbandonReplacement(Replacement& r, int fd);
+
+    // The host path a DOS path names, for messages: its directories resolved as far
+    // as they exist; for a drive that is not mapped, what to set.
+    std::string DescribeHostPath(std::string_view dosPath);
     uint16_t Close(int fd);
     uint16_t Delete(std::string_view dosPath);
     // Puts a file under another name in one step. The new name reuses an existing
@@ -52,6 +84,7 @@ public:
     // Up to `count` bytes; `got` says how many came.
     uint16_t ReadSome(int fd, void* buf, int64_t offset, std::size_t count, std::size_t& got);
     // Exactly `count` bytes: 101 when fewer could be written (a full disk among them).
+    // A descriptor that cannot seek (a FIFO) is written in order.
     uint16_t WriteAt(int fd, const void* buf, int64_t offset, std::size_t count);
     uint16_t Size(int fd, int64_t& size);
     uint16_t Truncate(int fd, int64_t size);
@@ -71,6 +104,11 @@ private:
     // that matches without regard to case. A lookup may take the cached listing's word
     // that a name is missing; an open always asks the file system, since another node
     // may have made the file a moment ago.
+    // Removes a file of that name unless a running program holds it: 0 when none is
+    // left, 33 when one is held.
+    uint16_t RemoveStale(const std::string& hostPath);
+    uint16_t OpenExisting(std::string_view dosPath, int access, int& fd);
+
     template <typename Op>
     int WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool lookupOnly = false);
 

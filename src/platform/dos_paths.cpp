@@ -107,6 +107,30 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, const std::string*& 
     return 0;
 }
 
+std::string DosPaths::DescribeHostPath(std::string_view dosPath) {
+    if (std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
+    HostPath hp = Resolve(dosPath);
+    if (hp.code == 0) return hp.dir + hp.leaf;
+    std::string rest(dosPath);
+    std::string base;
+    bool drive = rest.size() >= 2 && rest[1] == ':' &&
+                 ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
+    if (drive) {
+        char letter = static_cast<char>(rest[0] & ~0x20);
+        std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
+        if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
+        if (!root || root->empty())
+            return std::string("drive ") + letter + ": is not mapped (set QUILLBOX_DRIVE_" + letter + ")";
+        base = *root;
+        if (base.back() != '/') base += '/';
+        rest = rest.substr(2);
+        while (!rest.empty() && IsSeparator(rest.front())) rest.erase(0, 1);
+    }
+    for (char& c : rest)
+        if (c == '\\') c = '/';
+    return base + rest;
+}
+
 std::optional<std::string> DosPaths::ResolveComponent(const std::string& dir, const std::string& name) {
     if (name == "." || name == "..") return name;
     struct stat st;

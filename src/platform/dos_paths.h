@@ -43,6 +43,9 @@ public:
     // A file the program created: later lookups find it without a new scan.
     void NoteCreated(const std::string& dir, const std::string& leaf);
     void NoteDeleted(const std::string& dir, const std::string& leaf);
+    // For messages: the host path a DOS path maps to, its directories resolved where
+    // they exist; for a drive that is not mapped, the variable to set.
+    std::string DescribeHostPath(std::string_view dosPath);
     // Whether a listing of this directory is held (an exact lookup then costs nothing).
     bool HasListing(const std::string& dir) const { return listings_.count(dir) != 0; }
 

@@ -94,6 +94,23 @@ int FaultSysCalls::ListDirectory(const char* path, std::vector<std::string>& nam
     return real_.ListDirectory(path, names);
 }
 
+int FaultSysCalls::Lstat(const char* path, struct stat* st) {
+    QBX_FAULT(Sys::Lstat, -1, path);
+    return real_.Lstat(path, st);
+}
+int FaultSysCalls::Readlink(const char* path, std::string& target) {
+    QBX_FAULT(Sys::Readlink, -1, path);
+    return real_.Readlink(path, target);
+}
+int FaultSysCalls::Fchmod(int fd, mode_t mode) {
+    QBX_FAULT(Sys::Fchmod, fd, "");
+    return real_.Fchmod(fd, mode);
+}
+int FaultSysCalls::Fchown(int fd, uid_t owner, gid_t group) {
+    QBX_FAULT(Sys::Fchown, fd, "");
+    return real_.Fchown(fd, owner, group);
+}
+
 #undef QBX_FAULT
 
 }  // namespace qbx

@@ -104,4 +104,25 @@ int PosixSysCalls::ListDirectory(const char* path, std::vector<std::string>& nam
     return err == 0 ? 0 : -err;
 }
 
+int PosixSysCalls::Lstat(const char* path, struct stat* st) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::lstat(path, st)); }));
+}
+
+int PosixSysCalls::Readlink(const char* path, std::string& target) {
+    char buf[4096];
+    long n = Retry([&] { return static_cast<long>(::readlink(path, buf, sizeof buf)); });
+    if (n < 0) return static_cast<int>(n);
+    if (n == static_cast<long>(sizeof buf)) return -ENAMETOOLONG;
+    target.assign(buf, static_cast<std::size_t>(n));
+    return 0;
+}
+
+int PosixSysCalls::Fchmod(int fd, mode_t mode) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::fchmod(fd, mode)); }));
+}
+
+int PosixSysCalls::Fchown(int fd, uid_t owner, gid_t group) {
+    return static_cast<int>(Retry([&] { return static_cast<long>(::fchown(fd, owner, group)); }));
+}
+
 }  // namespace qbx

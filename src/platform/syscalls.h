@@ -15,7 +15,7 @@ namespace qbx {
 
 enum class Sys {
     Open, Close, Pread, Pwrite, Read, Write, Fstat, Stat, Unlink, Lock, Fsync,
-    Futimens, ListDirectory, Ftruncate, Rename, Count
+    Futimens, ListDirectory, Ftruncate, Rename, Lstat, Readlink, Fchmod, Fchown, Count
 };
 
 class SysCalls {
@@ -40,6 +40,12 @@ public:
     virtual int Rename(const char* from, const char* to, bool noReplace) = 0;
     // The names in a directory, without "." and "..".
     virtual int ListDirectory(const char* path, std::vector<std::string>& names) = 0;
+    // The file a path names, not following a symbolic link at its end.
+    virtual int Lstat(const char* path, struct stat* st) = 0;
+    // The target of a symbolic link.
+    virtual int Readlink(const char* path, std::string& target) = 0;
+    virtual int Fchmod(int fd, mode_t mode) = 0;
+    virtual int Fchown(int fd, uid_t owner, gid_t group) = 0;
 };
 
 class PosixSysCalls final : public SysCalls {
@@ -59,6 +65,10 @@ public:
     int Ftruncate(int fd, off_t length) override;
     int Rename(const char* from, const char* to, bool noReplace) override;
     int ListDirectory(const char* path, std::vector<std::string>& names) override;
+    int Lstat(const char* path, struct stat* st) override;
+    int Readlink(const char* path, std::string& target) override;
+    int Fchmod(int fd, mode_t mode) override;
+    int Fchown(int fd, uid_t owner, gid_t group) override;
 };
 
 }  // namespace qbx

@@ -14,9 +14,19 @@ constexpr char kCtrlZ = 0x1A;
 TextFile::~TextFile() { ReleaseDescriptor(); }
 
 void TextFile::ReleaseDescriptor() {
-    if (fd_ >= 0) files_.Close(fd_);
+    if (replacing_) {
+        files_.AbandonReplacement(replacement_, fd_);
+        replacing_ = false;
+    } else if (fd_ >= 0) {
+        files_.Close(fd_);
+    }
     fd_ = -1;
     mode_ = Mode::Closed;
+}
+
+void TextFile::Discard() {
+    ReleaseDescriptor();
+    error_ = 0;
 }
 
 void TextFile::Assign(std::string_view name) {
@@ -65,7 +75,51 @@ uint16_t TextFile::OpenOutput(bool append) {
     return 0;
 }
 
+uint16_t TextFile::OpenReplacement(bool append) {
+    if (error_ != 0) return error_;
+    ReleaseDescriptor();
+    int fd = -1;
+    uint16_t code = files_.BeginReplacement(name_, replacement_, fd);
+    if (code != 0) return Fail(code);
+    fd_ = fd;
+    replacing_ = true;
+    mode_ = Mode::Output;
+    buf_.assign(bufSize_, 0);
+    pos_ = 0;
+    fileOffset_ = 0;
+    if (append && !replacement_.temporary.empty() && replacement_.existed) {
+        code = CopyPresentText(fd);
+        if (code != 0) {
+            ReleaseDescriptor();
+            return Fail(code);
+        }
+    }
+    return 0;
+}
+
+uint16_t TextFile::CopyPresentText(int out) {
+    int in = -1;
+    if (uint16_t code = files_.OpenForReading(replacement_.target, in); code != 0) return code;
+    std::vector<char> chunk(65536);
+    uint16_t code = 0;
+    for (;;) {
+        std::size_t got = 0;
+        code = files_.ReadSome(in, chunk.data(), fileOffset_, chunk.size(), got);
+        if (code != 0 || got == 0) break;
+        // A Ctrl-Z marks the end of the text: appending starts over it.
+        const void* z = std::memchr(chunk.data(), kCtrlZ, got);
+        std::size_t keep = z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - chunk.data()) : got;
+        code = files_.WriteAt(out, chunk.data(), fileOffset_, keep);
+        fileOffset_ += static_cast<int64_t>(keep);
+        if (code != 0 || z != nullptr) break;
+    }
+    files_.Close(in);
+    return code;
+}
+
 uint16_t TextFile::Rewrite() { return OpenOutput(false); }
+uint16_t TextFile::Replace() { return OpenReplacement(false); }
+uint16_t TextFile::ReplaceAppending() { return OpenReplacement(true); }
 uint16_t TextFile::Append() { return OpenOutput(true); }
 
 uint16_t TextFile::Reset() {
@@ -98,6 +152,17 @@ uint16_t TextFile::Close() {
     if (error_ != 0) return error_;
     if (mode_ == Mode::Closed) return Fail(dos::FileNotOpen);
     uint16_t code = mode_ == Mode::Output ? Flush() : 0;
+    if (replacing_) {
+        if (code != 0) {
+            ReleaseDescriptor();
+            return code;
+        }
+        replacing_ = false;
+        uint16_t finished = files_.FinishReplacement(replacement_, fd_);
+        fd_ = -1;
+        mode_ = Mode::Closed;
+        return finished != 0 ? Fail(finished) : 0;
+    }
     uint16_t closeCode = files_.Close(fd_);
     fd_ = -1;
     mode_ = Mode::Closed;

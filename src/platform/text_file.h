@@ -4,6 +4,11 @@
 // SetTextBuf chooses. Lines are written with CR LF; reading accepts CR LF, LF or CR
 // and treats Ctrl-Z as the end of the file.
 //
+// A list is written with Replace (or ReplaceAppending, which starts from the file's
+// present text): under a temporary name beside the file, which Close puts in its
+// place in one step once everything is on disk. Any other end — Discard, an error, the
+// object's end — removes the temporary and leaves the file as it was.
+//
 // Errors follow the run-time's checked-later mode: an operation that fails leaves its
 // code for IOResult, and every operation after it does nothing until IOResult has
 // been asked. Each call also returns its code.
@@ -20,7 +25,8 @@ namespace qbx {
 class TextFile {
 public:
     explicit TextFile(DosFiles& files) : files_(files) {}
-    ~TextFile();  // releases the descriptor; a buffer not yet written out is lost
+    ~TextFile();  // releases the descriptor; a buffer not yet written out is lost, and
+                  // an unfinished replacement is removed
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
@@ -32,7 +38,14 @@ public:
     uint16_t Rewrite();
     uint16_t Append();
     uint16_t Reset();
+    uint16_t Replace();
+    uint16_t ReplaceAppending();
     uint16_t Close();
+    // Ends the file without writing anything more: a replacement is removed.
+    void Discard();
+    bool Replacing() const { return replacing_; }
+    // The host path of the file written (a replacement's target).
+    const std::string& TargetPath() const { return replacement_.target; }
     bool IsOpen() const { return mode_ != Mode::Closed; }
 
     uint16_t Write(std::string_view text);
@@ -56,6 +69,8 @@ private:
         return code;
     }
     uint16_t OpenOutput(bool append);
+    uint16_t OpenReplacement(bool append);
+    uint16_t CopyPresentText(int fd);
     uint16_t FillBuffer();
     // The next byte of input without taking it: -1 at the end of the file.
     int Peek(uint16_t& code);
@@ -72,6 +87,8 @@ private:
     int64_t fileOffset_ = 0;
     bool atEnd_ = false;
     uint16_t error_ = 0;
+    bool replacing_ = false;
+    Replacement replacement_;
 };
 
 }  // namespace qbx

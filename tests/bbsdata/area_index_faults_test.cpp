@@ -94,6 +94,7 @@ struct EndCase {
     int err;
     bool whileWriting;  // else while loading
     int runtimeError;
+    int nth = 1;  // the call of its kind on the index that fails
 };
 
 class AreaIndexEnds : public testing::TestWithParam<EndCase> {};
@@ -111,7 +112,7 @@ TEST_P(AreaIndexEnds, WithTheRunTimeError) {
         bbs.rig.sys.Fail(c.call, c.err, 1, 1, OnIndexFile());
         ending = EndingOf([&] { bbs.areas.CloseAreaList(FileAreas); });
     } else {
-        bbs.rig.sys.Fail(c.call, c.err, 1, 1, OnIndexFile());
+        bbs.rig.sys.Fail(c.call, c.err, c.nth, 1, OnIndexFile());
         ending = EndingOf([&] { bbs.areas.LoadAreaList(FileAreas, ""); });
     }
     EXPECT_EQ(bbs.rig.sys.Injected(), 1);
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"DiskFull", Sys::Pwrite, ENOSPC, true, 101},
                     EndCase{"CloseAfterWritingFails", Sys::Close, EIO, true, 31},
                     EndCase{"ReadFails", Sys::Pread, EIO, false, 31},
-                    EndCase{"SizeUnknown", Sys::Fstat, EIO, false, 31},
+                    EndCase{"SizeUnknown", Sys::Fstat, EIO, false, 31, 2},  // the first tells the open it is a file
                     EndCase{"CloseAfterLoadingFails", Sys::Close, EIO, false, 31}),
     [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.what); });
 

@@ -44,8 +44,8 @@ TEST(DosFilesTest, ShortTransfersAndFullDisks) {
     EXPECT_EQ(rig.files.ReadAt(fd, buf, 0, 1), dos::LockViolation);
     rig.files.Close(fd);
 
-    int full = -1;
-    ASSERT_EQ(rig.files.Open("/dev/full", full), 0);
+    int full = rig.sys.Open("/dev/full", O_RDWR, 0);
+    ASSERT_GE(full, 0);
     EXPECT_EQ(rig.files.WriteAt(full, "ab", 0, 2), dos::WritePastEnd);
     rig.files.Close(full);
 }

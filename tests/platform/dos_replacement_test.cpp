@@ -1,0 +1,228 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/dos_errors.h"
+#include "platform/text_file.h"
+#include "support/rig.h"
+#include "support/temp_dir.h"
+
+namespace qbx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names a list's temporaries take beside it.
+std::vector<std::string> Leftovers(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n.find(".qbx") != std::string::npos) names.push_back(n);
+    }
+    return names;
+}
+
+uint16_t WriteList(test::Rig& rig, const std::string& name, const std::string& text) {
+    TextFile f(rig.files);
+    f.Assign(name);
+    if (uint16_t code = f.Replace(); code != 0) return code;
+    f.Write(text);
+    return f.Close();
+}
+
+TEST(ReplacementTest, AListTakesItsPlaceOnlyWhenCloseSucceeds) {
+    test::ScratchDir dir;
+    dir.WriteText("FILES.BBS", "old");
+    ASSERT_EQ(chmod((dir / "FILES.BBS").c_str(), 0640), 0);
+    test::Rig rig;
+    {
+        TextFile f(rig.files);
+        f.Assign(dir / "files.bbs");  // the existing name of another case is the one replaced
+        ASSERT_EQ(f.Replace(), 0);
+        f.Write("new");
+        ASSERT_EQ(f.Flush(), 0);
+        EXPECT_EQ(dir.ReadText("FILES.BBS"), "old");  // nothing shows before the close
+        EXPECT_EQ(Leftovers(dir.Path()).size(), 1u);
+        ASSERT_EQ(f.Close(), 0);
+    }
+    EXPECT_EQ(dir.ReadText("FILES.BBS"), "new");
+    EXPECT_FALSE(dir.Exists("files.bbs") && !dir.Exists("FILES.BBS"));
+    struct stat st;
+    ASSERT_EQ(stat((dir / "FILES.BBS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(Leftovers(dir.Path()).empty());
+}
+
+TEST(ReplacementTest, EveryOtherEndLeavesTheOldFileAndNoTemporary) {
+    struct Case {
+        const char* what;
+        Sys call;  // the call that fails at the close, or Count for a discard
+        int err;
+    } cases[] = {
+        {"discarded", Sys::Count, 0},
+        {"disk full", Sys::Pwrite, ENOSPC},
+        {"fsync fails", Sys::Fsync, EIO},
+        {"mode cannot be set", Sys::Fchmod, EPERM},
+        {"rename fails", Sys::Rename, EXDEV},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDir dir;
+        dir.WriteText("FILES.BBS", "old");
+        test::Rig rig;
+        TextFile f(rig.files);
+        f.Assign(dir / "FILES.BBS");
+        ASSERT_EQ(f.Replace(), 0) << c.what;
+        f.Write("new");
+        if (c.call == Sys::Count) {
+            f.Discard();
+        } else {
+            rig.sys.Fail(c.call, c.err);
+            EXPECT_NE(f.Close(), 0) << c.what;
+            f.Discard();
+        }
+        EXPECT_EQ(dir.ReadText("FILES.BBS"), "old") << c.what;
+        EXPECT_TRUE(Leftovers(dir.Path()).empty()) << c.what;
+    }
+}
+
+TEST(ReplacementTest, ANewListAppearsOnlyWhenComplete) {
+    test::ScratchDir dir;
+    test::Rig rig;
+    {
+        TextFile f(rig.files);
+        f.Assign(dir / "FILES.BBS");
+        ASSERT_EQ(f.Replace(), 0);
+        f.Write("partial");
+        EXPECT_FALSE(dir.Exists("FILES.BBS"));
+    }  // the object's end without a close
+    EXPECT_FALSE(dir.Exists("FILES.BBS"));
+    EXPECT_TRUE(Leftovers(dir.Path()).empty());
+    ASSERT_EQ(WriteList(rig, dir / "FILES.BBS", "whole"), 0);
+    EXPECT_EQ(dir.ReadText("FILES.BBS"), "whole");
+}
+
+TEST(ReplacementTest, ALinkIsReplacedWhereItPointsAndStaysALink) {
+    test::ScratchDir dir;
+    dir.Mkdir("lists");
+    dir.WriteText("lists/REAL.BBS", "old");
+    ASSERT_EQ(symlink("lists/REAL.BBS", (dir / "FILES.BBS").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "lists/NEW.BBS").c_str(), (dir / "DANGLING.BBS").c_str()), 0);
+    test::Rig rig;
+    ASSERT_EQ(WriteList(rig, dir / "FILES.BBS", "new"), 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "FILES.BBS"));
+    EXPECT_EQ(dir.ReadText("lists/REAL.BBS"), "new");
+    ASSERT_EQ(WriteList(rig, dir / "DANGLING.BBS", "made"), 0);
+    EXPECT_EQ(dir.ReadText("lists/NEW.BBS"), "made");
+    EXPECT_TRUE(Leftovers(dir.Path()).empty());
+    EXPECT_TRUE(Leftovers(dir / "lists").empty());
+}
+
+TEST(ReplacementTest, TargetsThatCannotBeReplaced) {
+    test::ScratchDir dir;
+    dir.Mkdir("ADIR");
+    dir.WriteText("LOCKED.BBS", "old");
+    ASSERT_EQ(mkfifo((dir / "FIFO.BBS").c_str(), 0600), 0);
+    test::Rig rig;
+    EXPECT_EQ(WriteList(rig, dir / "ADIR", "x"), dos::AccessDenied);
+    // A FIFO nobody reads is refused at once, never waited on.
+    EXPECT_NE(WriteList(rig, dir / "FIFO.BBS", "x"), 0);
+    EXPECT_EQ(WriteList(rig, dir / "NOSUCH/FILES.BBS", "x"), dos::PathNotFound);
+    // A file the program may not write (as root, the refusal is injected).
+    rig.sys.Fail(Sys::Open, EACCES, 1, 1, [](int, const char* p) { return std::strstr(p, "LOCKED.BBS") != nullptr; });
+    EXPECT_EQ(WriteList(rig, dir / "LOCKED.BBS", "x"), dos::AccessDenied);
+    EXPECT_EQ(dir.ReadText("LOCKED.BBS"), "old");
+    EXPECT_TRUE(Leftovers(dir.Path()).empty());
+}
+
+TEST(ReplacementTest, ADeviceIsWrittenDirectly) {
+    test::Rig rig;
+    EXPECT_EQ(WriteList(rig, "/dev/null", "anything"), 0);
+}
+
+TEST(ReplacementTest, PlantedNamesAndLeftoversGoButAnotherRunsTemporaryStays) {
+    test::ScratchDir dir;
+    dir.WriteText("FILES.BBS", "old");
+    dir.WriteText("outside", "precious");
+    // A link planted at the first temporary name, a killed run's leftover at the
+    // second, and a live run's temporary (held by its lock) at the third.
+    ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / ".FILES.BBS.qbx0").c_str()), 0);
+    dir.WriteText(".FILES.BBS.qbx1", "leftover");
+    dir.WriteText(".FILES.BBS.qbx2", "live");
+    int live = open((dir / ".FILES.BBS.qbx2").c_str(), O_RDWR);
+    ASSERT_GE(live, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t{1} << 62;
+    fl.l_len = 1;
+    ASSERT_EQ(fcntl(live, F_OFD_SETLK, &fl), 0);
+
+    test::Rig rig;
+    ASSERT_EQ(WriteList(rig, dir / "FILES.BBS", "new"), 0);
+    EXPECT_EQ(dir.ReadText("FILES.BBS"), "new");
+    EXPECT_EQ(dir.ReadText("outside"), "precious");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / ".FILES.BBS.qbx0")));
+    EXPECT_FALSE(dir.Exists(".FILES.BBS.qbx1"));
+    EXPECT_EQ(dir.ReadText(".FILES.BBS.qbx2"), "live");
+    close(live);
+}
+
+TEST(ReplacementTest, TwoListsWrittenAtOnceBothComplete) {
+    test::ScratchDir dir;
+    test::Rig one, two;
+    TextFile a(one.files), b(two.files);
+    a.Assign(dir / "FILES.BBS");
+    b.Assign(dir / "FILES.BBS");
+    ASSERT_EQ(a.Replace(), 0);
+    ASSERT_EQ(b.Replace(), 0);
+    a.Write("first");
+    b.Write("second");
+    EXPECT_EQ(a.Close(), 0);
+    EXPECT_EQ(dir.ReadText("FILES.BBS"), "first");
+    EXPECT_EQ(b.Close(), 0);
+    EXPECT_EQ(dir.ReadText("FILES.BBS"), "second");  // the later one wins
+    EXPECT_TRUE(Leftovers(dir.Path()).empty());
+}
+
+TEST(ReplacementTest, AppendingStartsFromThePresentText) {
+    test::ScratchDir dir;
+    dir.WriteText("QBX.CF", "one\r\n\x1A garbage");
+    test::Rig rig;
+    TextFile f(rig.files);
+    f.Assign(dir / "QBX.CF");
+    ASSERT_EQ(f.ReplaceAppending(), 0);
+    f.WriteLn("two");
+    EXPECT_EQ(dir.ReadText("QBX.CF"), "one\r\n\x1A garbage");
+    ASSERT_EQ(f.Close(), 0);
+    EXPECT_EQ(dir.ReadText("QBX.CF"), "one\r\ntwo\r\n");
+}
+
+TEST(ReplacementTest, OpensRefuseWhatIsNotARegularFileWithoutWaiting) {
+    test::ScratchDir dir;
+    dir.Mkdir("QBX.CF");
+    ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
+    test::Rig rig;
+    int fd = -1;
+    EXPECT_EQ(rig.files.OpenForReading(dir / "QBX.CF", fd), dos::AccessDenied);
+    EXPECT_EQ(rig.files.OpenForReading(dir / "FIFO", fd), dos::AccessDenied);
+    EXPECT_EQ(rig.files.Open(dir / "FIFO", fd), dos::AccessDenied);
+    EXPECT_EQ(fd, -1);
+}
+
+TEST(ReplacementTest, HostPathsForMessages) {
+    test::ScratchDir dir;
+    dir.Mkdir("BBS");
+    test::Rig rig;
+    rig.env.variables["QUILLBOX_DRIVE_C"] = dir.Path();
+    EXPECT_EQ(rig.files.DescribeHostPath("C:\\bbs\\CONFIG.SL2"), dir / "BBS/CONFIG.SL2");
+    EXPECT_EQ(rig.files.DescribeHostPath("C:\\NOSUCH\\X.SL2"), dir / "NOSUCH/X.SL2");
+    EXPECT_EQ(rig.files.DescribeHostPath("D:\\DATA\\X.SL2"), "drive D: is not mapped (set QUILLBOX_DRIVE_D)");
+}
+
+}  // namespace
+}  // namespace qbx
