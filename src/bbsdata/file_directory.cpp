@@ -12,22 +12,34 @@ void FileDirectory::StartUp(ExitStack& exits) {
     });
 }
 
+bool FileDirectory::Refuse(const std::string& file, uint16_t code, std::string cause) {
+    problem_ = {file, code, std::move(cause)};
+    CloseFileDirectory();
+    return false;
+}
+
+namespace {
+std::string UnusableHeader(const RecordFile& rf) {
+    return "unusable header (record size " + std::to_string(rf.RecordSize) + ", data start " +
+           std::to_string(rf.DataStart) + ")";
+}
+}  // namespace
+
 bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     if (FileList.IsOpen) CloseFileDirectory();
     knownDescriptions_ = 0;
+    problem_ = {};
     const AreaRecord* area = areas_.FindArea(name, FileAreas);
-    if (area == nullptr) return false;
+    if (area == nullptr) return Refuse("", 0, "no file area of this name");
     std::string base = area->DataPath().Str() + name.Str();
 
     records_.InitRecordFile(FileList);
     FileList.File.Name = base + ".SL2";
-    if (!records_.OpenRecordFile(FileList)) return false;
+    if (!records_.OpenRecordFile(FileList)) return Refuse(FileList.File.Name, records_.LastIOError);
     // A record size the entry buffer cannot hold, or entries that would start before
     // the file does, make the list unusable.
-    if (FileList.RecordSize == 0 || FileList.RecordSize > FileEntry::Size || FileList.DataStart < 0) {
-        records_.CloseRecordFile(FileList);
-        return false;
-    }
+    if (FileList.RecordSize == 0 || FileList.RecordSize > FileEntry::Size || FileList.DataStart < 0)
+        return Refuse(FileList.File.Name, 0, UnusableHeader(FileList));
     DirectoryName = name;
     DirectoryName.CutTo(8);
     records_.ReadAt(FileList.File, Header.Bytes.data(), 12, DirectoryHeader::Size);
@@ -35,35 +47,66 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
 
     records_.InitRecordFile(DescriptionFile);
     DescriptionFile.File.Name = base + ".EDF";
-    if (!OpenDescriptionFile() && records_.LastIOError == dos::FileNotFound) CreateDescriptionFile(base);
+    if (!OpenDescriptionFile()) {
+        if (!problem_.File.empty()) return false;
+        if (records_.LastIOError != dos::FileNotFound) return Refuse(DescriptionFile.File.Name, records_.LastIOError);
+        if (!CreateDescriptionFile(base)) return false;
+    }
+    if (!DescriptionsUsable()) return Refuse(DescriptionFile.File.Name, 0, UnusableHeader(DescriptionFile));
     return true;
 }
 
-void FileDirectory::CreateDescriptionFile(const std::string& base) {
+uint16_t FileDirectory::MakeDescriptionFile(const std::string& temporary, const std::string& name) {
+    // A write that fails for good ends the program from inside the creation; what was
+    // made of the file goes all the same. A file another run is making under that
+    // name is not ours and stays.
+    struct Leftover {
+        RecordFiles& records;
+        RecordFile& file;
+        const std::string& name;
+        bool ours = false;
+        ~Leftover() {
+            if (file.File.Handle >= 0) {
+                records.CloseRecordFile(file);
+                ours = true;
+            }
+            if (ours) records.Files().Delete(name);
+        }
+    } leftover{records_, DescriptionFile, temporary};
+    DescriptionFile.RecordSize = 256;
+    DescriptionFile.DataStart = 128;
+    bool made = records_.CreateRecordFile(DescriptionFile, temporary);
+    leftover.ours = DescriptionFile.File.Handle >= 0;
+    uint16_t code = made ? files_.Sync(DescriptionFile.File.Handle) : records_.LastIOError;
+    records_.CloseRecordFile(DescriptionFile);
+    if (code != 0) return code;
+    code = files_.Rename(temporary, name, true);
+    // Another node's file has taken the name meanwhile: it is the one used.
+    return code == dos::AccessDenied ? 0 : code;
+}
+
+bool FileDirectory::CreateDescriptionFile(const std::string& base) {
     // The new file is made whole (its header and empty area) under a name of its own,
     // and only then takes its name, in one step that never replaces a file: an end of
     // the program at any moment leaves no half-made file, and a file another node has
-    // made meanwhile is kept and used.
+    // made meanwhile is kept and used. Reports name the file being made.
     std::string name = DescriptionFile.File.Name;
-    DescriptionFile.File.Name = base + ".ED$";
-    DescriptionFile.RecordSize = 256;
-    DescriptionFile.DataStart = 128;
-    bool made = records_.CreateRecordFile(DescriptionFile);
-    records_.CloseRecordFile(DescriptionFile);
-    uint16_t code = made ? files_.Rename(DescriptionFile.File.Name, name, true) : dos::PathNotFound;
-    if (made && code != 0) files_.Delete(DescriptionFile.File.Name);
+    uint16_t code = MakeDescriptionFile(base + ".ED$", name);
     records_.InitRecordFile(DescriptionFile);
     DescriptionFile.File.Name = name;
-    if (code == 0 || code == dos::AccessDenied) OpenDescriptionFile();
+    if (code != 0) return Refuse(name, code);
+    if (!OpenDescriptionFile()) return problem_.File.empty() ? Refuse(name, records_.LastIOError) : false;
+    return true;
 }
 
 bool FileDirectory::OpenDescriptionFile() {
     FindData found;
     uint16_t seen = files_.FindFirst(DescriptionFile.File.Name,
                                      attr::ReadOnly | attr::Hidden | attr::System | attr::Archive, found);
-    // Too short to hold its header: its descriptions count as absent, and the file is
+    // Too short to hold its header: the descriptions cannot be read, and the file is
     // left as it is.
-    if (seen == 0 && found.FullSize < 12) return false;
+    if (seen == 0 && found.FullSize < 12)
+        return Refuse(DescriptionFile.File.Name, 0, "shorter than its 12-byte header");
     return records_.OpenRecordFile(DescriptionFile);
 }
 

@@ -12,6 +12,15 @@
 
 namespace qbx {
 
+// Why a directory could not be opened: the file at fault (its DOS name; empty when
+// no area has the name) and the DOS code or, for a file that opens but cannot be
+// used, a cause in words.
+struct DirectoryProblem {
+    std::string File;
+    uint16_t Code = 0;
+    std::string Cause;
+};
+
 class FileDirectory {
 public:
     FileDirectory(RecordFiles& records, AreaLists& areas, DosFiles& files)
@@ -19,7 +28,11 @@ public:
 
     // Module start-up: both files closed; they are closed at the end of the run.
     void StartUp(ExitStack& exits);
+    // False, with the problem kept, when the area is unknown or its file list or
+    // extended description file cannot be opened, created or used: a list written
+    // without them would lose entries or descriptions.
     bool OpenFileDirectory(const CountedString& name);
+    const DirectoryProblem& Problem() const { return problem_; }
     void CloseFileDirectory();
     // Read from the file on every call: 0 when the directory has no entries.
     int32_t FileListRoot();
@@ -40,13 +53,16 @@ public:
     CountedString DirectoryName;  // at most 8 characters
 
 private:
+    bool Refuse(const std::string& file, uint16_t code, std::string cause = {});
     bool OpenDescriptionFile();
-    void CreateDescriptionFile(const std::string& base);
+    bool CreateDescriptionFile(const std::string& base);
+    uint16_t MakeDescriptionFile(const std::string& temporary, const std::string& name);
 
     RecordFiles& records_;
     AreaLists& areas_;
     DosFiles& files_;
     int32_t knownDescriptions_ = 0;
+    DirectoryProblem problem_;
 };
 
 }  // namespace qbx

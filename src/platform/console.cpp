@@ -124,6 +124,20 @@ void Console::Message(std::string_view line) {
     }
 }
 
+void Console::ErrorMessage(std::string_view line) {
+    bool echo = Echoing();
+    WriteLn(line);
+    if (!echo) return;
+    if (&err_ == &out_) {
+        out_.Write(EchoText(line) + "\n");
+        lineOpen_ = false;
+        return;
+    }
+    // A line left open on standard output ends first, so the two never run together.
+    FinishMessages();
+    err_.Write(Cp437ToUtf8(line) + "\n");
+}
+
 // A part of a line goes out at once, so that a prompt is seen before its answer.
 void Console::MessagePart(std::string_view text) {
     bool echo = Echoing();

@@ -19,7 +19,10 @@ namespace qbx {
 class Console {
 public:
     Console(VideoMemory& video, OutputStream& out, bool lineMode)
-        : video_(video), out_(out), lineMode_(lineMode) {}
+        : video_(video), out_(out), err_(out), lineMode_(lineMode) {}
+    // Error messages are echoed to `errors` (standard error) instead.
+    Console(VideoMemory& video, OutputStream& out, OutputStream& errors, bool lineMode)
+        : video_(video), out_(out), err_(errors), lineMode_(lineMode) {}
 
     void GotoXY(int x, int y);
     int WhereX() const { return x_; }
@@ -36,6 +39,9 @@ public:
     void SetTextAttr(uint8_t attr) { attr_ = attr; }
 
     void Message(std::string_view line);
+    // A message that reports a failure: where messages are echoed, it goes to the
+    // error stream.
+    void ErrorMessage(std::string_view line);
     void MessagePart(std::string_view text);
     // Ends a message line left open (at the end of the run).
     void FinishMessages();
@@ -55,6 +61,7 @@ private:
 
     VideoMemory& video_;
     OutputStream& out_;
+    OutputStream& err_;
     bool lineMode_;
     int x_ = 1, y_ = 1;
     uint8_t attr_ = 0x07;

@@ -24,4 +24,7 @@ inline constexpr uint16_t FileNotOpen = 103;   // run-time: the file variable is
 // errno (positive) to DOS code. Lock calls map a held range to 33 themselves.
 uint16_t DosCodeFromErrno(int err);
 
+// A few words for a message: "access denied", "path not found", ...
+const char* DosErrorText(uint16_t code);
+
 }  // namespace qbx

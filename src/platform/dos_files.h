@@ -59,6 +59,8 @@ public:
     // never its target; one that another run holds answers 33. The new file is held
     // until it is closed.
     uint16_t CreateTemporary(const std::string& hostPath, mode_t mode, int& fd);
+    // The same for a DOS name in a directory that exists.
+    uint16_t CreateTemporaryAt(std::string_view dosPath, mode_t mode, int& fd);
 
     // Replacing a list: BeginReplacement opens a new file beside the target (or, for a
     // target that is a device or FIFO, the target itself, without waiting on it);
@@ -96,6 +98,8 @@ public:
     uint16_t FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found);
     // Flushes the file's data and directory entry; errors are ignored.
     void Commit(int fd);
+    // The same, for a file that must be on disk before it takes another's place.
+    uint16_t Sync(int fd);
     // Locks or unlocks a byte range for this open file; 33 when another open holds it.
     uint16_t LockRange(int fd, bool lock, int64_t offset, int64_t length);
 

@@ -80,6 +80,14 @@ uint16_t DosFiles::CreateTemporary(const std::string& hostPath, mode_t mode, int
     return dos::LockViolation;
 }
 
+uint16_t DosFiles::CreateTemporaryAt(std::string_view dosPath, mode_t mode, int& fd) {
+    fd = -1;
+    HostPath hp = paths_.Resolve(dosPath);
+    if (hp.code != 0) return hp.code;
+    if (hp.leaf.empty()) return dos::PathNotFound;
+    return CreateTemporary(hp.dir + hp.leaf, mode, fd);
+}
+
 uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, int& fd) {
     r = Replacement{};
     fd = -1;

@@ -94,17 +94,20 @@ bool RecordFiles::OpenRecordFile(RecordFile& rf) {
     return true;
 }
 
-bool RecordFiles::CreateRecordFile(RecordFile& rf) {
+bool RecordFiles::CreateRecordFile(RecordFile& rf, std::string_view createName) {
     rf.IsOpen = false;
     int fd = -1;
-    LastIOError = files_.Create(rf.File.Name, fd);
+    LastIOError = files_.CreateTemporaryAt(createName, 0666, fd);
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
     rf.DataStart += 12;
     rf.Header = {10, rf.RecordSize, rf.DataStart, 0};
     rf.LockCount = 0;
     rf.IsOpen = true;
-    WriteHeader(rf, rf.Header);
+    if (!WriteHeader(rf, rf.Header)) {
+        LastIOError = dos::LockViolation;
+        return false;
+    }
     if (rf.DataStart > 12) {
         std::vector<uint8_t> zeros(static_cast<std::size_t>(rf.DataStart - 12), 0);
         WriteAt(rf.File, zeros.data(), 12, static_cast<uint16_t>(zeros.size()));
@@ -165,13 +168,13 @@ void RecordFiles::ReadHeader(RecordFile& rf) {
     rf.Header = RecordFileHeader::Decode(b);
 }
 
-void RecordFiles::WriteHeader(RecordFile& rf, const RecordFileHeader& header) {
+bool RecordFiles::WriteHeader(RecordFile& rf, const RecordFileHeader& header) {
     uint8_t copy[12];
     header.Encode(copy);
-    if (LockRecordFile(rf)) {
-        WriteAt(rf.File, copy, 0, 12);
-        UnlockRecordFile(rf);
-    }
+    if (!LockRecordFile(rf)) return false;
+    WriteAt(rf.File, copy, 0, 12);
+    UnlockRecordFile(rf);
+    return true;
 }
 
 bool RecordFiles::LockRecordFile(RecordFile& rf) {

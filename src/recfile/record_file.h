@@ -55,7 +55,10 @@ public:
 
     void InitRecordFile(RecordFile& rf);
     bool OpenRecordFile(RecordFile& rf);
-    bool CreateRecordFile(RecordFile& rf);
+    // Makes a new record file under `createName`, exclusively and never through a
+    // link, while reports keep naming rf's file. True only when its header is written
+    // (on a multi-node system that takes the header lock).
+    bool CreateRecordFile(RecordFile& rf, std::string_view createName);
     void CloseRecordFile(RecordFile& rf);
     int32_t RecordCount(RecordFile& rf);
     int64_t RecordOffset(const RecordFile& rf, int32_t n) const {
@@ -71,7 +74,8 @@ public:
     int32_t HeaderExtensionThird(BoundFile& file);
 
     void ReadHeader(RecordFile& rf);
-    void WriteHeader(RecordFile& rf, const RecordFileHeader& header);
+    // False when the header lock could not be had and the header stays unwritten.
+    bool WriteHeader(RecordFile& rf, const RecordFileHeader& header);
     bool LockRecordFile(RecordFile& rf);
     void UnlockRecordFile(RecordFile& rf);
     uint16_t LockRegion(bool lock, int handle, int64_t offset, int64_t length);

@@ -186,7 +186,10 @@ void WriteEdf(DataLayer& bbs, const testkit::HeaderOverride& header) {
 
 class DamagedDescriptionFile : public testing::TestWithParam<EdfCase> {};
 
-TEST_P(DamagedDescriptionFile, IsReadOrCountsAsAbsentAndIsLeftAlone) {
+// A description file that cannot be used keeps the directory from opening (a list
+// written without it would lose every extended description), names the file, and is
+// left as it is.
+TEST_P(DamagedDescriptionFile, IsReadOrRefusedAndIsLeftAlone) {
     const EdfCase& c = GetParam();
     DataLayer bbs;
     bbs.WriteAreas({DataLayer::Area("GAMES")});
@@ -196,17 +199,19 @@ TEST_P(DamagedDescriptionFile, IsReadOrCountsAsAbsentAndIsLeftAlone) {
     Bytes before = wasFile ? testkit::ReadFileBytes(bbs.Dirs("GAMES.EDF")) : Bytes{};
     bbs.Start();
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
-    ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
-    DescriptionText* text = nullptr;
-    Ending load = EndingOf([&] { text = bbs.descriptions.LoadDescription(1); });
-    EXPECT_TRUE(load.normal);
-    EXPECT_EQ(bbs.directory.DescriptionsUsable(), c.usable);
-    if (!c.usable) {
-        EXPECT_EQ(text, nullptr);
+    ASSERT_EQ(bbs.directory.OpenFileDirectory("GAMES"), c.usable);
+    if (c.usable) {
+        DescriptionText* text = nullptr;
+        Ending load = EndingOf([&] { text = bbs.descriptions.LoadDescription(1); });
+        EXPECT_TRUE(load.normal);
+        EXPECT_TRUE(bbs.directory.DescriptionsUsable());
+        if (text != nullptr)
+            for (uint32_t i = 1; i <= text->LineCount(); ++i) bbs.descriptions.DescriptionLine(*text, i);
+        bbs.descriptions.ReleaseDescription(text);
+    } else {
+        EXPECT_EQ(bbs.directory.Problem().File, "C:\\DIRS\\GAMES.EDF");
+        EXPECT_FALSE(bbs.directory.FileList.IsOpen);
     }
-    if (text != nullptr)
-        for (uint32_t i = 1; i <= text->LineCount(); ++i) bbs.descriptions.DescriptionLine(*text, i);
-    bbs.descriptions.ReleaseDescription(text);
     EXPECT_TRUE(bbs.End().normal);
     EXPECT_EQ(fs::exists(bbs.Dirs("GAMES.EDF")), existed);
     if (wasFile) {

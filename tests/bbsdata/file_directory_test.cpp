@@ -11,6 +11,7 @@
 
 #include "bbsdata/data_layer.h"
 #include "platform/little_endian.h"
+#include "support/descriptor_path.h"
 
 namespace qbx::test {
 namespace {
@@ -97,31 +98,67 @@ TEST_F(FileDirectoryTest, AnExistingDescriptionFileIsNeverTruncated) {
         fresh.Start();
         ASSERT_TRUE(fresh.areas.LoadAreaList(FileAreas, ""));
         c.fault(fresh);
-        ASSERT_TRUE(fresh.directory.OpenFileDirectory("GAMES"));  // the directory opens all the same
+        // A description file that cannot be opened keeps the directory closed.
+        ASSERT_EQ(fresh.directory.OpenFileDirectory("GAMES"), c.open);
         EXPECT_EQ(fresh.directory.DescriptionFile.IsOpen, c.open);
-        EXPECT_EQ(fresh.directory.DescriptionsUsable(), c.open);
-        DescriptionText* text = fresh.descriptions.LoadDescription(1);
-        EXPECT_EQ(text != nullptr, c.open);
-        fresh.descriptions.ReleaseDescription(text);
+        if (c.open) {
+            DescriptionText* text = fresh.descriptions.LoadDescription(1);
+            EXPECT_NE(text, nullptr);
+            fresh.descriptions.ReleaseDescription(text);
+        } else {
+            EXPECT_EQ(fresh.directory.Problem().File, "C:\\DIRS\\GAMES.EDF");
+            EXPECT_NE(fresh.directory.Problem().Code, 0);
+        }
         fresh.rig.sys.ClearFaults();
         EXPECT_TRUE(fresh.End().normal);
         EXPECT_EQ(testkit::ReadFileBytes(fresh.Dirs("GAMES.EDF")), before);
     }
 }
 
-TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeCreatedStaysClosed) {
-    testkit::FileListOptions o;
-    o.writeEdf = false;
-    bbs.WriteDirectory("GAMES", Files({"DOOM.ZIP"}), o);
-    // A link into a directory that is not there: the open finds no file, and the
-    // creation, which follows the link, fails.
-    fs::create_symlink(bbs.root / "GONE" / "GAMES.EDF", bbs.Dirs("GAMES.EDF"));
-    Start();
-    ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
-    EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen);
-    EXPECT_EQ(bbs.descriptions.LoadDescription(1), nullptr);
-    EXPECT_FALSE(fs::exists(bbs.Dirs("GAMES.EDF")));
-    EXPECT_TRUE(bbs.End().normal);
+TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClosed) {
+    struct Case {
+        const char* what;
+        std::function<void(DataLayer&)> plant;
+        int exitCode = -1;  // the write report ends the program; -1: the directory is refused
+    } cases[] = {
+        // A link into a directory that is not there: the open finds no file, and the
+        // new file never takes the link's name, nor is it made where the link points.
+        {"dangling link", [](DataLayer& b) {
+             fs::create_symlink(b.root / "GONE" / "GAMES.EDF", b.Dirs("GAMES.EDF"));
+         }},
+        {"no room", [](DataLayer& b) {
+             b.rig.sys.Fail(Sys::Pwrite, ENOSPC, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
+         }, 2},
+        {"not on disk", [](DataLayer& b) {
+             b.rig.sys.Fail(Sys::Fsync, EIO, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataLayer fresh;
+        fresh.WriteAreas(DataLayer::Areas({"GAMES"}));
+        testkit::FileListOptions o;
+        o.writeEdf = false;
+        fresh.WriteDirectory("GAMES", Files({"DOOM.ZIP"}), o);
+        fresh.Start();
+        ASSERT_TRUE(fresh.areas.LoadAreaList(FileAreas, ""));
+        c.plant(fresh);
+        bool opened = true;
+        Ending ending = EndingOf([&] { opened = fresh.directory.OpenFileDirectory("GAMES"); });
+        if (c.exitCode < 0) {
+            EXPECT_TRUE(ending.normal);
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(fresh.directory.Problem().File, "C:\\DIRS\\GAMES.EDF");
+            EXPECT_FALSE(fresh.directory.FileList.IsOpen);
+        } else {
+            EXPECT_EQ(ending.code, c.exitCode);
+        }
+        EXPECT_FALSE(fs::exists(fresh.Dirs("GAMES.EDF")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fresh.Dirs("GAMES.ED$"))));
+        EXPECT_FALSE(fs::exists(fresh.root / "GONE"));
+        fresh.rig.sys.ClearFaults();
+        fresh.End();
+    }
 }
 
 TEST_F(FileDirectoryTest, OpeningAnotherDirectoryClosesTheFirst) {

@@ -75,7 +75,7 @@ TEST_F(RecordFileTest, CreateWritesHeaderAndZeroedApplicationArea) {
     rf.File.Name = dir / "NEW.EDF";
     rf.RecordSize = 256;
     rf.DataStart = 128;
-    ASSERT_TRUE(rig.records.CreateRecordFile(rf));
+    ASSERT_TRUE(rig.records.CreateRecordFile(rf, rf.File.Name));
     EXPECT_EQ(rf.DataStart, 140);
     EXPECT_EQ(rig.records.RecordCount(rf), 0);
     rig.records.CloseRecordFile(rf);
@@ -199,8 +199,8 @@ TEST_F(RecordFileTest, SingleNodeSystemsNeverLockNorTestTheDosVersion) {
     rf.File.Name = dir / "N.EDF";
     rf.RecordSize = 256;
     rf.DataStart = 128;
-    ASSERT_TRUE(rig.records.CreateRecordFile(rf));
-    EXPECT_EQ(rig.sys.Calls(Sys::Lock), 0);
+    ASSERT_TRUE(rig.records.CreateRecordFile(rf, rf.File.Name));
+    EXPECT_EQ(rig.sys.Calls(Sys::Lock), 1);  // only the new file's own hold, no header lock
     EXPECT_EQ(dir.Read("N.EDF").size(), 140u);
     EXPECT_TRUE(rig.Lines().empty());
 }
@@ -219,10 +219,11 @@ TEST_F(RecordFileTest, MultiNodeSystemsNeedDos330) {
         r.records.InitRecordFile(rf);
         rf.File.Name = dir / "M.EDF";
         rf.RecordSize = 256;
-        int code = ExitCodeOf([&] { r.records.CreateRecordFile(rf); });
+        std::filesystem::remove(dir / "M.EDF");
+        int code = ExitCodeOf([&] { r.records.CreateRecordFile(rf, rf.File.Name); });
         if (c.ok) {
             EXPECT_EQ(code, -1);
-            EXPECT_EQ(r.sys.Calls(Sys::Lock), 2);  // lock and unlock around the header
+            EXPECT_EQ(r.sys.Calls(Sys::Lock), 3);  // the new file's hold, then lock and unlock around the header
         } else {
             EXPECT_EQ(code, 2);
             EXPECT_EQ(r.Lines().back(), "DOS 3.3 or higher is required for running multinode systems.");
