@@ -27,11 +27,13 @@ void BbsConfig::Release(BoundFile& file) {
 }
 
 // A file opened again by a later load first gives back the descriptor it had.
-bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name) {
+bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name, uint16_t* code) {
     Release(file);
     file.Name = name;
     int fd = -1;
-    if (files_.Open(name, fd) != 0) return false;
+    uint16_t opened = files_.Open(name, fd);
+    if (code != nullptr) *code = opened;
+    if (opened != 0) return false;
     file.Handle = fd;
     return true;
 }
@@ -44,6 +46,8 @@ int64_t BbsConfig::SizeOf(BoundFile& file, const char* place) {
 
 bool BbsConfig::LoadBbsConfig(uint8_t flags) {
     bool ok = true;
+    MissingFile.clear();
+    MissingCode = 0;
     if (flags & config_flags::Config) {
         uint32_t size = 0;
         bool found = FoundConfig(size);
@@ -56,7 +60,8 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
             ok = false;
         } else if (size != MainConfig::Size) {
             VersionMismatch();
-        } else if (!OpenExisting(ConfigFile, BbsDir.Str() + "CONFIG.SL2")) {
+        } else if (!OpenExisting(ConfigFile, BbsDir.Str() + "CONFIG.SL2", &MissingCode)) {
+            MissingFile = ConfigFile.Name;
             ok = false;
         } else {
             ConfigOpen = true;
@@ -69,8 +74,9 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
         if (Main.ConfigVersion() < 200) VersionMismatch();
     }
     if (ok && (flags & config_flags::Nodes)) {
-        if (!OpenExisting(NodeFile, Main.DataDir().Str() + "NODES.SL2") &&
-            !OpenExisting(NodeFile, BbsDir.Str() + "NODES.SL2")) {
+        std::string inData = Main.DataDir().Str() + "NODES.SL2";
+        if (!OpenExisting(NodeFile, inData, &MissingCode) && !OpenExisting(NodeFile, BbsDir.Str() + "NODES.SL2")) {
+            MissingFile = inData;
             ok = false;
         } else {
             NodesOpen = true;

@@ -49,11 +49,15 @@ public:
     BoundFile ConfigFile, NodeFile, ChatFile;
     bool ConfigOpen = false, NodesOpen = false, ChatOpen = false;
     std::array<uint8_t, 128> NodeRecord{};
+    // What the last load could not open: the DOS name and code; an empty name when no
+    // CONFIG.SL2 was found at all.
+    std::string MissingFile;
+    uint16_t MissingCode = 0;
 
 private:
     bool FoundConfig(uint32_t& size);
     void Release(BoundFile& file);
-    bool OpenExisting(BoundFile& file, const std::string& name);
+    bool OpenExisting(BoundFile& file, const std::string& name, uint16_t* code = nullptr);
     int64_t SizeOf(BoundFile& file, const char* place);
 
     DosFiles& files_;

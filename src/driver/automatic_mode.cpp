@@ -4,67 +4,115 @@
 
 #include "bbsconfig/string_helpers.h"
 #include "driver/command_file_generator.h"
+#include "platform/dos_errors.h"
 #include "platform/program_exit.h"
 #include "platform/text_file.h"
 
 namespace qbx {
+namespace {
+
+[[noreturn]] void CommandFileUnreadable(Console& console, uint16_t code) {
+    console.ErrorMessage(std::string("Couldn't read Quillbox Command File : QBX.CF: ") + DosErrorText(code));
+    Halt(1);
+}
+
+}  // namespace
+
+AutomaticMode::Entry AutomaticMode::ReadEntry(TextFile& commands) {
+    Entry e;
+    std::string lead, gap;
+    uint16_t code = commands.Read(2, lead);
+    if (code == 0) code = commands.Read(12, e.name);
+    if (code == 0) code = commands.Read(2, gap);
+    if (code == 0) code = commands.Read(255, e.output);
+    for (int i = 0; i < 3 && code == 0; ++i) code = commands.ReadLn();
+    if (code != 0) CommandFileUnreadable(console_, code);
+    CountedString name(e.name), output(e.output);
+    TrimSpaces(name);
+    TrimSpaces(output);
+    e.wellFormed = lead == "  " && gap == "  " && !name.Empty() && !output.Empty();
+    e.blank = name.Empty() && output.Empty() && lead.find_first_not_of(' ') == std::string::npos &&
+              gap.find_first_not_of(' ') == std::string::npos;
+    return e;
+}
+
+void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
+    state_.DirName = CountedString(entry.name);
+    UpperCase(state_.DirName);
+    TrimSpaces(state_.DirName);
+    const std::string where = "entry " + std::to_string(done) + " of QBX.CF";
+    if (!entry.wellFormed) {
+        problems_.ReportText(state_.DirName, where +
+                                                 " is not in the layout of the command file (two spaces, the "
+                                                 "area name in 12 columns, two spaces, the output file)");
+        return;
+    }
+    if (!run_.FindAreaPath(state_.DirName)) {
+        problems_.ReportText(state_.DirName, where + " names no file area");
+        return;
+    }
+    CountedString outputName(entry.output);
+    TrimSpaces(outputName);
+
+    if (uint16_t code = run_.OpenOutput(outputName); code != 0) {
+        state_.FileCount = 0;
+        run_.ReleaseOutputBuffer();
+        problems_.Report(state_.DirName, outputName.View(), code, {});
+        return;
+    }
+    screens_.ShowDirectoryCount(done, inFile);
+    state_.StartTime = clock_.GetTime();
+    screens_.ShowClock();
+    if (!directory_.OpenFileDirectory(state_.DirName)) {
+        run_.DiscardOutput();
+        run_.ReleaseOutputBuffer();
+        const DirectoryProblem& p = directory_.Problem();
+        if (p.File.empty())
+            problems_.ReportText(state_.DirName, where + " names no file area");
+        else
+            problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
+        return;
+    }
+    state_.TotalRecords = directory_.FileListRecordCount();
+    run_.WriteListHeader();
+    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) run_.FailOutput(code);
+    run_.WalkDirectory(directory_.FileListRoot());
+    screens_.ShowProgress(state_.TotalRecords);
+    run_.WriteTrailer();
+    directory_.CloseFileDirectory();
+    if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
+    // Logged once the list is in place.
+    log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
+    state_.FileCount = 0;
+    run_.ReleaseOutputBuffer();
+}
 
 void AutomaticMode::RunCommandFile() {
     int32_t inFile = files_.CountLines(kCommandFileName) / 2;
     TextFile commands(dos_);
     commands.Assign(kCommandFileName);
     if (commands.Reset() != 0) {
-        console_.Message("Couldn't open Quillbox Command File : QBX.CF ");
+        console_.ErrorMessage("Couldn't open Quillbox Command File : QBX.CF ");
         Halt(1);
     }
     areas_.LoadAreaList(FileAreas, CountedString());
     int32_t done = 0;
     screens_.ShowTitleScreen();
     popups_.OpenTitledPopUp("SL File Decription Atuo-Extraction", 1, 3, 80, 13, 1, 15, 1, 0);
-    for (;;) {
-        ++done;
-        std::string skip, name, output;
-        CheckIo(commands.Read(2, skip), "RunCommandFile");
-        CheckIo(commands.Read(12, name), "RunCommandFile");
-        CheckIo(commands.Read(2, skip), "RunCommandFile");
-        CheckIo(commands.Read(255, output), "RunCommandFile");
-        for (int i = 0; i < 3; ++i) CheckIo(commands.ReadLn(), "RunCommandFile");
-
-        state_.DirName = CountedString(name);
-        UpperCase(state_.DirName);
-        TrimSpaces(state_.DirName);
-        run_.FindAreaPath(state_.DirName);
-        CountedString outputName(output);
-        TrimSpaces(outputName);
-
-        if (!run_.OpenOutput(outputName)) {
-            log_.LogLine(CountedString("Couldn't create ").Append(outputName.View()).Append("."));
-            state_.FileCount = 0;
-            run_.ReleaseOutputBuffer();
-        } else {
-            screens_.ShowDirectoryCount(done, inFile);
-            state_.StartTime = clock_.GetTime();
-            screens_.ShowClock();
-            if (directory_.OpenFileDirectory(state_.DirName)) {
-                state_.TotalRecords = directory_.FileListRecordCount();
-                run_.WriteListHeader();
-                CheckIo(state_.OutputFile.IOResult(), "WriteListHeader");
-                run_.WalkDirectory(directory_.FileListRoot());
-                log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
-                screens_.ShowProgress(state_.TotalRecords);
-                run_.WriteTrailer();
-                CheckIo(state_.OutputFile.IOResult(), "WriteTrailer");
-                directory_.CloseFileDirectory();
-                CheckIo(state_.OutputFile.Flush(), "RunCommandFile");
-                state_.FileCount = 0;
-            }
-            CheckIo(state_.OutputFile.Close(), "RunCommandFile");
-            run_.ReleaseOutputBuffer();
-        }
+    auto atEnd = [&] {
         bool eof = true;
-        CheckIo(commands.Eof(eof), "RunCommandFile");
-        if (eof) break;
+        if (uint16_t code = commands.Eof(eof); code != 0) CommandFileUnreadable(console_, code);
+        return eof;
+    };
+    // An empty file, or empty lines left at its end after entries were taken out,
+    // hold no entry.
+    while (!atEnd()) {
+        Entry entry = ReadEntry(commands);
+        if (entry.blank && atEnd()) break;
+        ++done;
+        RunEntry(entry, done, inFile);
     }
+    problems_.Summary(done);
 }
 
 }  // namespace qbx

@@ -6,10 +6,12 @@
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
 #include "driver/progress_screens.h"
+#include "driver/run_problems.h"
 #include "overlaid/file_utilities.h"
 #include "overlaid/run_log.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
+#include "platform/text_file.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {
@@ -18,13 +20,23 @@ class AutomaticMode {
 public:
     AutomaticMode(DriverState& state, AreaLists& areas, FileDirectory& directory, ExtractionRun& run,
                   ProgressScreens& screens, PopUpStack& popups, FileUtilities& files, RunLog& log, DosClock& clock,
-                  DosFiles& dos, Console& console)
+                  DosFiles& dos, Console& console, RunProblems& problems)
         : state_(state), areas_(areas), directory_(directory), run_(run), screens_(screens), popups_(popups),
-          files_(files), log_(log), clock_(clock), dos_(dos), console_(console) {}
+          files_(files), log_(log), clock_(clock), dos_(dos), console_(console), problems_(problems) {}
 
+    // Every entry whose list cannot be written is a problem of the run, named; the
+    // run goes on with the next entry.
     void RunCommandFile();
 
 private:
+    struct Entry {
+        std::string name, output;
+        bool wellFormed = true;
+        bool blank = false;  // nothing but spaces on its first line
+    };
+    Entry ReadEntry(TextFile& commands);
+    void RunEntry(const Entry& entry, int32_t done, int32_t inFile);
+
     DriverState& state_;
     AreaLists& areas_;
     FileDirectory& directory_;
@@ -36,6 +48,7 @@ private:
     DosClock& clock_;
     DosFiles& dos_;
     Console& console_;
+    RunProblems& problems_;
 };
 
 }  // namespace qbx

@@ -1,5 +1,6 @@
 #include "driver/command_file_builder.h"
 
+#include "platform/dos_errors.h"
 #include "platform/program_exit.h"
 
 namespace qbx {
@@ -7,9 +8,11 @@ namespace qbx {
 bool CommandFileBuilder::OpenCommandFile() {
     TextFile& out = state_.OutputFile;
     out.SetTextBuf(128);
+    // Either way the new command file takes the old one's place only once it is
+    // complete: appending starts from a copy of its present text.
     if (!files_.FileExists(kCommandFileName)) {
         out.Assign(kCommandFileName);
-        return out.Rewrite() == 0;
+        return out.Replace() == 0;
     }
     for (;;) {
         console_.SetTextAttr(0x04);
@@ -18,8 +21,8 @@ bool CommandFileBuilder::OpenCommandFile() {
         if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 0x20);
         console_.Message(std::string(1, static_cast<char>(k)));
         out.Assign(kCommandFileName);
-        if (k == 'R') return out.Rewrite() == 0;
-        if (k == 'A') return out.Append() == 0;
+        if (k == 'R') return out.Replace() == 0;
+        if (k == 'A') return out.ReplaceAppending() == 0;
     }
 }
 
@@ -42,17 +45,25 @@ void CommandFileBuilder::ShowPickScreen(const CountedString& last) {
     console_.TextColor(15);
 }
 
+[[noreturn]] void CommandFileBuilder::Failed(uint16_t code) {
+    state_.OutputFile.Discard();
+    console_.ErrorMessage("Error creating file");
+    console_.ErrorMessage(std::string("QBX.CF: ") + DosErrorText(code) + "; the previous file is kept");
+    Halt(1);
+}
+
 void CommandFileBuilder::AddArea(const AreaRecord& area) {
     generator_.WriteCommandEntry(state_.OutputFile, area);
-    CheckIo(state_.OutputFile.IOResult(), "BuildCommandFile");
+    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) Failed(code);
 }
 
 void CommandFileBuilder::BuildCommandFile() {
     if (!OpenCommandFile()) {
-        state_.OutputFile.IOResult();
-        console_.Message("Please try again!");
+        uint16_t code = state_.OutputFile.IOResult();
+        console_.ErrorMessage("Please try again!");
+        console_.ErrorMessage("QBX.CF: " + state_.OutputFile.Cause(code));
         log_.LogLine("QBX.CF not created. Please try again!");
-        Halt(0);
+        Halt(1);
     }
     console_.ClrScr();
     pick_.Configure(0x0F, 0x1F, 1, 1, 25, true);
@@ -75,7 +86,8 @@ void CommandFileBuilder::BuildCommandFile() {
             }
         } while (!pick_.QuitChosen);
     }
-    CheckIo(state_.OutputFile.Close(), "BuildCommandFile");
+    state_.OutputFile.Close();
+    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) Failed(code);
 }
 
 }  // namespace qbx

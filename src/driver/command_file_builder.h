@@ -25,6 +25,7 @@ private:
     void ShowPickScreen(const CountedString& last);
     // Entries in the layout the automatic mode reads.
     void AddArea(const AreaRecord& area);
+    [[noreturn]] void Failed(uint16_t code);
 
     DriverState& state_;
     AreaLists& areas_;

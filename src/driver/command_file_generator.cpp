@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/program_exit.h"
 
 namespace qbx {
@@ -24,9 +25,12 @@ void CommandFileGenerator::GenerateCommandFile() {
     TextFile& out = state_.OutputFile;
     out.Assign(kCommandFileName);
     out.SetTextBuf(65520);
-    if (out.Rewrite() != 0) {
+    // The new command file takes the old one's place only once it is complete.
+    if (uint16_t code = out.Replace(); code != 0) {
         out.IOResult();
-        console_.Message("Couldn't create QBX.CF");
+        console_.ErrorMessage("Couldn't create QBX.CF");
+        console_.ErrorMessage("QBX.CF: " + out.Cause(code) +
+                              "; run Quillbox from a directory it may write to");
         Halt(1);
     }
     console_.ClrScr();
@@ -38,9 +42,12 @@ void CommandFileGenerator::GenerateCommandFile() {
     }
     console_.Message("Done creating COMMAND FIlE!!");
     out.Close();
-    // A command file cut short (a full disk) would be taken as the whole list.
-    if (out.IOResult() != 0) {
-        console_.Message("Error creating file");
+    // A command file cut short (a full disk) would be taken as the whole list: the
+    // previous one stays instead.
+    if (uint16_t code = out.IOResult(); code != 0) {
+        out.Discard();
+        console_.ErrorMessage("Error creating file");
+        console_.ErrorMessage(std::string("QBX.CF: ") + DosErrorText(code) + "; the previous file is kept");
         Halt(1);
     }
     config_.CloseBbsFiles();

@@ -1,6 +1,9 @@
 #include "driver/driver.h"
 
+#include <optional>
+
 #include "bbsconfig/string_helpers.h"
+#include "platform/dos_errors.h"
 #include "platform/program_exit.h"
 
 namespace qbx {
@@ -24,21 +27,68 @@ void Driver::StartUp() {
     if (p != "/MSD") {
         console_.Message("Finding SearchLight Main Config.");
         state_.ConfigFound = config_.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
+        // Without expanded memory the area list already needs TEMPF.$$$.
+        if (state_.ConfigFound) tempFileCode_ = blocks_.PrepareTempFile();
         console_.Message("Initializing File Directory List.");
-        areas_.LoadAreaList(FileAreas, CountedString());
+        areaListLoaded_ = areas_.LoadAreaList(FileAreas, CountedString());
     }
     console_.Message("Logging Date to Quillbox's log file.");
     state_.LogFileName = files_.ProgramDirectory() + "Quillbox.Log";
     log_.LogStart();
 }
 
+void Driver::CannotRun(const std::string& what, const std::string& detail) {
+    console_.ErrorMessage(what);
+    if (!detail.empty()) console_.ErrorMessage(detail);
+    Halt(1);
+}
+
+void Driver::ConfigurationMissing() {
+    if (!config_.MissingFile.empty()) {
+        // CONFIG.SL2 was found, but a file it names cannot be reached.
+        std::string name = config_.MissingFile.substr(config_.MissingFile.find_last_of("\\/:") + 1);
+        CannotRun("Could not open " + name + ", which CONFIG.SL2 names:",
+                  problems_.Describe(config_.MissingFile, config_.MissingCode, {}));
+    }
+    std::string where = "CONFIG.SL2 is not in the current directory (" + env_.CurrentDirectory() + ")";
+    std::optional<std::string> slbbs = env_.Get("SLBBS");
+    if (!slbbs || slbbs->empty()) {
+        where += ", and SLBBS is not set: set it to the BBS's home directory.";
+    } else {
+        CountedString dir(std::string_view(*slbbs).substr(0, 60));
+        AddBackslash(dir);
+        std::string host = files_.Files().DescribeHostPath(dir.Str() + "CONFIG.SL2");
+        where += " nor in SLBBS (" + *slbbs + (host.rfind("drive ", 0) == 0 ? ": " : ", ") + host + ").";
+    }
+    CannotRun("Could not open CONFIG File!", where);
+}
+
+void Driver::RequireWorkingFiles() {
+    if (tempFileCode_ != 0)
+        CannotRun("Could not create TEMPF.$$$ in " + env_.CurrentDirectory() + ": " + DosErrorText(tempFileCode_),
+                  "Without expanded memory (QUILLBOX_EMS_PAGES=0) Quillbox keeps its working data there: run it "
+                  "from a directory it may write to.");
+    if (!areaListLoaded_) {
+        std::string list = config_.Main.DataDir().Str() + "FILEDIR.SL2";
+        FileFacts facts = files_.LookUp(list);
+        CannotRun("Could not open FILEDIR.SL2, the list of file areas that CONFIG.SL2 names:",
+                  problems_.Describe(list, dos::FileNotFound, facts.found ? "unusable (its header is damaged)" : ""));
+    }
+}
+
 void Driver::Dispatch() {
     if (!state_.ConfigFound) {
-        console_.Message("Could not open CONFIG File!");
-        Halt(0);
+        // "/MSD" asks for no configuration and ends here, as it always has.
+        if (FirstParameter() == "/MSD") {
+            console_.ErrorMessage("Could not open CONFIG File!");
+            Halt(0);
+        }
+        ConfigurationMissing();
     }
     CountedString m(FirstParameter());
     UpperCase(m);
+    bool known = m.Empty() || m == "/CA" || m == "/CM" || m == "/D" || m == "/A";
+    if (known) RequireWorkingFiles();
     if (m.Empty()) {
         RequireFullScreen();
         manual_.RunManualMode();
@@ -55,7 +105,7 @@ void Driver::Dispatch() {
     } else {
         ShowUsage();
     }
-    Halt(0);
+    Halt(problems_.Count() > 0 ? 3 : 0);
 }
 
 void Driver::ShowUsage() {

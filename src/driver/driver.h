@@ -10,21 +10,24 @@
 #include "driver/command_file_generator.h"
 #include "driver/driver_state.h"
 #include "driver/manual_mode.h"
+#include "driver/run_problems.h"
 #include "overlaid/file_utilities.h"
 #include "overlaid/run_log.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/terminal_session.h"
+#include "recfile/block_store.h"
 
 namespace qbx {
 
 class Driver {
 public:
-    Driver(DriverState& state, Console& console, BbsConfig& config, AreaLists& areas, RunLog& log,
+    Driver(DriverState& state, Console& console, BbsConfig& config, AreaLists& areas, BlockStore& blocks, RunLog& log,
            FileUtilities& files, const Environment& env, CommandFileGenerator& generator, AutomaticMode& automatic,
-           ManualMode& manual, CommandFileBuilder& builder, const DisplayChoice& display)
-        : state_(state), console_(console), config_(config), areas_(areas), log_(log), files_(files), env_(env),
-          generator_(generator), automatic_(automatic), manual_(manual), builder_(builder), display_(display) {}
+           ManualMode& manual, CommandFileBuilder& builder, RunProblems& problems, const DisplayChoice& display)
+        : state_(state), console_(console), config_(config), areas_(areas), blocks_(blocks), log_(log),
+          files_(files), env_(env), generator_(generator), automatic_(automatic), manual_(manual),
+          builder_(builder), problems_(problems), display_(display) {}
 
     void StartUp();
     void Dispatch();
@@ -36,10 +39,17 @@ public:
     void RequireFullScreen();
 
 private:
+    // What start-up could not open, named with where it looked and what to do; ends
+    // the program.
+    [[noreturn]] void ConfigurationMissing();
+    [[noreturn]] void CannotRun(const std::string& what, const std::string& detail);
+    void RequireWorkingFiles();
+
     DriverState& state_;
     Console& console_;
     BbsConfig& config_;
     AreaLists& areas_;
+    BlockStore& blocks_;
     RunLog& log_;
     FileUtilities& files_;
     const Environment& env_;
@@ -47,7 +57,10 @@ private:
     AutomaticMode& automatic_;
     ManualMode& manual_;
     CommandFileBuilder& builder_;
+    RunProblems& problems_;
     const DisplayChoice& display_;
+    uint16_t tempFileCode_ = 0;  // TEMPF.$$$ could not be made at start-up
+    bool areaListLoaded_ = false;
 };
 
 }  // namespace qbx

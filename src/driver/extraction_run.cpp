@@ -7,7 +7,7 @@
 
 namespace qbx {
 
-void ExtractionRun::FindAreaPath(const CountedString& name) {
+bool ExtractionRun::FindAreaPath(const CountedString& name) {
     areas_.LoadAreaList(FileAreas, CountedString());
     auto n = static_cast<uint16_t>(areas_.FileAreaCount & 0xFFFF);
     for (uint32_t i = 1; i <= n; ++i) {
@@ -15,20 +15,18 @@ void ExtractionRun::FindAreaPath(const CountedString& name) {
         if (a != nullptr && a->Name() == name) {
             state_.FilesPath = a->FilesPath();
             state_.FilesPath.CutTo(67);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
-bool ExtractionRun::OpenOutput(const CountedString& fileName) {
+uint16_t ExtractionRun::OpenOutput(const CountedString& fileName) {
     state_.OutputFile.Assign(fileName.View());
     state_.OutputBufferSize = static_cast<uint16_t>(std::min<uint32_t>(heap_.LargestFreeBlock(), 65520));
     state_.OutputFile.SetTextBuf(state_.OutputBufferSize);
-    if (state_.OutputFile.Rewrite() != 0) {
-        state_.OutputFile.IOResult();
-        return false;
-    }
-    return true;
+    state_.OutputFile.Replace();
+    return state_.OutputFile.IOResult();
 }
 
 void ExtractionRun::ReleaseOutputBuffer() { state_.OutputBufferSize = 0; }
@@ -49,6 +47,8 @@ uint16_t ExtractionRun::FinishOutput() {
     state_.OutputFile.Close();
     return state_.OutputFile.IOResult();
 }
+
+void ExtractionRun::DiscardOutput() { state_.OutputFile.Discard(); }
 
 void ExtractionRun::KeyboardCheck() {
     if (!state_.EscapeCheck && !keys_.KeyPressed()) return;
@@ -145,13 +145,17 @@ void ExtractionRun::QuitDialog() {
         uint8_t k = keys_.ReadKey();
         if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 0x20);
         if (k == 'Q') {
+            // Nothing of the list is kept: the previous one stays as it was.
+            DiscardOutput();
             config_.CloseBbsFiles();
             Halt(0);
         }
         if (k == 'S') {
-            state_.OutputFile.Flush();
-            state_.OutputFile.Close();
-            CheckIo(state_.OutputFile.IOResult(), "QuitDialog");
+            // The operator asked for the list as far as it is written.
+            if (uint16_t code = FinishOutput(); code != 0) {
+                config_.CloseBbsFiles();
+                writer_.OutputFailed(code);
+            }
             config_.CloseBbsFiles();
             Halt(0);
         }

@@ -24,16 +24,25 @@ public:
         : state_(state), areas_(areas), directory_(directory), writer_(writer), screens_(screens),
           config_(config), heap_(heap), console_(console), keys_(keys) {}
 
-    void FindAreaPath(const CountedString& name);
-    bool OpenOutput(const CountedString& fileName);
+    // False when no file area has that name; the files path then stays as it was.
+    bool FindAreaPath(const CountedString& name);
+    // The list is written under a temporary name and takes its place only when it is
+    // finished, so every other end leaves the previous list. The DOS code, 0 when the
+    // output could be begun.
+    uint16_t OpenOutput(const CountedString& fileName);
     void ReleaseOutputBuffer();
     void WriteListHeader();
     // Writes the subtree rooted at that record in order. Every record is visited at
     // most once, and the walk needs no deeper stack for a degenerate tree.
     void WalkDirectory(int32_t record);
     void WriteTrailer();
-    // Writes out the buffer and closes the file; the code of a failure, else 0.
+    // Writes out the buffer, closes the file and puts it in place; the code of a
+    // failure, else 0. A list that fails here is removed and the previous one stays.
     uint16_t FinishOutput();
+    // Drops the list being written: the previous one stays.
+    void DiscardOutput();
+    // Ends the program for a list that could not be written, naming what failed.
+    [[noreturn]] void FailOutput(uint16_t code) { writer_.OutputFailed(code); }
     void QuitDialog();
 
 private:

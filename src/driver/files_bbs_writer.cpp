@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bbsconfig/string_helpers.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_time.h"
 #include "platform/program_exit.h"
 
@@ -43,11 +44,21 @@ bool FilesBbsWriter::IsPlainFileName(const CountedString& name) {
     return n.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+void FilesBbsWriter::OutputFailed(uint16_t code) {
+    TextFile& out = state_.OutputFile;
+    std::string where = out.Name();
+    if (!out.TargetPath().empty() && out.TargetPath() != where) where += " (" + out.TargetPath() + ")";
+    where += ": ";
+    where += out.Cause(code);
+    if (out.UnderTemporaryName()) where += "; the previous list is kept";
+    out.Discard();
+    console_.ErrorMessage("Error creating file");
+    console_.ErrorMessage(where);
+    Halt(1);
+}
+
 void FilesBbsWriter::CheckOutput() {
-    if (state_.OutputFile.IOResult() != 0) {
-        console_.Message("Error creating file");
-        Halt(1);
-    }
+    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) OutputFailed(code);
 }
 
 void FilesBbsWriter::WriteContinuation(std::string_view text) {

@@ -24,6 +24,9 @@ public:
     void WriteDescriptionLine(const FileEntry& entry, const CountedString& text, uint8_t width);
     // A failed write of the output file ends the program.
     void CheckOutput();
+    // Ends the program for a list that could not be written: what failed is named, and
+    // the list is dropped, so the previous one stays.
+    [[noreturn]] void OutputFailed(uint16_t code);
 
     static CountedString PadName(const CountedString& text, uint8_t width);
     static CountedString FileDateText(uint32_t packed);

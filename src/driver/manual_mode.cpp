@@ -39,7 +39,7 @@ CountedString ManualMode::AskOutputName() {
         CountedString name = field_.FieldText(fieldState_);
         name.CutTo(80);
         popups_.RemovePopUp();
-        if (run_.OpenOutput(name)) return name;
+        if (run_.OpenOutput(name) == 0) return name;
         // On the status row: at the field's cursor the pop-up that asks again would
         // cover it before it was ever seen.
         console_.GotoXY(3, 11);
@@ -54,6 +54,14 @@ void ManualMode::ExtractPicked() {
         // would scroll the screen.
         console_.GotoXY(3, 11);
         console_.Message(CountedString("Error: could not open directory ").Append(state_.DirName.View()).View());
+        // What kept it closed, on the row below.
+        const DirectoryProblem& p = directory_.Problem();
+        problems_.Row = 12;
+        if (p.File.empty())
+            problems_.ReportText(state_.DirName, "no file area of this name");
+        else
+            problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
+        problems_.Row = 11;
         Delay(1000);
         return;
     }
@@ -75,10 +83,7 @@ void ManualMode::ExtractPicked() {
     screens_.ShowStatus(CountedString("Flushing buffers and saving ").Append(output.View()));
     run_.WriteTrailer();
     // A list that could not be written out whole must not be taken for done.
-    if (run_.FinishOutput() != 0) {
-        console_.Message("Error creating file");
-        Halt(1);
-    }
+    if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
     run_.ReleaseOutputBuffer();
     state_.FileCount = 0;

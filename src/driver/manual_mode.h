@@ -7,6 +7,7 @@
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
 #include "driver/progress_screens.h"
+#include "driver/run_problems.h"
 #include "overlaid/file_utilities.h"
 #include "overlaid/input_field.h"
 #include "overlaid/pick_list.h"
@@ -21,9 +22,9 @@ class ManualMode {
 public:
     ManualMode(DriverState& state, ProgressScreens& screens, PopUpStack& popups, PickList& pick, InputField& field,
                RunLog& log, FileUtilities& files, FileDirectory& directory, ExtractionRun& run, BbsConfig& config,
-               Console& console, DosClock& clock)
+               Console& console, DosClock& clock, RunProblems& problems)
         : state_(state), screens_(screens), popups_(popups), pick_(pick), field_(field), log_(log), files_(files),
-          directory_(directory), run_(run), config_(config), console_(console), clock_(clock) {}
+          directory_(directory), run_(run), config_(config), console_(console), clock_(clock), problems_(problems) {}
 
     void RunManualMode();
 
@@ -44,6 +45,7 @@ private:
     BbsConfig& config_;
     Console& console_;
     DosClock& clock_;
+    RunProblems& problems_;
     InputFieldState fieldState_;
 };
 

@@ -10,7 +10,7 @@ Program::Program(Host& host)
       paths_(host.sys, host.env),
       files_(host.sys, paths_),
       clock_(host.time),
-      console_(video_, host.out, !host.display.terminal),
+      console_(video_, host.out, host.err, !host.display.terminal),
       upper_(host.upper),
       overlays_(upper_),
       multitasker_(host.dos, clock_),
@@ -28,19 +28,20 @@ Program::Program(Host& host)
       state_(files_),
       log_(files_, clock_, host.err, state_.LogFileName),
       fileUtilities_(files_, host.env),
+      problems_(console_, log_, files_, state_.LogFileName),
       screens_(console_, direct_, clock_, state_),
       writer_(state_, fileUtilities_, descriptions_, wrapper_, console_),
       run_(state_, areas_, directory_, writer_, screens_, config_, host.heap, console_, host.keys),
       generator_(state_, areas_, config_, console_),
       automatic_(state_, areas_, directory_, run_, screens_, popups_, fileUtilities_, log_, clock_, files_,
-                 console_),
+                 console_, problems_),
       pick_(direct_, areas_, host.keys),
       field_(console_, host.keys),
       manual_(state_, screens_, popups_, pick_, field_, log_, fileUtilities_, directory_, run_, config_, console_,
-              clock_),
+              clock_, problems_),
       builder_(state_, areas_, generator_, pick_, fileUtilities_, log_, console_, host.keys),
-      driver_(state_, console_, config_, areas_, log_, fileUtilities_, host.env, generator_, automatic_, manual_,
-              builder_, host.display) {}
+      driver_(state_, console_, config_, areas_, blocks_, log_, fileUtilities_, host.env, generator_, automatic_,
+              manual_, builder_, problems_, host.display) {}
 
 // The modules start in this order; each step completes before the next begins.
 void Program::StartUpSequence() {

@@ -16,6 +16,7 @@
 #include "driver/files_bbs_writer.h"
 #include "driver/manual_mode.h"
 #include "driver/progress_screens.h"
+#include "driver/run_problems.h"
 #include "overlaid/file_utilities.h"
 #include "overlaid/input_field.h"
 #include "overlaid/pick_list.h"
@@ -100,6 +101,7 @@ private:
     RunLog log_;
     FileUtilities fileUtilities_;
     TextWrapper wrapper_;
+    RunProblems problems_;
     ProgressScreens screens_;
     FilesBbsWriter writer_;
     ExtractionRun run_;

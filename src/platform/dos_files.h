@@ -75,6 +75,9 @@ public:
     // The host path a DOS path names, for messages: its directories resolved as far
     // as they exist; for a drive that is not mapped, what to set.
     std::string DescribeHostPath(std::string_view dosPath);
+    // Why an operation on the file answered `code`, in words: access denied to
+    // something that is not a regular file says what it is instead.
+    std::string Cause(std::string_view dosPath, uint16_t code);
     uint16_t Close(int fd);
     uint16_t Delete(std::string_view dosPath);
     // Puts a file under another name in one step. The new name reuses an existing

@@ -120,7 +120,8 @@ std::string DosPaths::DescribeHostPath(std::string_view dosPath) {
         std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
         if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
         if (!root || root->empty())
-            return std::string("drive ") + letter + ": is not mapped (set QUILLBOX_DRIVE_" + letter + ")";
+            return std::string("drive ") + letter + ": is not mapped; set QUILLBOX_DRIVE_" + letter +
+                   " to the host directory of " + letter + ":";
         base = *root;
         if (base.back() != '/') base += '/';
         rest = rest.substr(2);

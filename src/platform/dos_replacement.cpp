@@ -186,4 +186,17 @@ void DosFiles::AbandonReplacement(Replacement& r, int fd) {
 
 std::string DosFiles::DescribeHostPath(std::string_view dosPath) { return paths_.DescribeHostPath(dosPath); }
 
+std::string DosFiles::Cause(std::string_view dosPath, uint16_t code) {
+    if (code == dos::AccessDenied) {
+        HostPath hp = paths_.Resolve(dosPath);
+        struct stat st;
+        if (hp.code == 0 && !hp.leaf.empty() && sys_.Stat((hp.dir + hp.leaf).c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) return "it is a directory, not a file";
+            if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
+            if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+        }
+    }
+    return DosErrorText(code);
+}
+
 }  // namespace qbx

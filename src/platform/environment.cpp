@@ -22,6 +22,11 @@ std::optional<std::string> HostEnvironment::Get(std::string_view name) const {
     return std::string(v);
 }
 
+std::string HostEnvironment::CurrentDirectory() const {
+    char buf[PATH_MAX];
+    return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
+}
+
 std::optional<std::string> FakeEnvironment::Get(std::string_view name) const {
     auto it = variables.find(name);
     if (it == variables.end()) return std::nullopt;

@@ -16,6 +16,8 @@ public:
     virtual std::string ProgramDirectory() const = 0;
     // The parameters after the program name.
     virtual const std::vector<std::string>& Arguments() const = 0;
+    // The working directory's host path, for messages.
+    virtual std::string CurrentDirectory() const = 0;
 };
 
 class HostEnvironment final : public Environment {
@@ -24,6 +26,7 @@ public:
     std::optional<std::string> Get(std::string_view name) const override;
     std::string ProgramDirectory() const override { return programDirectory_; }
     const std::vector<std::string>& Arguments() const override { return arguments_; }
+    std::string CurrentDirectory() const override;
 
 private:
     std::vector<std::string> arguments_;
@@ -35,7 +38,9 @@ public:
     std::optional<std::string> Get(std::string_view name) const override;
     std::string ProgramDirectory() const override { return programDirectory; }
     const std::vector<std::string>& Arguments() const override { return arguments; }
+    std::string CurrentDirectory() const override { return currentDirectory; }
 
+    std::string currentDirectory = ".";
     std::map<std::string, std::string, std::less<>> variables;
     std::string programDirectory = "./";
     std::vector<std::string> arguments;

@@ -44,6 +44,9 @@ public:
     // Ends the file without writing anything more: a replacement is removed.
     void Discard();
     bool Replacing() const { return replacing_; }
+    // Whether the file is written under a temporary name (not in place, as a device
+    // or FIFO is).
+    bool UnderTemporaryName() const { return replacing_ && !replacement_.temporary.empty(); }
     // The host path of the file written (a replacement's target).
     const std::string& TargetPath() const { return replacement_.target; }
     bool IsOpen() const { return mode_ != Mode::Closed; }
@@ -61,6 +64,8 @@ public:
     uint16_t Eof(bool& eof);
 
     uint16_t IOResult();
+    // A failure's code on this file in words, for a message.
+    std::string Cause(uint16_t code) { return files_.Cause(name_, code); }
 
 private:
     enum class Mode { Closed, Input, Output };

@@ -84,13 +84,17 @@ BlockHandle BlockStore::NewHandle() {
     return Capacity() < h ? 0 : static_cast<BlockHandle>(h);
 }
 
-void BlockStore::CreateTempFile() {
-    if (tempOpen_) return;
+uint16_t BlockStore::CreateTempFile() {
+    if (tempOpen_) return 0;
     int fd = -1;
-    tempOpen_ = files_.CreatePrivate(TempFileName, fd) == 0;
+    uint16_t code = files_.CreatePrivate(TempFileName, fd);
+    tempOpen_ = code == 0;
     tempFd_ = tempOpen_ ? fd : -1;
     tempPages_ = 0;
+    return code;
 }
+
+uint16_t BlockStore::PrepareTempFile() { return ems_.EmsFreePages() == 0 ? CreateTempFile() : 0; }
 
 uint16_t BlockStore::AppendTempPage() {
     // Page numbers are 16-bit; a file of 65535 pages takes no more.

@@ -58,6 +58,11 @@ public:
     void PutBlockRecord(BlockHandle h, const void* buffer, uint32_t index, uint16_t size);
     void GetBlockRecord(BlockHandle h, void* buffer, uint32_t index, uint16_t size);
 
+    // Without expanded memory every block lives in TEMPF.$$$: it is made now, so that a
+    // run that cannot make it ends before it touches anything. The DOS code, 0 when
+    // the file is there or not needed.
+    uint16_t PrepareTempFile();
+
     // The exit action: closes TEMPF.$$$ and deletes it, when it was created.
     void CloseTempFile();
 
@@ -93,7 +98,7 @@ private:
     bool EnsureFreeSpace();
     void InsertFree(ExtentKind kind, uint16_t page, uint16_t offset, uint16_t length);
     void ReleaseChain(uint32_t node);
-    void CreateTempFile();
+    uint16_t CreateTempFile();
     uint16_t AppendTempPage();
     // Reads into `into`, or writes from `from`, `count` bytes from block position
     // `position` on, stopping at the block's end.

@@ -136,6 +136,13 @@ TEST_F(StartUpAreaList, AListThatCannotBeUsedIsPassedOver) {
                                  "Logging Date to Quillbox's log file."},
                                 kUsage));
         EXPECT_FALSE(fs::exists(Index()));
+        // A mode cannot run without it, and says which file it is.
+        err.text.clear();
+        EXPECT_EQ(Run("/D"), 1);
+        EXPECT_EQ(SplitLines(err.text),
+                  (std::vector<std::string>{
+                      "Could not open FILEDIR.SL2, the list of file areas that CONFIG.SL2 names:",
+                      "C:\\BBS\\DATA\\FILEDIR.SL2 (" + List().string() + "): unusable (its header is damaged)"}));
     }
 }
 
@@ -172,7 +179,8 @@ TEST_F(StartUpAreaList, MsdLeavesTheAreaListAlone) {
     EXPECT_EQ(Run("/MSD"), 0);
     EXPECT_EQ(listOpens, 0);
     EXPECT_FALSE(fs::exists(Index()));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Logging Date to Quillbox's log file.", "Could not open CONFIG File!"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Logging Date to Quillbox's log file."}));
+    EXPECT_EQ(err.text, "Could not open CONFIG File!\n");
 }
 
 }  // namespace

@@ -65,34 +65,48 @@ TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
     plan.areas.resize(3);
     Make(plan);
     std::string f = bbs.root.string() + "/FILES/";
-    // Lower-case names are upper-cased; an output that cannot be created is logged and
-    // skipped; the same directory twice is written twice; the last entry lacks its
-    // two trailing lines.
+    // Lower-case names are upper-cased; an output that cannot be created is named and
+    // skipped, and the run ends with code 3; the same directory twice is written
+    // twice; the last entry lacks its two trailing lines.
     testkit::WriteFileBytes(bbs.home / "QBX.CF",
                             "  areaa         " + f + "one.bbs\r\nA\r\n\r\n"
                             "  AREAB         " + f + "nodir/x.bbs\r\nB\r\n\r\n"
                             "  AREAC         " + f + "same.bbs\r\nC\r\n\r\n"
                             "  AREAC         " + f + "same.bbs");
     auto r = Run({"/D"});
-    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_EQ(r.exitCode, 3) << r.out;
     EXPECT_EQ(ReadText(f + "one.bbs"), List("AREAA", Entry(0), 1));
     EXPECT_EQ(ReadText(f + "same.bbs"), List("AREAC", Entry(2), 1));
-    EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : AREAA",
-                                        "Couldn't create " + f + "nodir/x.bbs.", "Done Processing Dir : AREAC",
-                                        "Done Processing Dir : AREAC"}));
+    std::string problem = "AREAB not written: " + f + "nodir/x.bbs: path not found";
+    std::string summary = "1 of 4 directories not written; see " + (dir / "bin" / "Quillbox.Log").string();
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : AREAA", problem,
+                                                       "Done Processing Dir : AREAC", "Done Processing Dir : AREAC",
+                                                       summary}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{problem, summary}));
 }
 
 TEST_F(CommandFileTest, FailuresToOpenOrCreateTheCommandFile) {
     Make(TenAreas());
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.OutLines().back(), "Couldn't open Quillbox Command File : QBX.CF ");
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF "}));
+
+    // What is not a regular file is refused at once, never waited on.
+    ASSERT_EQ(mkfifo((bbs.home / "QBX.CF").c_str(), 0600), 0);
+    r = Run({"/D"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF "}));
+    std::filesystem::remove(bbs.home / "QBX.CF");
 
     std::filesystem::create_directory(bbs.home / "QBX.CF");  // a directory cannot be created as a file
+    r = Run({"/D"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF "}));
     r = Run({"/CA"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.OutLines().back(), "Couldn't create QBX.CF");
+    EXPECT_EQ(r.ErrLines(),
+              (std::vector<std::string>{"Couldn't create QBX.CF", "QBX.CF: it is a directory, not a file; run "
+                                                                  "Quillbox from a directory it may write to"}));
 }
 
 }  // namespace

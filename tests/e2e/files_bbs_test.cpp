@@ -57,16 +57,21 @@ TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
     plan.writeCommandFile = true;
     Make(plan);
     auto r = Run({"/D"});
-    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.exitCode, 3);
     EXPECT_EQ(FilesBbs("EMPTY"), List("EMPTY", "", 0));
     EXPECT_EQ(FilesBbs("DUPS"), List("DUPS",
                                      "SAME.ZIP            1 07-03-1996 first\r\n"
                                      "SAME.ZIP            1 07-03-1996 second\r\n",
                                      2));
-    // A directory that cannot be opened leaves its output empty and is not logged.
-    EXPECT_EQ(FilesBbs("NOLIST"), "");
+    // A directory that cannot be opened gets no list, and is named.
+    EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("NOLIST") / "FILES.BBS"));
+    std::string problem = "NOLIST not written: C:\\BBS\\DIRS\\NOLIST.SL2 (" +
+                          (bbs.home / "DIRS" / "NOLIST.SL2").string() + "): file not found";
+    EXPECT_EQ(r.ErrLines().front(), problem);
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : DUPS",
-                                                       "Done Processing Dir : EMPTY"}));
+                                                       "Done Processing Dir : EMPTY", problem,
+                                                       "1 of 3 directories not written; see " +
+                                                           (dir / "bin" / "Quillbox.Log").string()}));
 }
 
 TEST_F(FilesBbsTest, AStoredNameIsOnlyEverOnePathComponent) {
@@ -89,9 +94,8 @@ TEST_F(FilesBbsTest, AStoredNameIsOnlyEverOnePathComponent) {
 }
 
 TEST_F(FilesBbsTest, AFullDiskEndsTheRun) {
-    // A list larger than the output buffer fails at an entry: "Error creating file",
-    // code 1. One that fits the buffer fails when it is written out at the end, which
-    // the run-time's I/O check reports.
+    // A list larger than the output buffer fails at an entry, one that fits the buffer
+    // when it is written out at the end: either way "Error creating file", code 1.
     std::vector<DemoFile> many;
     for (int i = 0; i < 2000; ++i)
         many.push_back({"F" + std::to_string(i) + ".ZIP", "a file with a long enough line", "", "", {}, false, 0, kJuly3});
@@ -99,13 +103,13 @@ TEST_F(FilesBbsTest, AFullDiskEndsTheRun) {
         std::size_t files;
         int code;
         std::string last;
-    } cases[] = {{2000, 1, "Error creating file"}, {1, 101, "Runtime error 101 at RunCommandFile"}};
+    } cases[] = {{2000, 1, "Error creating file"}, {1, 1, "Error creating file"}};
     for (const Case& c : cases) {
         Make(OneArea("TEST", std::vector<DemoFile>(many.begin(), many.begin() + static_cast<long>(c.files))));
         testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"TEST", "/dev/full", "t"}});
         auto r = Run({"/D"});
         EXPECT_EQ(r.exitCode, c.code);
-        EXPECT_EQ(r.OutLines().back(), c.last);
+        EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{c.last, "/dev/full: disk full"}));
     }
 }
 

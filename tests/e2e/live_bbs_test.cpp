@@ -136,7 +136,7 @@ TEST_F(LiveBbsTest, AFileListThatShrinksDuringTheRunEndsWithTheReadReport) {
         << out;
 }
 
-TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsLoggedAndTheRunGoesOn) {
+TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsNamedAndTheRunGoesOn) {
     MakeBig(10);
     Mount ro(dir / "ro", true);
     ASSERT_TRUE(ro.Seal());
@@ -144,9 +144,11 @@ TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsLoggedAndTheRunGoesOn) {
     std::string denied = (dir / "ro" / "FILES.BBS").string();
     testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", denied, "t"}, {"BIG", (dir / "ok.bbs").string(), "t"}});
     auto r = Run({"/D"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Couldn't create " + denied + ".",
-                                                       "Done Processing Dir : BIG"}));
+    EXPECT_EQ(r.exitCode, 3);
+    std::string problem = "BIG not written: " + denied + ": " + (geteuid() == 0 ? "access denied" : "access denied");
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", problem, "Done Processing Dir : BIG",
+                                                       "1 of 2 directories not written; see " +
+                                                           (dir / "bin" / "Quillbox.Log").string()}));
     EXPECT_NE(ReadText(dir / "ok.bbs").find("10 files processed."), std::string::npos);
 }
 
@@ -158,7 +160,11 @@ TEST_F(LiveBbsTest, AFullDiskEndsTheRunWithItsMessage) {
     testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", (dir / "small" / "FILES.BBS").string(), "t"}});
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.OutLines().back(), "Error creating file");
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Error creating file",
+                                                      (dir / "small" / "FILES.BBS").string() +
+                                                          ": disk full; the previous list is kept"}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "small" / "FILES.BBS"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "small"));  // nor any part of it under another name
 
     // The command file itself on a full disk.
     Mount tiny(dir / "tiny", false, 16384);
@@ -173,7 +179,7 @@ TEST_F(LiveBbsTest, AFullDiskEndsTheRunWithItsMessage) {
     std::filesystem::copy_file(bbs.home / "CONFIG.SL2", dir / "tiny" / "CONFIG.SL2");
     auto r2 = test::RunProgram(program, {"/CA"}, (dir / "tiny").string(), {{bbs.driveVariable, bbs.root.string()}});
     EXPECT_EQ(r2.exitCode, 1);
-    EXPECT_EQ(r2.OutLines().back(), "Error creating file");
+    EXPECT_EQ(r2.ErrLines().front(), "Error creating file");
 }
 
 TEST_F(LiveBbsTest, ALogThatCannotBeWrittenCostsOneLineOnStandardError) {

@@ -64,19 +64,51 @@ TEST_F(StartUpTest, MsdSkipsTheConfigurationAltogether) {
     dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/", 200, 6857));  // would be a mismatch if read
     auto r = Run({"/MSD"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.OutLines(), (std::vector<std::string>{"Logging Date to Quillbox's log file.",
-                                                      "Could not open CONFIG File!"}));
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.OutLines(), (std::vector<std::string>{"Logging Date to Quillbox's log file."}));
+    EXPECT_EQ(r.err, "Could not open CONFIG File!\n");
 }
 
 TEST_F(StartUpTest, WithoutAConfigurationEveryParameterEndsTheSameWay) {
     for (const char* p : {"", "/CA", "/CA2", "/msd"}) {
         auto r = Run(std::string(p).empty() ? std::vector<std::string>{} : std::vector<std::string>{p});
-        EXPECT_EQ(r.exitCode, 0) << p;
+        EXPECT_EQ(r.exitCode, 1) << p;
         // The area list is still looked for (in the current directory, as no data
         // directory is known); its failed open is the last record-file error.
-        EXPECT_EQ(r.OutLines(), Join(kStartLines, {"Could not open CONFIG File!", "I/O Error Code = 2"})) << p;
+        EXPECT_EQ(r.OutLines(), Join(kStartLines, {"I/O Error Code = 2"})) << p;
+        EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
+                                    "Could not open CONFIG File!",
+                                    "CONFIG.SL2 is not in the current directory (" + (dir / "bbs") +
+                                        "), and SLBBS is not set: set it to the BBS's home directory."}))
+            << p;
     }
+}
+
+TEST_F(StartUpTest, AConfigurationThatCannotBeReachedSaysWhereItLookedAndWhatToSet) {
+    dir.Write("bbs/CONFIG.SL2", Config("D:\\BBS\\"));
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::vector<std::string> err;
+    } cases[] = {
+        {{{"SLBBS", dir / "elsewhere"}},
+         {"Could not open CONFIG File!",
+          "CONFIG.SL2 is not in the current directory (" + dir.Path() + ") nor in SLBBS (" + (dir / "elsewhere") +
+              ", " + (dir / "elsewhere/CONFIG.SL2") + ")."}},
+        {{{"SLBBS", "C:\\SL"}},
+         {"Could not open CONFIG File!",
+          "CONFIG.SL2 is not in the current directory (" + dir.Path() +
+              ") nor in SLBBS (C:\\SL: drive C: is not mapped; set QUILLBOX_DRIVE_C to the host directory of C:)."}},
+    };
+    for (const Case& c : cases) {
+        auto r = test::RunProgram(program, {"/D"}, dir.Path(), c.env);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.ErrLines(), c.err);
+    }
+    // Found through SLBBS, but the data directory it names is on a drive not mapped.
+    auto r = test::RunProgram(program, {"/D"}, dir.Path(), {{"SLBBS", dir / "bbs"}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Could not open NODES.SL2, which CONFIG.SL2 names:",
+                                                      "D:\\BBS\\NODES.SL2: drive D: is not mapped; set "
+                                                      "QUILLBOX_DRIVE_D to the host directory of D:"}));
 }
 
 TEST_F(StartUpTest, UnknownParametersShowTheUsageText) {

@@ -221,7 +221,7 @@ TEST(ReplacementTest, HostPathsForMessages) {
     rig.env.variables["QUILLBOX_DRIVE_C"] = dir.Path();
     EXPECT_EQ(rig.files.DescribeHostPath("C:\\bbs\\CONFIG.SL2"), dir / "BBS/CONFIG.SL2");
     EXPECT_EQ(rig.files.DescribeHostPath("C:\\NOSUCH\\X.SL2"), dir / "NOSUCH/X.SL2");
-    EXPECT_EQ(rig.files.DescribeHostPath("D:\\DATA\\X.SL2"), "drive D: is not mapped (set QUILLBOX_DRIVE_D)");
+    EXPECT_EQ(rig.files.DescribeHostPath("D:\\DATA\\X.SL2"), "drive D: is not mapped; set QUILLBOX_DRIVE_D to the host directory of D:");
 }
 
 }  // namespace

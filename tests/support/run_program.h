@@ -16,13 +16,15 @@ namespace qbx::test {
 struct RunResult {
     int exitCode = -1;
     std::string out, err;
-    std::vector<std::string> OutLines() const {
+    std::vector<std::string> OutLines() const { return Lines(out); }
+    std::vector<std::string> ErrLines() const { return Lines(err); }
+    static std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> lines;
         std::size_t start = 0;
-        while (start < out.size()) {
-            std::size_t nl = out.find('\n', start);
-            if (nl == std::string::npos) nl = out.size();
-            lines.push_back(out.substr(start, nl - start));
+        while (start < text.size()) {
+            std::size_t nl = text.find('\n', start);
+            if (nl == std::string::npos) nl = text.size();
+            lines.push_back(text.substr(start, nl - start));
             start = nl + 1;
         }
         return lines;

@@ -172,10 +172,11 @@ TEST_F(CommandFileBuilderTest, ACommandFileThatCannotBeCreatedEndsTheRun) {
     auto pane = Start({"/CM"});
     Ended ended;
     ASSERT_TRUE(WaitForEnd(*pane, ended));
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, 1);
     EXPECT_EQ(ProgramLines(ended),
               (std::vector<std::string>{"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                                        "Logging Date to Quillbox's log file.", "Please try again!"}));
+                                        "Logging Date to Quillbox's log file.", "Please try again!",
+                                        "QBX.CF: it is a directory, not a file"}));
     ExpectTerminalRestored(*pane, ended);
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{"Quillbox 1.0 started", "QBX.CF not created. Please try again!"}));

@@ -191,8 +191,13 @@ TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFoll
     ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list"));
     pane->Keys({"Enter"});
     // Shown for a second on the status row, the screen standing still around it.
+    // What kept it closed stands on the row below.
+    const std::string problem = "GAMES not written: C:\\BBS\\DIRS\\GAMES.SL2 (" +
+                                (bbs.dirsDir / "GAMES.SL2").string() + "): file not found";
     ASSERT_TRUE(pane->WaitFor(
-        [](const test::PaneScreen& s) { return s.Find(11, "Error: could not open directory GAMES") == 3; },
+        [&](const test::PaneScreen& s) {
+            return s.Find(11, "Error: could not open directory GAMES") == 3 && s.Find(12, problem.substr(0, 70)) == 3;
+        },
         "the message"));
     EXPECT_EQ(pane->Last().Find(1, "SearchLight File Description Extractor"), 22);
     EXPECT_EQ(pane->Last().Text(1, 13, 1), "╚");
@@ -200,10 +205,10 @@ TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFoll
     pane->Keys({"Escape"});
     Ended ended;
     ASSERT_TRUE(WaitForEnd(*pane, ended));
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, 3);
     ExpectTerminalRestored(*pane, ended);
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
-    EXPECT_EQ(LogMessages(), std::vector<std::string>{"Quillbox 1.0 started"});
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", problem}));
 }
 
 TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {

@@ -20,7 +20,6 @@ constexpr std::size_t kEntries = 100000;
 #else
 constexpr std::size_t kEntries = 400000;
 #endif
-constexpr std::size_t kOutputBuffer = 65520;
 
 // A walk long enough that Esc, typed once the walk is seen, comes during it.
 class QuitDialogTest : public test::TuiTest {
@@ -125,17 +124,19 @@ TEST_F(QuitDialogTest, SaveClosesTheFileWithoutItsTrailer) {
     EXPECT_TRUE(list == Header() + Entries(lines)) << lines;
 }
 
-TEST_F(QuitDialogTest, QuitLeavesOnlyWhatReachedTheDiskBefore) {
+TEST_F(QuitDialogTest, QuitLeavesThePreviousListAsItWas) {
+    // Whatever was written of the new list goes; the old one stays byte for byte.
+    const std::string old = "an older list\r\n";
+    testkit::WriteFileBytes(bbs.FilesDir("BIG") / "FILES.BBS", old);
     auto pane = EscapeDuringTheWalk();
     ASSERT_FALSE(HasFailure());
     pane->Keys({"Q"});
     ExpectEndedWithoutTrailer(*pane);
-    // The buffer's content is lost: the file holds whole buffers, the start of the list.
-    std::string list = FilesBbs("BIG");
-    std::string whole = Header() + Entries(kEntries);
-    EXPECT_EQ(list.size() % kOutputBuffer, 0u) << list.size();
-    EXPECT_LT(list.size(), whole.size());
-    EXPECT_TRUE(list == whole.substr(0, list.size()));
+    EXPECT_EQ(FilesBbs("BIG"), old);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(bbs.FilesDir("BIG")))
+        if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+    EXPECT_TRUE(names.empty()) << names.front();
 }
 
 }  // namespace
