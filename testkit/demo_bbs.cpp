@@ -47,7 +47,7 @@ DemoBbs WriteDemoBbs(const fs::path& root, const DemoBbsSpec& plan) {
     for (const DemoArea& a : plan.areas) {
         AreaSpec s;
         s.name = a.name;
-        s.dataPath = DemoDirsPath;
+        s.dataPath = a.dataPath.empty() ? std::string(DemoDirsPath) : a.dataPath;
         s.title = a.title;
         s.filesPath = DemoBbs::FilesPath(a.name);
         s.attribute = a.attribute;

@@ -45,6 +45,9 @@ struct DemoArea {
     std::function<DemoFile(std::size_t index)> generate;
     TreeShape shape = TreeShape::Balanced;
     bool writeFileList = true;  // false: the area has no NAME.SL2 (nor NAME.EDF)
+    // The data path its area record names; empty: C:\BBS\DIRS\, where its files are
+    // written whatever this says.
+    std::string dataPath;
 };
 
 struct DemoBbsSpec {

@@ -60,7 +60,8 @@ protected:
         std::map<std::string, std::string> out;
         for (int a = 0; a < 6; ++a) {
             std::string name = "AREA" + std::to_string(a);
-            out[name] = ReadText(b.FilesDir(name) / "FILES.BBS");
+            fs::path list = b.FilesDir(name) / "FILES.BBS";
+            out[name] = fs::exists(list) ? ReadText(list) : "";
         }
         return out;
     }
@@ -126,9 +127,16 @@ TEST_F(KillTest, AKilledRunLeavesEveryBbsFileWholeAndTheNextRunWritesTheSameList
             run.Wait();
         }
         ExpectWhole(work);
+        // A list is there whole or not at all.
+        for (const auto& [name, list] : Lists(work)) EXPECT_TRUE(list.empty() || list == expected[name]) << name;
         auto again = test::RunProgram(program, {"/A"}, work.home.string(), Env(work));
         ASSERT_EQ(again.exitCode, 0) << again.out;
         EXPECT_TRUE(Lists(work) == expected);
+        // What the killed run left under names of its own, the next run removed.
+        for (const auto& e : fs::recursive_directory_iterator(work.root)) {
+            std::string n = e.path().filename().string();
+            EXPECT_EQ(n.find(".qbx"), std::string::npos) << e.path();
+        }
         fs::remove_all(work.root);
     }
 }
