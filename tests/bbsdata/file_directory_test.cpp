@@ -132,6 +132,13 @@ TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClose
         {"not on disk", [](DataLayer& b) {
              b.rig.sys.Fail(Sys::Fsync, EIO, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
          }},
+        // On a multi-node system its header is written only under the header lock;
+        // held elsewhere for good, the file is not made this run (the first lock on
+        // the new file is its own hold).
+        {"header lock held", [](DataLayer& b) {
+             b.rig.records.LockingEnabled = true;
+             b.rig.sys.Fail(Sys::Lock, EAGAIN, 2, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,6 +156,8 @@ TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClose
             EXPECT_TRUE(ending.normal);
             EXPECT_FALSE(opened);
             EXPECT_EQ(fresh.directory.Problem().File, "C:\\DIRS\\GAMES.EDF");
+            // A report names the file being made, not the name it is made under.
+            for (const std::string& line : fresh.rig.Lines()) EXPECT_EQ(line.find("ED$"), std::string::npos) << line;
             EXPECT_FALSE(fresh.directory.FileList.IsOpen);
         } else {
             EXPECT_EQ(ending.code, c.exitCode);
