@@ -78,7 +78,7 @@ TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
     EXPECT_EQ(ReadText(f + "one.bbs"), List("AREAA", Entry(0), 1));
     EXPECT_EQ(ReadText(f + "same.bbs"), List("AREAC", Entry(2), 1));
     EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : AREAA",
+              (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : AREAA",
                                         "Couldn't create " + f + "nodir/x.bbs.", "Done Processing Dir : AREAC",
                                         "Done Processing Dir : AREAC"}));
 }

@@ -42,7 +42,7 @@ TEST_F(FilesBbsTest, EntriesAreWrittenByteForByte) {
         "EXTEND.ZIP         10 07-03-1996 With more\r\n" + test::kIndent + "First line\r\n" + test::kIndent +
         "Third line\r\n\r\n";
     EXPECT_EQ(FilesBbs("TEST"), test::BbsTest::List("TEST", entries, 9));
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : TEST"}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : TEST"}));
 }
 
 TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
@@ -65,7 +65,7 @@ TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
                                      2));
     // A directory that cannot be opened leaves its output empty and is not logged.
     EXPECT_EQ(FilesBbs("NOLIST"), "");
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : DUPS",
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : DUPS",
                                                        "Done Processing Dir : EMPTY"}));
 }
 

@@ -145,7 +145,7 @@ TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsLoggedAndTheRunGoesOn) {
     testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", denied, "t"}, {"BIG", (dir / "ok.bbs").string(), "t"}});
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Couldn't create " + denied + ".",
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Couldn't create " + denied + ".",
                                                        "Done Processing Dir : BIG"}));
     EXPECT_NE(ReadText(dir / "ok.bbs").find("10 files processed."), std::string::npos);
 }

@@ -178,7 +178,7 @@ TEST_F(CommandFileBuilderTest, ACommandFileThatCannotBeCreatedEndsTheRun) {
                                         "Logging Date to Quillbox's log file.", "Please try again!"}));
     ExpectTerminalRestored(*pane, ended);
     EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{"Quillbox 1.0 started", "QBX.CF not created. Please try again!"}));
+              (std::vector<std::string>{test::StartEntry(), "QBX.CF not created. Please try again!"}));
 }
 
 }  // namespace
