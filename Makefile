@@ -1,32 +1,48 @@
 # Thin wrapper around CMake: `make` builds, `make test` builds and runs every test
 # (the normal build with g++ and the sanitizer build with clang), `make demo` runs the demo,
-# `make fuzz` runs every fuzz harness for FUZZ_SECONDS (default 60) and fails on a finding.
+# `make fuzz` runs every fuzz harness for FUZZ_SECONDS (default 60) and fails on a finding,
+# `make install` installs the program (PREFIX, DESTDIR), `make package` makes a .deb.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
+DESTDIR ?=
+# Further arguments for every CMake configure step, e.g. CMAKE_ARGS=-DQBX_TESTS=OFF.
+CMAKE_ARGS ?=
+# Ninja where it is installed, else Make. A build directory keeps the generator it was
+# made with, so it is named only for a new one.
+GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
+generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)")
 
-.PHONY: all build asan test test-fast demo fuzz fuzz-build bench bench-large clean
+.PHONY: all build asan test test-fast demo fuzz fuzz-build bench bench-large install package clean
 
 all: build
 
 build:
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) $(call generator_for,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 asan:
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQBX_SANITIZE=ON \
-	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) $(call generator_for,$(ASAN_BUILD)) -DCMAKE_BUILD_TYPE=Debug -DQBX_SANITIZE=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# A build without GoogleTest has no tests: that fails here instead of passing empty.
 test-fast: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test: build asan
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@cmake --build $(BUILD) --target package
 
 demo: build
 	@rm -rf $(BUILD)/demo
@@ -43,8 +59,8 @@ bench-large: build
 	@bench/run_bench.sh $(BUILD) --large
 
 fuzz-build:
-	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQBX_FUZZ=ON -DQBX_TESTS=OFF \
-	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake -S . -B $(FUZZ_BUILD) $(call generator_for,$(FUZZ_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQBX_FUZZ=ON -DQBX_TESTS=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build

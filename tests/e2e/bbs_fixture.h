@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/start_entry.h"
 #include "testkit/testkit.h"
 
 namespace qbx::test {

@@ -79,7 +79,7 @@ TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
     EXPECT_EQ(ReadText(f + "same.bbs"), List("AREAC", Entry(2), 1));
     std::string problem = "AREAB not written: " + f + "nodir/x.bbs: path not found";
     std::string summary = "1 of 4 directories not written; see " + (dir / "bin" / "Quillbox.Log").string();
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : AREAA", problem,
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : AREAA", problem,
                                                        "Done Processing Dir : AREAC", "Done Processing Dir : AREAC",
                                                        summary}));
     EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{problem, summary}));

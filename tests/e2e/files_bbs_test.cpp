@@ -42,7 +42,7 @@ TEST_F(FilesBbsTest, EntriesAreWrittenByteForByte) {
         "EXTEND.ZIP         10 07-03-1996 With more\r\n" + test::kIndent + "First line\r\n" + test::kIndent +
         "Third line\r\n\r\n";
     EXPECT_EQ(FilesBbs("TEST"), test::BbsTest::List("TEST", entries, 9));
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : TEST"}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : TEST"}));
 }
 
 TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
@@ -68,7 +68,7 @@ TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
     std::string problem = "NOLIST not written: C:\\BBS\\DIRS\\NOLIST.SL2 (" +
                           (bbs.home / "DIRS" / "NOLIST.SL2").string() + "): file not found";
     EXPECT_EQ(r.ErrLines().front(), problem);
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Done Processing Dir : DUPS",
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : DUPS",
                                                        "Done Processing Dir : EMPTY", problem,
                                                        "1 of 3 directories not written; see " +
                                                            (dir / "bin" / "Quillbox.Log").string()}));

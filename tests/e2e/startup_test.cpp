@@ -4,6 +4,7 @@
 
 #include "bbsconfig/main_config.h"
 #include "support/run_program.h"
+#include "support/start_entry.h"
 #include "support/temp_dir.h"
 
 namespace qbx {
@@ -146,7 +147,7 @@ TEST_F(StartUpTest, EveryRunWritesItsStartEntry) {
     Run({"/CA2"});
     std::string log = dir.ReadText("bin/Quillbox.Log");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
-    EXPECT_NE(log.find(" Quillbox 1.0 started\r\n"), std::string::npos);
+    EXPECT_NE(log.find(" " + test::StartEntry() + "\r\n"), std::string::npos);
 }
 
 TEST_F(StartUpTest, ADosDataDirectoryIsFollowedThroughItsDrive) {

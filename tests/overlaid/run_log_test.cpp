@@ -2,6 +2,7 @@
 
 #include "overlaid/run_log.h"
 #include "support/rig.h"
+#include "support/start_entry.h"
 #include "support/temp_dir.h"
 
 namespace qbx {
@@ -20,7 +21,7 @@ TEST(RunLogTest, AppendsStampedLines) {
     RunLog again(rig.files, clock, errors, name);
     again.LogLine("Done Processing Dir : GAMES");
     EXPECT_EQ(dir.ReadText("Quillbox.Log"),
-              "12-22-2026 09:05:07 Quillbox 1.0 started\r\n"
+              "12-22-2026 09:05:07 " + test::StartEntry() + "\r\n"
               "12-22-2026 09:05:07 Processing Dir : GAMES\r\n"
               "12-22-2026 09:05:07 Done Processing Dir : GAMES\r\n");
     EXPECT_EQ(errors.text, "");

@@ -179,7 +179,7 @@ TEST_F(CommandFileBuilderTest, ACommandFileThatCannotBeCreatedEndsTheRun) {
                                         "QBX.CF: it is a directory, not a file"}));
     ExpectTerminalRestored(*pane, ended);
     EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{"Quillbox 1.0 started", "QBX.CF not created. Please try again!"}));
+              (std::vector<std::string>{test::StartEntry(), "QBX.CF not created. Please try again!"}));
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(ManualModeTest, QuitAtTheFirstPickWritesNothingAndClearsTheScreen) {
         ExpectTerminalRestored(*pane, ended);
         for (const char* area : {"GAMES", "UPLOADS", "UTILS"})
             EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir(area) / "FILES.BBS")) << area;
-        EXPECT_EQ(LogMessages(), std::vector<std::string>{"Quillbox 1.0 started"});
+        EXPECT_EQ(LogMessages(), std::vector<std::string>{test::StartEntry()});
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(ManualModeTest, TheDefaultNameGivesTheAreaItsFilesBbs) {
         EXPECT_EQ(ended.exitCode, 0);
         ExpectTerminalRestored(*pane, ended);
         EXPECT_EQ(FilesBbs("GAMES"), GamesList());
-        EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : GAMES",
+        EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES",
                                                            "Done Processing Dir : GAMES"}));
     }
 }
@@ -180,7 +180,7 @@ TEST_F(ManualModeTest, AnInvalidNameIsRefusedAndAnotherOneAskedFor) {
     EXPECT_EQ(ReadText(bbs.FilesDir("GAMES") / "LIST.TXT"), GamesList());
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "NOSUCH"));
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : GAMES",
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES",
                                                        "Done Processing Dir : GAMES"}));
 }
 
@@ -208,7 +208,7 @@ TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFoll
     EXPECT_EQ(ended.exitCode, 3);
     ExpectTerminalRestored(*pane, ended);
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", problem}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), problem}));
 }
 
 TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {
@@ -250,7 +250,7 @@ TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {
     EXPECT_EQ(FilesBbs("UTILS"), UtilsList());
     EXPECT_EQ(FilesBbs("UPLOADS"), List("UPLOADS", "", 0));
     EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : GAMES", "Done Processing Dir : GAMES",
+              (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES", "Done Processing Dir : GAMES",
                                         "Processing Dir : UTILS", "Done Processing Dir : UTILS",
                                         "Processing Dir : UPLOADS", "Done Processing Dir : UPLOADS"}));
 }

@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(WaitForEnd(pane, ended));
         EXPECT_EQ(ended.exitCode, 0);
         ExpectTerminalRestored(pane, ended);
-        EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : BIG"}));
+        EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG"}));
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(QuitDialogTest, EnterClearsTheDialogAndTheWalkGoesOn) {
     ExpectTerminalRestored(*pane, ended);
     EXPECT_TRUE(FilesBbs("BIG") == Header() + Entries(kEntries) + std::to_string(kEntries) + " files processed.\r\n");
     EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{"Quillbox 1.0 started", "Processing Dir : BIG", "Done Processing Dir : BIG"}));
+              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG"}));
 }
 
 TEST_F(QuitDialogTest, SaveClosesTheFileWithoutItsTrailer) {

@@ -52,7 +52,7 @@ TEST_F(TerminalTest, AnInterruptEndsTheRunInOrderAndPutsTheTerminalBack) {
         ASSERT_TRUE(WaitForEnd(*pane, ended));
         EXPECT_EQ(ended.exitCode, 130) << c.shown;
         ExpectTerminalRestored(*pane, ended);
-        EXPECT_EQ(LogMessages(), std::vector<std::string>{"Quillbox 1.0 started"});
+        EXPECT_EQ(LogMessages(), std::vector<std::string>{test::StartEntry()});
     }
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
     EXPECT_EQ(ReadText(bbs.home / "QBX.CF"), commandFile);
