@@ -17,7 +17,7 @@ bool CommandFileBuilder::OpenCommandFile() {
     for (;;) {
         console_.SetTextAttr(0x04);
         console_.MessagePart("(R)ewrite or (A)ppend your QBX.Cf?");
-        uint8_t k = keys_.ReadKey();
+        uint8_t k = ReadPlainKey(keys_);
         if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 0x20);
         console_.Message(std::string(1, static_cast<char>(k)));
         out.Assign(kCommandFileName);

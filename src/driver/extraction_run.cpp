@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 
 namespace qbx {
@@ -52,7 +53,12 @@ void ExtractionRun::DiscardOutput() { state_.OutputFile.Discard(); }
 
 void ExtractionRun::KeyboardCheck() {
     if (!state_.EscapeCheck && !keys_.KeyPressed()) return;
-    if (keys_.ReadKey() == 0x1B) QuitDialog();
+    const uint8_t k = keys_.ReadKey();
+    // An extended key's scan code is read with it: Alt+] has 1Bh, the code of Esc.
+    if (k == 0)
+        keys_.ReadKey();
+    else if (k == key::Esc)
+        QuitDialog();
 }
 
 void ExtractionRun::Visit() {
@@ -142,7 +148,7 @@ void ExtractionRun::QuitDialog() {
     console_.Message("Quit, Save and quit or Continue ?");
     for (;;) {
         console_.Flush();
-        uint8_t k = keys_.ReadKey();
+        uint8_t k = ReadPlainKey(keys_);
         if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 0x20);
         if (k == 'Q') {
             // Nothing of the list is kept: the previous one stays as it was.

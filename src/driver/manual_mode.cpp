@@ -29,16 +29,17 @@ void ManualMode::RunManualMode() {
     console_.ClrScr();
 }
 
-CountedString ManualMode::AskOutputName() {
+std::optional<CountedString> ManualMode::AskOutputName() {
     for (;;) {
         popups_.OpenTitledPopUp(" Save as ", 2, 13, 78, 15, 0, 15, 1, 1);
         console_.SetTextAttr(0x1F);
         CountedString initial = directory_.Header.DirectoryPath();
         initial.Append("FILES.BBS");
-        field_.EditField(4, 14, initial, fieldState_);
+        const bool accepted = field_.EditField(4, 14, initial, fieldState_);
         CountedString name = field_.FieldText(fieldState_);
         name.CutTo(80);
         popups_.RemovePopUp();
+        if (!accepted) return std::nullopt;
         if (run_.OpenOutput(name) == 0) return name;
         // On the status row: at the field's cursor the pop-up that asks again would
         // cover it before it was ever seen.
@@ -67,7 +68,13 @@ void ManualMode::ExtractPicked() {
     }
     run_.FindAreaPath(state_.DirName);
     state_.TotalRecords = directory_.FileListRecordCount();
-    CountedString output = AskOutputName();
+    std::optional<CountedString> chosen = AskOutputName();
+    if (!chosen) {
+        // Left with Esc: no list for this area, and back to the pick list.
+        directory_.CloseFileDirectory();
+        return;
+    }
+    const CountedString& output = *chosen;
     files_.CycleStartStep();
     screens_.ShowDirectoryCount(0, 1);
     state_.StartTime = clock_.GetTime();

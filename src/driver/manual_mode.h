@@ -1,7 +1,10 @@
 #pragma once
 // Manual extraction: the operator picks one file area after another, confirms or
 // edits the output name (by default FILES.BBS in the directory the file list's header
-// records) and gets its FILES.BBS, until Quit is chosen.
+// records) and gets its FILES.BBS, until Quit is chosen. Leaving the name's field with
+// Esc writes nothing for that area and goes back to the pick list.
+#include <optional>
+
 #include "bbsconfig/bbs_config.h"
 #include "bbsdata/file_directory.h"
 #include "driver/driver_state.h"
@@ -30,7 +33,8 @@ public:
 
 private:
     void ExtractPicked();
-    CountedString AskOutputName();
+    // The name the list is opened under; none when the operator left the field with Esc.
+    std::optional<CountedString> AskOutputName();
     void Delay(int64_t milliseconds);
 
     DriverState& state_;

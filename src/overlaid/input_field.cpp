@@ -32,7 +32,7 @@ void InputField::Draw(int column, int row, InputFieldState& state) {
     video.Changed();
 }
 
-void InputField::EditField(uint8_t column, uint8_t row, const CountedString& initial, InputFieldState& state) {
+bool InputField::EditField(uint8_t column, uint8_t row, const CountedString& initial, InputFieldState& state) {
     CountedString start = initial;
     start.CutTo(MaxLength);
     state.Text = start;
@@ -40,18 +40,25 @@ void InputField::EditField(uint8_t column, uint8_t row, const CountedString& ini
     state.Scroll = 0;
     VideoMemory& video = console_.Video();
     video.SetCursorVisible(true);
+    bool accepted = true;
+    bool restored = false;  // an Esc put the initial text back and it is still there
     for (;;) {
         Draw(column, row, state);
         const std::size_t length = state.Text.Length();
         uint8_t k = keys_.ReadKey();
         if (k == key::Enter) break;
         if (k == key::Esc) {
+            if (restored) {
+                accepted = false;
+                break;
+            }
             state.Text = start;
             state.Cursor = static_cast<uint8_t>(start.Length());
-            Draw(column, row, state);
-            break;
+            restored = true;
+            continue;
         }
         if (k == 0) {
+            // The scan code is read with its 0 whatever it is, so it is never a key.
             switch (keys_.ReadKey()) {
                 case scan::Left:
                     if (state.Cursor > 0) --state.Cursor;
@@ -82,9 +89,11 @@ void InputField::EditField(uint8_t column, uint8_t row, const CountedString& ini
                 ++state.Cursor;
             }
         }
+        if (state.Text != start) restored = false;
     }
     video.SetCursorVisible(false);
     video.Changed();
+    return accepted;
 }
 
 }  // namespace qbx

@@ -3,8 +3,11 @@
 // the text output's colours, with the terminal's cursor at the editing position.
 // Left, Right, Home and End move; Backspace and Del delete; Ins switches between
 // inserting and overwriting (inserting at first); characters from a space upwards are
-// typed in; Enter accepts the text, Esc puts the initial text back and accepts that.
-// A text longer than the field's visible columns scrolls so the cursor stays in view.
+// typed in; other keys, Alt keys among them, do nothing. Enter accepts the text. Esc
+// puts the initial text back and stays in the field; Esc again, with the initial text
+// still there, leaves the field without accepting anything, so that no Esc can take
+// the initial text for the operator's choice. A text longer than the field's visible
+// columns scrolls so the cursor stays in view.
 #include <cstdint>
 
 #include "platform/console.h"
@@ -29,7 +32,8 @@ public:
 
     InputField(Console& console, Keyboard& keys) : console_(console), keys_(keys) {}
 
-    void EditField(uint8_t column, uint8_t row, const CountedString& initial, InputFieldState& state);
+    // True when the text was accepted; false when Esc left the field.
+    [[nodiscard]] bool EditField(uint8_t column, uint8_t row, const CountedString& initial, InputFieldState& state);
     CountedString FieldText(const InputFieldState& state) const { return state.Text; }
 
     // Columns shown; never past column 79, so writing the field cannot scroll the screen.

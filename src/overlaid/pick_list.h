@@ -8,7 +8,8 @@
 // the top and the bottom row: in manual mode's pop-up (32, 2)-(47, 24) that is columns
 // 33 to 46 and rows 3 to 23. Up, Down, PgUp, PgDn, Home and End move, a typed
 // character jumps to the next area whose name starts with it (a to z in either case),
-// Enter chooses, Esc is Quit. The highlight stays where it was for the next pick.
+// Enter chooses, Esc is Quit; other keys, Alt keys among them, do nothing. The
+// highlight stays where it was for the next pick.
 #include <array>
 #include <cstdint>
 

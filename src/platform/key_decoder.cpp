@@ -1,6 +1,7 @@
 #include "platform/key_decoder.h"
 
 #include <array>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -84,12 +85,39 @@ std::optional<uint8_t> Cp437Byte(uint32_t cp) {
     return std::nullopt;
 }
 
+bool IsIntroducer(uint8_t c) { return c == '[' || c == 'O'; }
+
 }  // namespace
 
 uint8_t PlainKey(uint8_t b) {
     if (b == '\n') return key::Enter;
     if (b == 0x7F) return key::Backspace;
     return b;
+}
+
+uint8_t AltScan(uint8_t b) {
+    // The PC's three letter rows have consecutive scan codes from their first key.
+    static constexpr std::array<std::string_view, 3> rows{"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static constexpr std::array<uint8_t, 3> firsts{0x10, 0x1E, 0x2B};
+    static constexpr std::string_view shifted = "~!@#$%^&*()_+{}|:\"<>?";
+    static constexpr std::string_view unshifted = "`1234567890-=[]\\;',./";
+    switch (PlainKey(b)) {
+        case key::Enter: return scan::AltEnter;
+        case key::Backspace: return scan::AltBackspace;
+        case '\t': return scan::AltTab;
+        default: break;
+    }
+    char c = static_cast<char>(b);
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (std::size_t at = shifted.find(c); at != std::string_view::npos) c = unshifted[at];
+    if (c >= '1' && c <= '9') return static_cast<uint8_t>(scan::Alt1 + (c - '1'));
+    if (c == '0') return scan::Alt0;
+    if (c == '-') return 0x82;
+    if (c == '=') return 0x83;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (std::size_t at = rows[r].find(c); at != std::string_view::npos)
+            return static_cast<uint8_t>(firsts[r] + at);
+    return scan::AltOther;
 }
 
 int64_t KeyDecoder::Now() {
@@ -114,10 +142,16 @@ Key KeyDecoder::GiveBack(const std::vector<uint8_t>& taken) {
 }
 
 std::optional<Key> KeyDecoder::Decode() {
+    if (pending_) {
+        Key k = *pending_;
+        pending_.reset();
+        return k;
+    }
     for (;;) {
         std::optional<uint8_t> b = source_.Take();
         if (!b) return std::nullopt;
         if (!sequences_) return Plain(PlainKey(*b));
+        if (*b == 0) return Extended(scan::CtrlAt);
         if (*b == key::Esc) {
             if (auto k = Escape()) return k;
             continue;  // a whole sequence without a key
@@ -132,14 +166,40 @@ std::optional<Key> KeyDecoder::Decode() {
 }
 
 std::optional<Key> KeyDecoder::Escape() {
-    std::vector<uint8_t> taken;
     std::optional<uint8_t> c = Following();
     if (!c) return Plain(key::Esc);
-    taken.push_back(*c);
-    if (*c == '[') return Csi(taken);
-    if (*c == 'O') return Ss3(taken);
-    // Esc and then a key of its own (Alt held, or Esc typed before it).
-    return GiveBack(taken);
+    if (*c == key::Esc) return DoubleEscape();
+    std::vector<uint8_t> taken{*c};
+    if (IsIntroducer(*c)) {
+        // With nothing after it the introducer is a key typed with Alt.
+        std::optional<uint8_t> next = Following();
+        if (!next) return Extended(AltScan(*c));
+        source_.Unget(*next);
+        return *c == '[' ? Csi(taken) : Ss3(taken);
+    }
+    if (utf8_ && *c >= 0x80) {
+        // The whole character goes with the Alt; a broken one gives back its rest.
+        bool ignored = false;
+        (void)Utf8(*c, ignored);
+    }
+    return Extended(AltScan(*c));
+}
+
+std::optional<Key> KeyDecoder::DoubleEscape() {
+    std::optional<uint8_t> c = Following();
+    if (c && IsIntroducer(*c)) {
+        // A sequence that does not finish gives back the second Esc with it.
+        std::vector<uint8_t> taken{key::Esc, *c};
+        return *c == '[' ? Csi(taken) : Ss3(taken);
+    }
+    if (c) {
+        source_.Unget(*c);
+        source_.Unget(key::Esc);
+    } else {
+        // The second Esc has had its wait: it is alone too.
+        pending_ = Plain(key::Esc);
+    }
+    return Plain(key::Esc);
 }
 
 std::optional<Key> KeyDecoder::Csi(std::vector<uint8_t>& taken) {

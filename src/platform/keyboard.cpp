@@ -4,6 +4,14 @@
 
 namespace qbx {
 
+uint8_t ReadPlainKey(Keyboard& keys) {
+    for (;;) {
+        uint8_t k = keys.ReadKey();
+        if (k != 0) return k;
+        keys.ReadKey();
+    }
+}
+
 uint8_t ScriptedKeyboard::ReadKey() {
     if (keys.empty()) Halt(1);
     uint8_t k = keys.front();

@@ -15,6 +15,11 @@ public:
     virtual uint8_t ReadKey() = 0;
 };
 
+// The next key that is a byte of its own, waiting for it. An extended key (an Alt key
+// too) is read whole and passed over, so its scan code is never taken for a letter:
+// PgDn's is 'Q', Del's 'S'.
+uint8_t ReadPlainKey(Keyboard& keys);
+
 // Keys given in advance, for tests. Reading past the last one ends the program as a
 // read after the end of input does.
 class ScriptedKeyboard final : public Keyboard {

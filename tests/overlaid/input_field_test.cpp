@@ -15,10 +15,11 @@ namespace {
 struct InputFieldTest : ::testing::Test {
     InputFieldTest() { console.SetTextAttr(0x1F); }
 
-    // Edits at the " Save as " pop-up's place and gives the accepted text.
+    // Edits at the " Save as " pop-up's place and gives the text the field left with;
+    // whether it was accepted is kept in `accepted`.
     std::string Edit(const std::string& initial, const KeyScript& script) {
         keys.Play(script);
-        field.EditField(4, 14, CountedString(initial), state);
+        accepted = field.EditField(4, 14, CountedString(initial), state);
         EXPECT_TRUE(keys.keys.empty()) << "the edit ended before its last key";
         return field.FieldText(state).Str();
     }
@@ -36,6 +37,7 @@ struct InputFieldTest : ::testing::Test {
     WatchingKeyboard keys{video};
     InputField field{console, keys};
     InputFieldState state;
+    bool accepted = false;
 };
 
 TEST_F(InputFieldTest, EditingKeys) {
@@ -61,17 +63,48 @@ TEST_F(InputFieldTest, EditingKeys) {
         {"Ins: overwrite", "ABCD", K().Ext(scan::Home).Ext(scan::Ins).Text("xy").Enter(), "xyCD"},
         {"overwrite past the end appends", "AB", K().Ext(scan::Home).Ext(scan::Ins).Text("xyz").Enter(), "xyz"},
         {"Ins twice: insert again", "AB", K().Ext(scan::Home).Ext(scan::Ins).Ext(scan::Ins).Text("x").Enter(), "xAB"},
-        {"Esc restores the initial text", "FILES.BBS", K().Byte(8).Text("XX").Ext(scan::Home).Ext(scan::Del).Esc(), "FILES.BBS"},
+        {"Esc restores the initial text", "FILES.BBS", K().Byte(8).Text("XX").Ext(scan::Home).Ext(scan::Del).Esc().Enter(),
+         "FILES.BBS"},
+        {"after Esc the editing goes on", "FILES.BBS", K().Byte(8).Esc().Ext(scan::Home).Text("A:").Enter(), "A:FILES.BBS"},
         {"an empty initial text", "", K().Text("NEW.TXT").Enter(), "NEW.TXT"},
         {"everything deleted", "AB", K().Byte(8).Byte(8).Byte(8).Enter(), ""},
         {"control keys and other extended keys do nothing", "AB",
          K().Byte(9).Byte(1).Byte(0x7F).Ext(scan::F1).Ext(scan::Up).Ext(scan::PgDn).Enter(), "AB"},
         {"code page characters are typed in", "A", K().Byte(0x82).Byte(0xE1).Enter(), "A\x82\xE1"},
+        // Alt+b's scan code is '0', Alt+]'s is Esc's code, Alt+Enter's is not Enter.
+        {"Alt keys do nothing", "AB",
+         K().Text("c").Ext(AltScan('b')).Ext(AltScan(']')).Ext(AltScan('\r')).Ext(AltScan(' ')).Enter(), "ABc"},
     };
     for (const Case& c : cases) {
         state = InputFieldState{};
         EXPECT_EQ(Edit(c.initial, c.keys), c.result) << c.what;
+        EXPECT_TRUE(accepted) << c.what;
     }
+}
+
+TEST_F(InputFieldTest, EscOnTheInitialTextLeavesWithoutAccepting) {
+    using K = KeyScript;
+    struct Case {
+        const char* what;
+        KeyScript keys;
+    };
+    const Case cases[] = {
+        {"Esc Esc on the untouched text", K().Esc().Esc()},
+        {"Esc Esc after an edit", K().Byte(8).Text("XY").Esc().Esc()},
+        {"moving the cursor keeps the text as it was", K().Esc().Ext(scan::Home).Ext(scan::Ins).Esc()},
+        {"an edit after the first Esc takes two more", K().Esc().Text("X").Esc().Esc()},
+        {"Alt keys between the two", K().Esc().Ext(AltScan('q')).Ext(AltScan(']')).Esc()},
+    };
+    for (const Case& c : cases) {
+        state = InputFieldState{};
+        EXPECT_EQ(Edit("C:\\FILES\\FILES.BBS", c.keys), "C:\\FILES\\FILES.BBS") << c.what;
+        EXPECT_FALSE(accepted) << c.what;
+        EXPECT_FALSE(video.CursorVisible()) << c.what;
+    }
+    // Had the first Esc left, the X would not be in the text.
+    state = InputFieldState{};
+    EXPECT_EQ(Edit("A", K().Esc().Text("X").Enter()), "AX");
+    EXPECT_TRUE(accepted);
 }
 
 TEST_F(InputFieldTest, AtMost80Characters) {
@@ -79,7 +112,7 @@ TEST_F(InputFieldTest, AtMost80Characters) {
     EXPECT_EQ(Edit(s79, KeyScript().Text("bcd").Enter()), s79 + "b");
     EXPECT_EQ(Edit(s79 + "b", KeyScript().Ext(scan::Home).Text("x").Enter()), s79 + "b") << "full: no insert";
     EXPECT_EQ(Edit(std::string(100, 'z'), KeyScript().Enter()), std::string(80, 'z')) << "a longer initial text is cut";
-    EXPECT_EQ(Edit(std::string(100, 'z'), KeyScript().Byte(8).Esc()), std::string(80, 'z'));
+    EXPECT_EQ(Edit(std::string(100, 'z'), KeyScript().Byte(8).Esc().Enter()), std::string(80, 'z'));
     state.Insert = false;
     EXPECT_EQ(Edit(s79 + "b", KeyScript().Ext(scan::Home).Text("x").Enter()), "x" + std::string(78, 'a') + "b")
         << "full, overwriting still works";
@@ -88,7 +121,7 @@ TEST_F(InputFieldTest, AtMost80Characters) {
 TEST_F(InputFieldTest, DrawnInTheConsoleColoursWithTheCursorAtTheEditingPosition) {
     video.Clear(0x4E);
     const auto before = video.Cells();
-    Edit("AB\x01\r", KeyScript().Ext(scan::Home).Ext(scan::Right).Esc());
+    Edit("AB\x01\r", KeyScript().Ext(scan::Home).Ext(scan::Right).Esc().Esc());
     EXPECT_EQ(Shown(0), Pad("AB\x01\r")) << "a control character is shown as its glyph";
     for (int x = 4; x <= 77; ++x) EXPECT_EQ(AttrAt(keys.screens[0], x, 14), 0x1F) << x;
     for (int y = 1; y <= 25; ++y)
@@ -97,8 +130,8 @@ TEST_F(InputFieldTest, DrawnInTheConsoleColoursWithTheCursorAtTheEditingPosition
             ASSERT_EQ(video.Char(x, y), before[VideoMemory::Offset(x, y)]) << x << ", " << y;
             ASSERT_EQ(video.Attr(x, y), 0x4E) << x << ", " << y;
         }
-    EXPECT_EQ(keys.cursors, (std::vector<int>{8, 4, 5})) << "after the text, at Home, one to the right";
-    EXPECT_FALSE(video.CursorVisible()) << "hidden again once accepted";
+    EXPECT_EQ(keys.cursors, (std::vector<int>{8, 4, 5, 8})) << "after the text, at Home, one to the right, put back";
+    EXPECT_FALSE(video.CursorVisible()) << "hidden again once left";
     EXPECT_EQ(console.TextAttr(), 0x1F);
 }
 
@@ -131,7 +164,7 @@ TEST_F(InputFieldTest, NeverWritesTheLastColumn) {
     video.Clear(0x07);
     field.VisibleColumns = 200;
     keys.Play(KeyScript().Text(std::string(90, 'w')).Enter());
-    field.EditField(70, 25, CountedString(""), state);
+    EXPECT_TRUE(field.EditField(70, 25, CountedString(""), state));
     EXPECT_EQ(video.Char(80, 25), ' ');
     EXPECT_EQ(video.Attr(80, 25), 0x07);
     EXPECT_EQ(video.RowText(24), std::string(80, ' ')) << "nothing scrolled";

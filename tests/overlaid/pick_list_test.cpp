@@ -101,6 +101,11 @@ TEST_F(PickListTest, KeysAndTheResultsTheyGive) {
         {"in either case", false, KeyScript().Text("O").Enter(), "OMEGA", "I"},
         {"no area with it: no move", false, KeyScript().Ext(scan::Down).Text("z").Enter(), "BETA", "I"},
         {"other keys do nothing", false, KeyScript().Ext(scan::F1).Ext(scan::Del).Text(" ").Byte(9).Enter(), "ALPHA", "I"},
+        // Alt+]'s scan code is Esc's code.
+        {"Alt keys do nothing", false,
+         KeyScript().Ext(AltScan('q')).Ext(AltScan(']')).Ext(AltScan('\r')).Ext(scan::AltOther).Enter(), "ALPHA", "I"},
+        {"builder: Alt keys do nothing", true, KeyScript().Ext(AltScan('q')).Ext(AltScan('a')).Ext(scan::Down).Enter(),
+         "ALPHA", "I"},
         {"builder: Enter is All", true, KeyScript().Enter(), "", "A"},
         {"builder: Down is the first area", true, KeyScript().Ext(scan::Down).Enter(), "ALPHA", "I"},
         {"builder: End is Quit", true, KeyScript().Ext(scan::End).Enter(), "", "Q"},

@@ -125,7 +125,7 @@ TEST(KeyDecoder, PlainBytes) {
         {"DEL is Backspace", {"\x7f"}, {P(0x08)}},
         {"Ctrl-H is Backspace", {"\x08"}, {P(0x08)}},
         {"Tab and other control bytes as they are", {"\t\x01"}, {P(0x09), P(0x01)}},
-        {"NUL as it is", {std::string(1, '\0')}, {P(0)}},
+        {"NUL is Ctrl-2, so a 0 is always followed by a scan code", {std::string("\0a", 2)}, {E(0x03), P('a')}},
     });
 }
 
@@ -167,12 +167,9 @@ TEST(KeyDecoder, EscAloneAndBytesThatMakeNoSequence) {
         {"Esc at the end of the input", {"\x1b"}, {P(0x1B)}},
         {"Esc, then a key after the timeout", {"\x1b", "[A"}, {P(0x1B), P('['), P('A')}},
         {"Esc, then O after the timeout", {"\x1b", "OA"}, {P(0x1B), P('O'), P('A')}},
-        {"Esc Esc: the second starts anew", {"\x1b\x1b[A"}, {P(0x1B), E(0x48)}},
-        {"Esc and a letter (Alt held)", {"\x1bx"}, {P(0x1B), P('x')}},
         {"a sequence cut by the timeout", {"\x1b[1;", "5A"}, {P(0x1B), P('['), P('1'), P(';'), P('5'), P('A')}},
         {"a sequence cut by a control byte", {"\x1b[1\r"}, {P(0x1B), P('['), P('1'), P(0x0D)}},
         {"a sequence cut by another Esc", {"\x1b[3\x1b[B"}, {P(0x1B), P('['), P('3'), E(0x50)}},
-        {"SS3 cut short", {"\x1bO"}, {P(0x1B), P('O')}},
         {"SS3 with a stray byte", {"\x1bO\x01"}, {P(0x1B), P('O'), P(0x01)}},
         {"Linux console form with a wrong letter", {"\x1b[[Z"}, {P(0x1B), P('['), P('['), P('Z')}},
         {"a parameter after an intermediate", {"\x1b[ 1~"}, {P(0x1B), P('['), P(' '), P('1'), P('~')}},
@@ -182,6 +179,49 @@ TEST(KeyDecoder, EscAloneAndBytesThatMakeNoSequence) {
     std::vector<Key> want{P(0x1B)};
     for (char c : longOne.substr(1)) want.push_back(P(static_cast<uint8_t>(c)));
     EXPECT_EQ(Show(DecodeAll({longOne})), Show(want));
+}
+
+TEST(KeyDecoder, EscFollowedAtOnceByAByteIsOneAltKey) {
+    RunTable({
+        {"Alt+letter, in either case", {"\x1bq\x1bQ\x1bp\x1b" "a\x1bl\x1bz\x1bM"},
+         {E(0x10), E(0x10), E(0x19), E(0x1E), E(0x26), E(0x2C), E(0x32)}},
+        {"Alt+digit", {"\x1b" "1\x1b" "9\x1b" "0"}, {E(0x78), E(0x80), E(0x81)}},
+        {"Alt with Shift is Alt with the key", {"\x1b!\x1b(\x1b)\x1b_\x1b?"}, {E(0x78), E(0x80), E(0x81), E(0x82), E(0x35)}},
+        {"Alt+punctuation", {"\x1b-\x1b=\x1b]\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b/"},
+         {E(0x82), E(0x83), E(0x1B), E(0x27), E(0x28), E(0x29), E(0x2B), E(0x33), E(0x35)}},
+        {"Alt+Enter, Alt+Backspace, Alt+Tab", {"\x1b\r\x1b\n\x1b\x7f\x1b\x08\x1b\t"},
+         {E(0x1C), E(0x1C), E(0x0E), E(0x0E), E(0xA5)}},
+        {"Alt+[ and Alt+O: an introducer with nothing after it", {"\x1b[", "x\x1bO", "y"},
+         {E(0x1A), P('x'), E(0x18), P('y')}},
+        {"Alt with a key the PC has no Alt code for", {"\x1b \x1b\x01" + std::string("\x1b\0", 2)},
+         {E(0xFF), E(0xFF), E(0xFF)}},
+        {"Alt with a UTF-8 character takes the whole character", {"\x1b\xc3\xa9z\x1b\xe2\x82\xacz"},
+         {E(0xFF), P('z'), E(0xFF), P('z')}},
+        {"Alt with a broken UTF-8 character gives back the rest", {"\x1b\xc3z"}, {E(0xFF), P('z')}},
+        {"Esc, a pause, a letter: Esc and the letter", {"\x1b", "q"}, {P(0x1B), P('q')}},
+        {"Esc Esc", {"\x1b\x1b"}, {P(0x1B), P(0x1B)}},
+        {"Esc Esc Esc", {"\x1b\x1b\x1b"}, {P(0x1B), P(0x1B), P(0x1B)}},
+        {"Esc, then Alt+letter", {"\x1b\x1bq"}, {P(0x1B), E(0x10)}},
+        {"Esc Esc, a pause, a letter", {"\x1b\x1b", "q"}, {P(0x1B), P(0x1B), P('q')}},
+        {"Alt with an arrow (Esc and its sequence) is the arrow", {"\x1b\x1b[A\x1b\x1bOB"}, {E(0x48), E(0x50)}},
+        {"Esc, then Alt+[", {"\x1b\x1b["}, {P(0x1B), E(0x1A)}},
+        {"Esc, then a broken sequence", {"\x1b\x1b[1\r"}, {P(0x1B), P(0x1B), P('['), P('1'), P(0x0D)}},
+        {"Esc, a pause, an arrow", {"\x1b", "\x1b[A"}, {P(0x1B), E(0x48)}},
+    });
+}
+
+TEST(KeyDecoder, NoAltKeyHasTheScanCodeOfAKeyThatMovesOrEdits) {
+    // The keys the pick list and the input field act on; Esc and a byte never gives
+    // one of them, nor a plain key.
+    const uint8_t acted[] = {0x47, 0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
+    for (int b = 1; b < 0x100; ++b) {
+        if (b == 0x1B || b == '[' || b == 'O') continue;
+        std::vector<Key> keys = DecodeAll({std::string{'\x1b', static_cast<char>(b)}});
+        ASSERT_EQ(keys.size(), 1u) << b;
+        EXPECT_EQ(keys[0].code, 0) << b;
+        EXPECT_EQ(keys[0].scan, AltScan(static_cast<uint8_t>(b))) << b;
+        for (uint8_t a : acted) EXPECT_NE(keys[0].scan, a) << b;
+    }
 }
 
 TEST(KeyDecoder, WholeSequencesOfKeysWithoutAReadKeyFormArePassedOver) {
@@ -208,16 +248,21 @@ TEST(KeyDecoder, TheEscTimeoutIsAbout50MsOfTheClock) {
     // Each byte of a sequence gets the time anew.
     EXPECT_EQ(Show(DecodeAll({"\x1b", "[", "1", ";5", "A"}, true, 40 * Ms)), Show({E(0x48)}));
 
-    // A lone Esc on input that goes on: the decoder waits 50 ms of the clock, no more.
-    FakeTimeSource time(0, 0);
-    TimedBytes bytes(time, {"\x1b"}, 0, false);
-    KeyDecoder decoder(bytes, time);
-    std::optional<Key> k = decoder.Decode();
-    ASSERT_TRUE(k);
-    EXPECT_EQ(*k, P(0x1B));
-    EXPECT_EQ(time.Slept(), KeyDecoder::EscapeTimeoutNanos);
-    EXPECT_FALSE(decoder.Decode()) << "nothing more, and no wait for it";
-    EXPECT_EQ(time.Slept(), KeyDecoder::EscapeTimeoutNanos);
+    // Lone Escs on input that goes on: the decoder waits 50 ms of the clock, no more,
+    // also for two that came together.
+    for (const std::string typed : {"\x1b", "\x1b\x1b"}) {
+        FakeTimeSource time(0, 0);
+        TimedBytes bytes(time, {typed}, 0, false);
+        KeyDecoder decoder(bytes, time);
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            std::optional<Key> k = decoder.Decode();
+            ASSERT_TRUE(k) << typed.size();
+            EXPECT_EQ(*k, P(0x1B)) << typed.size();
+        }
+        EXPECT_EQ(time.Slept(), KeyDecoder::EscapeTimeoutNanos) << typed.size();
+        EXPECT_FALSE(decoder.Decode()) << "nothing more, and no wait for it";
+        EXPECT_EQ(time.Slept(), KeyDecoder::EscapeTimeoutNanos) << typed.size();
+    }
 }
 
 TEST(KeyDecoder, Utf8CharactersBecomeTheirCodePageBytes) {

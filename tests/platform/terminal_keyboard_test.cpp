@@ -193,8 +193,9 @@ TEST(TerminalKeyboard, RawKeysWithSequencesOnATerminal) {
         // Esc alone comes back once the short wait for a sequence is over.
         pty.Type("\x1b");
         EXPECT_EQ(keys->ReadKey(), 0x1B);
+        // Esc and a letter at once is Alt with the letter, in two halves too.
         pty.Type("\x1b" "a");
-        EXPECT_EQ(ReadAll(*keys, 2), (std::vector<int>{0x1B, 'a'}));
+        EXPECT_EQ(ReadAll(*keys, 2), (std::vector<int>{0, 0x1E}));
     }
     EXPECT_TRUE(SameSettings(pty.Attrs(), before)) << "the session put the terminal back";
 }

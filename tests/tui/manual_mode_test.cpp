@@ -184,6 +184,31 @@ TEST_F(ManualModeTest, AnInvalidNameIsRefusedAndAnotherOneAskedFor) {
                                                        "Done Processing Dir : GAMES"}));
 }
 
+TEST_F(ManualModeTest, EscEscInTheNameFieldKeepsTheAreasListAndGoesBackToThePickList) {
+    // A list from before, in bytes no run of the program would write.
+    const std::string before = "An older list\r\n\x82\xE1\x7F no trailer";
+    testkit::WriteFileBytes(bbs.FilesDir("GAMES") / "FILES.BBS", before);
+    auto pane = Start({});
+    ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list"));
+    pane->Keys({"Enter"});
+    ASSERT_TRUE(pane->WaitFor(SaveAs("C:\\FILES\\GAMES\\FILES.BBS"), "the default name"));
+    // Alt-b is neither taken for Esc and b nor typed in.
+    pane->Keys({"M-b"});
+    pane->Type("X");
+    ASSERT_TRUE(pane->WaitFor(SaveAs("C:\\FILES\\GAMES\\FILES.BBSX"), "the edited name"));
+    // Both in one write: the first puts the default back, the second leaves the field.
+    pane->Keys({"Escape", "Escape"});
+    ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list again"));
+    EXPECT_EQ(pane->Last().Find(13, " Save as "), 0);
+    pane->Keys({"Escape"});
+    Ended ended;
+    ASSERT_TRUE(WaitForEnd(*pane, ended));
+    EXPECT_EQ(ended.exitCode, 0);
+    ExpectTerminalRestored(*pane, ended);
+    EXPECT_EQ(ReadText(bbs.FilesDir("GAMES") / "FILES.BBS"), before);
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{test::StartEntry()});
+}
+
 TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFollows) {
     std::filesystem::remove(bbs.dirsDir / "GAMES.SL2");
     std::filesystem::remove(bbs.dirsDir / "GAMES.EDF");
@@ -215,7 +240,7 @@ TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {
     auto pane = Start({});
     // GAMES; then UTILS, two rows down from where the highlight stayed; then the
     // empty UPLOADS, found by its letter from UTILS round the list, whose name is
-    // edited and then put back with Esc.
+    // edited, put back with Esc and taken.
     struct Pick {
         std::vector<std::string> keys;
         int row;
@@ -237,7 +262,10 @@ TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {
             pane->Keys({"Left", "BSpace"});
             pane->Type(p.typed);
             ASSERT_TRUE(pane->WaitFor(SaveAs(name.substr(0, name.size() - 2) + p.typed + "S"), "the edited name"));
+            // Esc puts the default name back and stays in the field; Enter takes it.
             pane->Keys({"Escape"});
+            ASSERT_TRUE(pane->WaitFor(SaveAs(name + " "), "the default name put back"));
+            pane->Keys({"Enter"});
         }
     }
     ASSERT_TRUE(pane->WaitFor(PickListOn(4), "the pick list at the end"));

@@ -48,16 +48,26 @@ protected:
         return s;
     }
 
-    // Picks the area, takes the default name and types Esc once the walk shows; the
-    // dialog is on the screen on return.
-    std::unique_ptr<test::TmuxPane> EscapeDuringTheWalk() {
+    // Picks the area and takes the default name; the walk is under way on return.
+    std::unique_ptr<test::TmuxPane> StartTheWalk() {
         auto pane = Start({});
-        EXPECT_TRUE(pane->WaitFor([](const test::PaneScreen& s) { return s.Text(32, 3, 16) == "│ BIG          │"; },
-                                  "the pick list"));
+        EXPECT_TRUE(pane->WaitFor(PickList(), "the pick list"));
         pane->Keys({"Enter"});
         EXPECT_TRUE(pane->WaitFor(Shows("C:\\FILES\\BIG\\FILES.BBS"), "the default name"));
         pane->Keys({"Enter"});
         EXPECT_TRUE(pane->WaitFor(Shows("Status : Processing file description"), "the walk"));
+        return pane;
+    }
+    static std::function<bool(const test::PaneScreen&)> PickList() {
+        return [](const test::PaneScreen& s) { return s.Text(32, 3, 16) == "│ BIG          │"; };
+    }
+    static std::string WholeList() {
+        return Header() + Entries(kEntries) + std::to_string(kEntries) + " files processed.\r\n";
+    }
+
+    // Types Esc once the walk shows; the dialog is on the screen on return.
+    std::unique_ptr<test::TmuxPane> EscapeDuringTheWalk() {
+        auto pane = StartTheWalk();
         pane->Keys({"Escape"});
         EXPECT_TRUE(pane->WaitFor(
             [](const test::PaneScreen& s) { return s.Find(11, "Quit, Save and quit or Continue ?") == 1; },
@@ -96,14 +106,29 @@ TEST_F(QuitDialogTest, EnterClearsTheDialogAndTheWalkGoesOn) {
     EXPECT_EQ(walk.AttrOf(3, 7, 19), 0x1B);
     EXPECT_EQ(walk.AttrOf(3, 9, 7), 0x15);
 
-    ASSERT_TRUE(pane->WaitFor([](const test::PaneScreen& s) { return s.Text(32, 3, 16) == "│ BIG          │"; },
-                              "the pick list after the walk"));
+    ASSERT_TRUE(pane->WaitFor(PickList(), "the pick list after the walk"));
     pane->Keys({"Escape"});
     Ended ended;
     ASSERT_TRUE(WaitForEnd(*pane, ended));
     EXPECT_EQ(ended.exitCode, 0);
     ExpectTerminalRestored(*pane, ended);
-    EXPECT_TRUE(FilesBbs("BIG") == Header() + Entries(kEntries) + std::to_string(kEntries) + " files processed.\r\n");
+    EXPECT_TRUE(FilesBbs("BIG") == WholeList());
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG"}));
+}
+
+TEST_F(QuitDialogTest, AltKeysDuringTheWalkOpenNoDialog) {
+    auto pane = StartTheWalk();
+    ASSERT_FALSE(HasFailure());
+    // Alt-Q taken for Esc and Q would quit at once; Alt-] has the scan code 1Bh, which
+    // taken for a key of its own would open the dialog and stop the walk there.
+    pane->Keys({"M-q", "M-]"});
+    ASSERT_TRUE(pane->WaitFor(PickList(), "the pick list after the walk"));
+    pane->Keys({"Escape"});
+    Ended ended;
+    ASSERT_TRUE(WaitForEnd(*pane, ended));
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_TRUE(FilesBbs("BIG") == WholeList());
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG"}));
 }
@@ -112,8 +137,9 @@ TEST_F(QuitDialogTest, SaveClosesTheFileWithoutItsTrailer) {
     auto pane = EscapeDuringTheWalk();
     ASSERT_FALSE(HasFailure());
     // C and other keys are passed over: had one of them gone back to the walk, the s
-    // would have been taken by the walk and the list finished.
-    pane->Keys({"c", "x", "s"});
+    // would have been taken by the walk and the list finished. Alt-Q is not Esc and
+    // Q, and PgDn's scan code (51h) is not Q: either would quit without saving.
+    pane->Keys({"c", "x", "M-q", "NPage", "s"});
     ExpectEndedWithoutTrailer(*pane);
     std::string list = FilesBbs("BIG");
     ASSERT_GT(list.size(), Header().size());
