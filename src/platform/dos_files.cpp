@@ -234,6 +234,12 @@ void DosFiles::Commit(int fd) {
     if (fd >= 0) sys_.Fsync(fd);
 }
 
+uint16_t DosFiles::CommitChecked(int fd) {
+    if (fd < 0) return dos::InvalidHandle;
+    int r = sys_.Fsync(fd);
+    return r < 0 ? DosCodeFromErrno(-r) : 0;
+}
+
 uint16_t DosFiles::LockRange(int fd, bool lock, int64_t offset, int64_t length) {
     if (fd < 0) return dos::InvalidHandle;
     int r = sys_.Lock(fd, lock, static_cast<off_t>(offset), static_cast<off_t>(length));
