@@ -88,6 +88,25 @@ void WriteAreaIndex(const std::filesystem::path& indexPath, const std::filesyste
         }
         case IndexKind::Fresh: bytes = AreaIndexBytes(areas, layout); break;
         case IndexKind::Stale: bytes = IndexBytes(areas, layout, areas.empty() ? 0 : areas.size() - 1); break;
+        case IndexKind::Outdated:
+            bytes = AreaIndexBytes(areas, layout);
+            for (std::size_t at = 0; at < bytes.size(); at += AreaIndexEntrySize) bytes[at + 11] ^= 0xFF;
+            break;
+        case IndexKind::ExtraEntry:
+        case IndexKind::RecordZero:
+        case IndexKind::RecordPastTheEnd: {
+            if (areas.empty()) throw std::invalid_argument("a damaged index needs an area");
+            bytes = AreaIndexBytes(areas, layout);
+            std::size_t last = bytes.size() - AreaIndexEntrySize;
+            if (options.kind == IndexKind::ExtraEntry)
+                bytes.insert(bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(last), bytes.end());
+            else if (options.kind == IndexKind::RecordZero)
+                PutU16(&bytes[0], 0);
+            else
+                PutU16(&bytes[last], static_cast<uint16_t>(areas.size() + 1));
+            break;
+        }
+        case IndexKind::Empty: break;
         case IndexKind::Truncated:
             bytes = AreaIndexBytes(areas, layout);
             if (bytes.size() >= 9) {
@@ -99,7 +118,8 @@ void WriteAreaIndex(const std::filesystem::path& indexPath, const std::filesyste
     }
     WriteFileBytes(indexPath, bytes);
     RoundFileTimeToDos(listPath);
-    int64_t shift = options.secondsAfterList.value_or(options.kind == IndexKind::Stale ? -3600 : 0);
+    bool old = options.kind == IndexKind::Stale || options.kind == IndexKind::Outdated;
+    int64_t shift = options.secondsAfterList.value_or(old ? -3600 : 0);
     CopyFileTime(listPath, indexPath, shift);
 }
 

@@ -53,14 +53,20 @@ Bytes AreaIndexBytes(const std::vector<AreaSpec>& areas, const TreeLayout& layou
 enum class IndexKind {
     Fresh,      // every entry, as new as the list
     Stale,      // every entry but the sequence's last (an area added since), older than the list
+    Outdated,   // every entry with another attribute byte (the areas changed since), older than the list
     Truncated,  // every entry, the last one cut by 9 bytes (a size not a multiple of 16)
     Missing,    // no index file (one of that name is removed)
+    // Damaged, as new as the list (these need at least one area):
+    ExtraEntry,        // every entry, and the last one again (more entries than the list counts)
+    RecordZero,        // every entry, the first one naming record 0
+    RecordPastTheEnd,  // every entry, the last one naming the record after the list's last
+    Empty,             // a file of 0 bytes
 };
 
 struct IndexOptions {
     IndexKind kind = IndexKind::Fresh;
     // The index's time stamp in seconds after the list's (negative: older); by default
-    // 0, or -3600 for a stale index. DOS time stamps count in 2-second steps: the
+    // 0, or -3600 for a stale or outdated index. DOS time stamps count in 2-second steps: the
     // list's time is first set to a whole even second, so that any shift of at least a
     // second backwards, or two forwards, packs to a different DOS time.
     std::optional<int64_t> secondsAfterList;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "bbsconfig/string_helpers.h"
 #include "platform/dos_errors.h"
@@ -87,12 +88,14 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
 
     uint32_t listTime = 0;
     files_.GetTime(list.List.File.Handle, listTime);
+    std::string indexPath;
     FindData found;
     bool indexSeen = files_.FindFirst(FileName(kind, true), attr::ReadOnly | attr::Archive, found) == 0;
-    if (!indexSeen || static_cast<int32_t>(listTime) > static_cast<int32_t>(found.Time)) {
+    if (!IndexWritable(kind, indexPath) || !indexSeen ||
+        static_cast<int32_t>(listTime) > static_cast<int32_t>(found.Time)) {
         RebuildIndex(kind);
     } else if (!LoadIndexFile(kind)) {
-        RebuildIndex(kind);  // seen, but it could not be opened
+        RebuildIndex(kind);  // it could not be opened, or it does not match the list
     }
     if (!orderFile.Empty()) Reorder(kind, orderFile);
     return true;
@@ -101,39 +104,39 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
 void AreaLists::RebuildIndex(AreaKind kind) {
     AreaList& list = ListOf(kind);
     console_.MessagePart("Please wait");
-    int32_t known = records_.RecordCount(list.List);
-    std::vector<bool> visited(static_cast<std::size_t>(std::max(known, 0)) + 1, false);
-    // A link is followed once, and only to a record the file holds (records another
-    // node appended since the open count too); so a damaged tree still ends.
-    auto usable = [&](int32_t r) {
-        if (r < 1) return false;
-        if (r > known) {
-            known = records_.RecordCount(list.List);
-            visited.resize(static_cast<std::size_t>(std::max(known, 0)) + 1, false);
-        }
-        return r <= known && !visited[static_cast<std::size_t>(r)];
+    // Every link other than 0 is read, also one past the records counted at first,
+    // since another node may have appended some: a link that names no record of the
+    // list gives the read report and ends the run, so a damaged tree never becomes an
+    // index that later runs trust. A record met again (a cycle) is passed over, so the
+    // walk ends.
+    std::vector<bool> visited(static_cast<std::size_t>(std::max(records_.RecordCount(list.List), 0)) + 1, false);
+    auto seen = [&](int32_t r) {
+        auto at = static_cast<std::size_t>(r);
+        return r >= 1 && at < visited.size() && visited[at];
     };
 
     AreaRecord work;
     int32_t held = 0;  // the record the work buffer holds
+    auto read = [&](int32_t r) {
+        records_.ReadRecord(list.List, r, work.Bytes.data());
+        held = r;
+        // It was read, so the list holds it now.
+        if (static_cast<std::size_t>(r) >= visited.size()) visited.resize(static_cast<std::size_t>(r) + 1, false);
+    };
     uint32_t counter = 0;
     std::vector<int32_t> path;
     int32_t current = records_.HeaderExtensionFirst(list.List.File);
     for (;;) {
-        while (usable(current)) {
+        while (current != 0 && !seen(current)) {
+            read(current);
             visited[static_cast<std::size_t>(current)] = true;
-            records_.ReadRecord(list.List, current, work.Bytes.data());
-            held = current;
             path.push_back(current);
             current = work.Left();
         }
         if (path.empty()) break;
         int32_t r = path.back();
         path.pop_back();
-        if (held != r) {
-            records_.ReadRecord(list.List, r, work.Bytes.data());
-            held = r;
-        }
+        if (held != r) read(r);
         ++counter;
         if (counter <= list.Count) {
             AreaIndexEntry e;
@@ -146,9 +149,9 @@ void AreaLists::RebuildIndex(AreaKind kind) {
         current = work.Right();
     }
     if (counter < list.Count) {
-        // The tree holds fewer areas than the header counts (links lost or cut, a
-        // count gone wrong): the index ends with the last area stored, so no position
-        // shows what the block's space held before, and the file gets no such entries.
+        // The tree holds fewer areas than the header counts (a count gone wrong, a
+        // cycle): the index ends with the last area stored, so no position shows what
+        // the block's space held before, and the file gets no such entries.
         auto stored = static_cast<uint16_t>(counter);
         if (stored == 0) {
             blocks_.FreeBlock(list.Index);
@@ -162,76 +165,133 @@ void AreaLists::RebuildIndex(AreaKind kind) {
     WriteIndexFile(kind);
 }
 
+bool AreaLists::IndexWritable(AreaKind kind, std::string& hostPath) {
+    std::string name = FileName(kind, true);
+    HostKind there = HostKind::Missing;
+    if (files_.LocateHostFile(name, hostPath, there) != 0) return false;
+    if (there != HostKind::Other) return true;
+    // A directory or a FIFO is never replaced by an index, nor read as one.
+    AreaList& list = ListOf(kind);
+    if (!list.ToldNotRegular) {
+        list.ToldNotRegular = true;
+        console_.Message(files_.DescribeHostPath(name) +
+                         " is not a regular file: the area index is kept in memory only, not written");
+    }
+    return false;
+}
+
+namespace {
+
+// An index file open for loading, closed however the load ends (a report ends the
+// run by unwinding).
+class OpenIndex {
+public:
+    OpenIndex(DosFiles& files, int fd) : files_(files), fd_(fd) {}
+    OpenIndex(const OpenIndex&) = delete;
+    OpenIndex& operator=(const OpenIndex&) = delete;
+    ~OpenIndex() {
+        if (fd_ >= 0) files_.Close(fd_);
+    }
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    DosFiles& files_;
+    int fd_;
+};
+
+// A new index under its temporary name: closed and removed unless it was put in place.
+class NewIndex {
+public:
+    NewIndex(DosFiles& files, int fd, std::string temporary)
+        : files_(files), fd_(fd), temporary_(std::move(temporary)) {}
+    NewIndex(const NewIndex&) = delete;
+    NewIndex& operator=(const NewIndex&) = delete;
+    ~NewIndex() {
+        if (fd_ >= 0) files_.Close(fd_);
+        if (!placed_) files_.RemoveTemporary(temporary_);
+    }
+    int Release() { return std::exchange(fd_, -1); }
+    void Placed() { placed_ = true; }
+
+private:
+    DosFiles& files_;
+    int fd_;
+    std::string temporary_;
+    bool placed_ = false;
+};
+
+}  // namespace
+
 void AreaLists::WriteIndexFile(AreaKind kind) {
     AreaList& list = ListOf(kind);
-    std::string name = FileName(kind, true);
-    // The index is written whole under a name of its own and then put in place in one
-    // step, so that an end of the program at any moment (a full disk, a kill) leaves
-    // either the old index or the new one, never a part that looks current.
-    std::string temporary = name;
-    temporary.back() = '$';
+    list.FileMatches = false;
+    std::string target;
+    if (!IndexWritable(kind, target)) return;
+    // The index is written whole under a name of its own, on disk before it is put in
+    // place in one step, so that an end of the program at any moment (a full disk, a
+    // kill, a crash of the host) leaves either the old index or the new one, never a
+    // part that looks current.
+    std::string temporaryName = FileName(kind, true);
+    temporaryName.back() = '$';
+    std::string temporary;
+    HostKind there = HostKind::Missing;
     int fd = -1;
-    if (files_.Create(temporary, fd) != 0) return;  // the index in memory is complete
-    auto fail = [&](uint16_t code) {
-        files_.Close(fd);
-        files_.Delete(temporary);
-        RunError(code, "WriteIndexFile");
-    };
+    // Without a temporary of its own (33: another run is writing the same index now)
+    // the run keeps the index in memory; it is complete.
+    if (files_.LocateHostFile(temporaryName, temporary, there) != 0) return;
+    if (files_.CreateTemporary(temporary, 0666, fd) != 0) return;
+    NewIndex made(files_, fd, temporary);
+    // Failures are named as for every BBS file: the index, not its temporary, is
+    // what the user knows.
+    BoundFile out{FileName(kind, true), fd};
     uint32_t n = TransferEntries();
     std::vector<uint8_t> buffer(n * AreaIndexEntry::Size);
     for (uint32_t p = 1; p <= list.Count; p += n) {
         uint32_t k = std::min<uint32_t>(n, list.Count - p + 1);
         auto bytes = static_cast<uint16_t>(k * AreaIndexEntry::Size);
         blocks_.ReadBlock(list.Index, buffer.data(), static_cast<uint32_t>((p - 1) * AreaIndexEntry::Size + 1), bytes);
-        if (uint16_t code = files_.WriteAt(fd, buffer.data(), (p - 1) * int64_t{16}, bytes); code != 0) fail(code);
+        records_.WriteAt(out, buffer.data(), (p - 1) * int64_t{16}, bytes);
     }
-    files_.Commit(fd);
-    files_.GetTime(fd, list.IndexFileTime);
-    if (uint16_t code = files_.Close(fd); code != 0) {
-        fd = -1;
-        fail(code);
-    }
-    if (files_.Rename(temporary, name, false) != 0) files_.Delete(temporary);
+    if (uint16_t code = files_.CommitChecked(fd); code != 0) records_.ReportFailure(out, ReportKind::Write, code);
+    uint32_t time = 0;
+    files_.GetTime(fd, time);
+    if (uint16_t code = files_.Close(made.Release()); code != 0) records_.ReportFailure(out, ReportKind::Write, code);
+    if (files_.PutTemporaryInPlace(temporary, target) != 0) return;  // the old index stays
+    made.Placed();
+    list.IndexFileTime = time;
+    list.FileMatches = true;
 }
 
 bool AreaLists::LoadIndexFile(AreaKind kind) {
     AreaList& list = ListOf(kind);
-    int fd = -1;
-    if (files_.Open(FileName(kind, true), fd) != 0) return false;
+    BoundFile in{FileName(kind, true), -1};
+    if (files_.Open(in.Name, in.Handle) != 0) return false;
+    OpenIndex open(files_, in.Handle);
     int64_t size = 0;
-    if (uint16_t code = files_.Size(fd, size); code != 0) {
-        files_.Close(fd);
-        RunError(code, "LoadIndexFile");
-    }
-    auto count = static_cast<uint16_t>(std::min<int64_t>(size / 16, 0xFFFF));
-    if (count != list.Count) {
-        // The block must hold every entry the file brings, no more and no fewer.
-        BlockHandle fitted = blocks_.NewBlock(static_cast<uint32_t>(count) * AreaIndexEntry::Size);
-        if (fitted == 0) {
-            files_.Close(fd);
-            return false;
-        }
-        blocks_.FreeBlock(list.Index);
-        list.Index = fitted;
-        list.Count = count;
-        SetAreaCount(kind, count);
-    }
+    if (uint16_t code = files_.Size(in.Handle, size); code != 0) RunError(code, "LoadIndexFile");
+    // An index is taken only when it matches the list: one whole entry for each area
+    // the header counts, each naming a record of the list. Any other is rebuilt,
+    // however new it is, since every later run would trust it too.
+    if (size % static_cast<int64_t>(AreaIndexEntry::Size) != 0 ||
+        size / static_cast<int64_t>(AreaIndexEntry::Size) != list.Count)
+        return false;
+    int32_t records = records_.RecordCount(list.List);
     uint32_t n = TransferEntries();
     std::vector<uint8_t> buffer(n * AreaIndexEntry::Size);
     for (uint32_t p = 1; p <= list.Count; p += n) {
         uint32_t k = std::min<uint32_t>(n, list.Count - p + 1);
-        std::size_t bytes = k * AreaIndexEntry::Size;
-        std::fill(buffer.begin(), buffer.end(), 0);
-        std::size_t got = 0;
-        if (uint16_t code = files_.ReadSome(fd, buffer.data(), (p - 1) * int64_t{16}, bytes, got); code != 0) {
-            files_.Close(fd);
-            RunError(code, "LoadIndexFile");
+        auto bytes = static_cast<uint16_t>(k * AreaIndexEntry::Size);
+        // Access denied and a locked region get the record files' retries.
+        records_.ReadAt(in, buffer.data(), (p - 1) * int64_t{16}, bytes);
+        for (uint32_t i = 0; i < k; ++i) {
+            uint16_t record = GetU16(&buffer[i * AreaIndexEntry::Size]);
+            if (record == 0 || record > records) return false;
         }
-        blocks_.WriteBlock(list.Index, buffer.data(), static_cast<uint32_t>((p - 1) * AreaIndexEntry::Size + 1),
-                           static_cast<uint16_t>(bytes));
+        blocks_.WriteBlock(list.Index, buffer.data(), static_cast<uint32_t>((p - 1) * AreaIndexEntry::Size + 1), bytes);
     }
-    files_.GetTime(fd, list.IndexFileTime);
-    CheckIo(files_.Close(fd), "LoadIndexFile");
+    files_.GetTime(in.Handle, list.IndexFileTime);
+    CheckIo(files_.Close(open.Release()), "LoadIndexFile");
+    list.FileMatches = true;
     return true;
 }
 
@@ -242,8 +302,10 @@ void AreaLists::CloseAreaList(AreaKind kind) {
         uint32_t listTime = 0;
         files_.GetTime(list.List.File.Handle, listTime);
         records_.CloseRecordFile(list.List);
-        if (static_cast<int32_t>(listTime) > static_cast<int32_t>(list.IndexFileTime) && !list.Dirty &&
-            !list.Reordered) {
+        // Only an index file that holds what the run held takes the list's time: a
+        // damaged one, or one the run could not replace, must not look current.
+        if (list.FileMatches && static_cast<int32_t>(listTime) > static_cast<int32_t>(list.IndexFileTime) &&
+            !list.Dirty && !list.Reordered) {
             int fd = -1;
             if (files_.Open(FileName(kind, true), fd) == 0) {
                 files_.SetTime(fd, listTime);
@@ -251,12 +313,15 @@ void AreaLists::CloseAreaList(AreaKind kind) {
             }
         }
     }
-    if (list.Dirty && !list.Reordered) WriteIndexFile(kind);
+    // Written once: a write that ends the program is not tried again by its exit actions.
+    bool write = list.Dirty && !list.Reordered;
+    list.Dirty = false;
+    if (write) WriteIndexFile(kind);
     if (list.Index != 0) blocks_.FreeBlock(list.Index);
     list.Index = 0;
     list.Count = 0;
-    list.Dirty = false;
     list.Reordered = false;
+    list.FileMatches = false;
     currentKind_ = 0;
 }
 

@@ -2,9 +2,12 @@
 // The lists of message areas (SUBBOARD.SL2) and file areas (FILEDIR.SL2) with their
 // sorted indexes (SUBBOARD.SQX, FILEDIR.SQX). One list of each kind is loaded at a
 // time; the index lives in the block store, area records are read on demand into one
-// shared buffer. The index file is rebuilt when it is missing or older than the list,
-// and written back at close when an entry changed.
+// shared buffer. The index file is rebuilt when it is missing, older than the list or
+// does not match it (another count of entries, an entry naming no record of the
+// list), and written back at close when an entry changed. A tree that links outside
+// the list ends the run with the read report before any index is written.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bbsconfig/bbs_config.h"
@@ -25,6 +28,8 @@ struct AreaList {
     uint32_t IndexFileTime = 0;
     bool Dirty = false;
     bool Reordered = false;
+    bool FileMatches = false;     // the index file holds what the block holds
+    bool ToldNotRegular = false;  // the index file is not a regular file, and the run was told
 };
 
 class AreaLists {
@@ -58,9 +63,12 @@ private:
     void SetAreaCount(AreaKind kind, int32_t count);
     AreaIndexEntry GetEntry(AreaList& list, uint32_t position);
     void PutEntry(AreaList& list, uint32_t position, const AreaIndexEntry& entry);
-    // Reads a record of the list into the buffer; false for a record number outside
-    // the list (a damaged link or index), which is then passed over.
+    // Reads a record of the list into the buffer; false for a record number past the
+    // end (the list has shrunk since its index was made), which is then passed over.
     bool ReadArea(AreaList& list, int32_t record, AreaRecord& into);
+    // Whether the index file may be written: false when something other than a
+    // regular file stands at its name (said once a run). Gives its host path.
+    bool IndexWritable(AreaKind kind, std::string& hostPath);
     uint32_t TransferEntries() const;
     void RebuildIndex(AreaKind kind);
     void WriteIndexFile(AreaKind kind);

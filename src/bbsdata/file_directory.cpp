@@ -77,7 +77,7 @@ uint16_t FileDirectory::MakeDescriptionFile(const std::string& temporary, const 
     DescriptionFile.DataStart = 128;
     bool made = records_.CreateRecordFile(DescriptionFile, temporary);
     leftover.ours = DescriptionFile.File.Handle >= 0;
-    uint16_t code = made ? files_.Sync(DescriptionFile.File.Handle) : records_.LastIOError;
+    uint16_t code = made ? files_.CommitChecked(DescriptionFile.File.Handle) : records_.LastIOError;
     records_.CloseRecordFile(DescriptionFile);
     if (code != 0) return code;
     code = files_.Rename(temporary, name, true);

@@ -234,7 +234,7 @@ void DosFiles::Commit(int fd) {
     if (fd >= 0) sys_.Fsync(fd);
 }
 
-uint16_t DosFiles::Sync(int fd) {
+uint16_t DosFiles::CommitChecked(int fd) {
     if (fd < 0) return dos::InvalidHandle;
     int r = sys_.Fsync(fd);
     return r < 0 ? DosCodeFromErrno(-r) : 0;

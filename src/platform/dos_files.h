@@ -28,6 +28,9 @@ inline constexpr uint8_t Directory = 0x10;
 inline constexpr uint8_t Archive = 0x20;
 }  // namespace attr
 
+// What a host path names; a link counts as what it points at.
+enum class HostKind : uint8_t { Missing, Regular, Other };
+
 // A list being written under a temporary name beside the file it replaces.
 struct Replacement {
     std::string target;     // host path of the file replaced (where a link points)
@@ -61,6 +64,14 @@ public:
     uint16_t CreateTemporary(const std::string& hostPath, mode_t mode, int& fd);
     // The same for a DOS name in a directory that exists.
     uint16_t CreateTemporaryAt(std::string_view dosPath, mode_t mode, int& fd);
+    // The host path of a file in an existing directory: the name of an existing file
+    // that matches without regard to case, else the name as given; `kind` tells what
+    // is there.
+    uint16_t LocateHostFile(std::string_view dosPath, std::string& hostPath, HostKind& kind);
+    // Puts a temporary in place of a file of the same directory in one step, or
+    // removes it (host paths).
+    uint16_t PutTemporaryInPlace(const std::string& temporary, const std::string& target);
+    void RemoveTemporary(const std::string& hostPath);
 
     // Replacing a list: BeginReplacement opens a new file beside the target (or, for a
     // target that is a device or FIFO, the target itself, without waiting on it);
@@ -101,8 +112,8 @@ public:
     uint16_t FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found);
     // Flushes the file's data and directory entry; errors are ignored.
     void Commit(int fd);
-    // The same, for a file that must be on disk before it takes another's place.
-    uint16_t Sync(int fd);
+    // The same, giving the error: a file that must be on disk before it is used.
+    uint16_t CommitChecked(int fd);
     // Locks or unlocks a byte range for this open file; 33 when another open holds it.
     uint16_t LockRange(int fd, bool lock, int64_t offset, int64_t length);
 

@@ -88,6 +88,40 @@ uint16_t DosFiles::CreateTemporaryAt(std::string_view dosPath, mode_t mode, int&
     return CreateTemporary(hp.dir + hp.leaf, mode, fd);
 }
 
+uint16_t DosFiles::LocateHostFile(std::string_view dosPath, std::string& hostPath, HostKind& kind) {
+    hostPath.clear();
+    kind = HostKind::Missing;
+    HostPath hp = paths_.Resolve(dosPath);
+    if (hp.code != 0) return hp.code;
+    if (hp.leaf.empty()) return dos::PathNotFound;
+    hostPath = hp.dir + hp.leaf;
+    struct stat st;
+    int s = sys_.Stat(hostPath.c_str(), &st);
+    if (s == -ENOENT) {
+        if (std::optional<std::string> other = paths_.FindIgnoringCase(hp.dir, hp.leaf); other && *other != hp.leaf) {
+            hostPath = hp.dir + *other;
+            s = sys_.Stat(hostPath.c_str(), &st);
+        }
+    }
+    // A link that leads nowhere counts as no file: what is put in its place replaces it.
+    if (s == -ENOENT) return 0;
+    if (s < 0) return DosCodeFromErrno(-s);
+    kind = S_ISREG(st.st_mode) ? HostKind::Regular : HostKind::Other;
+    return 0;
+}
+
+uint16_t DosFiles::PutTemporaryInPlace(const std::string& temporary, const std::string& target) {
+    if (int r = sys_.Rename(temporary.c_str(), target.c_str(), false); r < 0) return DosCodeFromErrno(-r);
+    paths_.NoteDeleted(DirectoryOf(temporary), LeafOf(temporary));
+    paths_.NoteCreated(DirectoryOf(target), LeafOf(target));
+    return 0;
+}
+
+void DosFiles::RemoveTemporary(const std::string& hostPath) {
+    sys_.Unlink(hostPath.c_str());
+    paths_.NoteDeleted(DirectoryOf(hostPath), LeafOf(hostPath));
+}
+
 uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, int& fd) {
     r = Replacement{};
     fd = -1;

@@ -139,7 +139,18 @@ int32_t RecordFiles::RecordCount(RecordFile& rf) {
 }
 
 void RecordFiles::ReadRecord(RecordFile& rf, int32_t n, void* buffer) {
+    if (n < 1) {
+        // Records count from 1: a number below names no record of the file, as one
+        // past its end names none.
+        ReportFailure(rf.File, ReportKind::Read, dos::ReadPastEnd);
+        return;
+    }
     ReadAt(rf.File, buffer, RecordOffset(rf, n), rf.RecordSize);
+}
+
+void RecordFiles::ReportFailure(BoundFile& file, ReportKind kind, uint16_t code) {
+    LastIOError = code;
+    reports_.ReportFileError(file.Name, kind, code);
 }
 
 void RecordFiles::CommitFile(BoundFile& file) {

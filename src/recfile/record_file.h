@@ -64,11 +64,16 @@ public:
     int64_t RecordOffset(const RecordFile& rf, int32_t n) const {
         return (static_cast<int64_t>(n) - 1) * rf.RecordSize + rf.DataStart;
     }
+    // A record number below 1 is reported as a read past the end (100).
     void ReadRecord(RecordFile& rf, int32_t n, void* buffer);
 
     void ReadAt(BoundFile& file, void* buffer, int64_t offset, uint16_t count);
     void WriteAt(BoundFile& file, const void* buffer, int64_t offset, uint16_t count);
     void CommitFile(BoundFile& file);
+    // A failure met outside these transfers (a flush or close of a file written, a
+    // record number that names no record), reported as theirs are: READ and WRITE end
+    // the program.
+    void ReportFailure(BoundFile& file, ReportKind kind, uint16_t code);
     void ReadHeaderExtension(BoundFile& file, uint8_t buffer[12]);
     int32_t HeaderExtensionFirst(BoundFile& file);
     int32_t HeaderExtensionThird(BoundFile& file);

@@ -28,8 +28,8 @@ std::vector<std::string> AllNames(AreaLists& areas, AreaKind kind = FileAreas) {
 const std::vector<std::string> kFive = {"ANIME", "BASIC", "CAD", "DEMOS", "EMACS"};
 
 // ---------------------------------------------------------------------------------
-// Rebuilt or loaded: the index on disk is stale (it lacks EMACS), so a load shows
-// four areas and a rebuild five.
+// Rebuilt or loaded: the index on disk is outdated (its attribute bytes are not the
+// areas'), so a load keeps its bytes and a rebuild writes fresh ones.
 
 struct IndexAgeCase {
     const char* what;
@@ -43,22 +43,22 @@ class IndexAge : public testing::TestWithParam<IndexAgeCase> {};
 TEST_P(IndexAge, RebuiltWhenMissingOrOlderLoadedOtherwise) {
     const IndexAgeCase& c = GetParam();
     DataLayer bbs;
-    bbs.WriteAreas(DataLayer::Areas(kFive), {}, Index(c.kind, c.secondsAfterList));
+    testkit::TreeLayout layout = bbs.WriteAreas(DataLayer::Areas(kFive), {}, Index(c.kind, c.secondsAfterList));
+    std::optional<testkit::Bytes> before;
+    if (fs::exists(bbs.Data("FILEDIR.SQX"))) before = testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX"));
     bbs.Start();
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
     bbs.rig.console.FinishMessages();
+    EXPECT_EQ(bbs.areas.FileAreaCount, 5);
+    EXPECT_EQ(AllNames(bbs.areas), kFive);
+    testkit::Bytes after = testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX"));
     if (c.rebuilt) {
         EXPECT_EQ(bbs.rig.out.text, "Please wait\n");
-        EXPECT_EQ(bbs.areas.FileAreaCount, 5);
-        EXPECT_EQ(AllNames(bbs.areas), kFive);
         // The index file holds the header's count of entries, in name order.
-        testkit::Bytes written = testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX"));
-        EXPECT_EQ(written.size(), 5u * 16);
-        EXPECT_EQ(IndexNames(written), kFive);
+        EXPECT_EQ(after, testkit::AreaIndexBytes(DataLayer::Areas(kFive), layout));
     } else {
         EXPECT_EQ(bbs.rig.out.text, "");
-        EXPECT_EQ(bbs.areas.FileAreaCount, 4);
-        EXPECT_EQ(AllNames(bbs.areas), std::vector<std::string>(kFive.begin(), kFive.end() - 1));
+        EXPECT_EQ(after, before);
     }
     EXPECT_TRUE(bbs.End().normal);
 }
@@ -66,26 +66,12 @@ TEST_P(IndexAge, RebuiltWhenMissingOrOlderLoadedOtherwise) {
 INSTANTIATE_TEST_SUITE_P(
     Ages, IndexAge,
     testing::Values(IndexAgeCase{"Missing", IndexKind::Missing, std::nullopt, true},
-                    IndexAgeCase{"OlderByAnHour", IndexKind::Stale, -3600, true},
-                    IndexAgeCase{"OlderByOneSecond", IndexKind::Stale, -1, true},
-                    IndexAgeCase{"AsNew", IndexKind::Stale, 0, false},
-                    IndexAgeCase{"NewerByTwoSeconds", IndexKind::Stale, 2, false},
-                    IndexAgeCase{"NewerByADay", IndexKind::Stale, 86400, false}),
+                    IndexAgeCase{"OlderByAnHour", IndexKind::Outdated, -3600, true},
+                    IndexAgeCase{"OlderByOneSecond", IndexKind::Outdated, -1, true},
+                    IndexAgeCase{"AsNew", IndexKind::Outdated, 0, false},
+                    IndexAgeCase{"NewerByTwoSeconds", IndexKind::Outdated, 2, false},
+                    IndexAgeCase{"NewerByADay", IndexKind::Outdated, 86400, false}),
     [](const testing::TestParamInfo<IndexAgeCase>& i) { return std::string(i.param.what); });
-
-TEST(AreaIndexFile, APartialEntryAtTheEndIsIgnoredAndTheCountFollowsTheFile) {
-    DataLayer bbs;
-    testkit::AreaListOptions list;
-    list.areaCount = 9;  // the header's count gives way to the file's
-    bbs.WriteAreas(DataLayer::Areas(kFive), list, Index(IndexKind::Truncated));
-    ASSERT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")).size(), 5u * 16 - 9);
-    bbs.Start();
-    ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
-    EXPECT_EQ(bbs.areas.FileAreaCount, 4);
-    EXPECT_EQ(AllNames(bbs.areas), std::vector<std::string>(kFive.begin(), kFive.end() - 1));
-    EXPECT_EQ(NameAt(bbs.areas, 5), "(none)");
-    EXPECT_TRUE(bbs.End().normal);
-}
 
 TEST(AreaIndexFile, AMissingListLeavesTheKindClosedAndItsCountAsItWas) {
     DataLayer bbs;

@@ -1,12 +1,18 @@
 // Damaged area lists and indexes, as other programs may leave them: whatever their
 // bytes, a load either reads what can be read, refuses the list (the open fails), or
-// ends with the read report; nothing reads outside a buffer and nothing hangs.
+// ends with the read report; nothing reads outside a buffer and nothing hangs. An
+// index that does not match its list is rebuilt however new it is, and a tree that
+// links outside its list writes no index at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bbsdata/data_layer.h"
@@ -23,6 +29,14 @@ const std::vector<std::string> kFive = {"ANIME", "BASIC", "CAD", "DEMOS", "EMACS
 constexpr std::size_t kRecord3 = 140 + 2 * 160;
 
 enum class Outcome { Read, Refused, Reported };
+
+// The record layer's report of a record the list does not hold. A rebuild's "Please
+// wait" stands before it on the same line.
+constexpr const char* kListReport = "READ Error 100 on file C:\\DATA\\FILEDIR.SL2";
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
 
 struct DamageCase {
     const char* what;
@@ -78,8 +92,7 @@ TEST_P(DamagedAreaList, ReadsWhatCanBeReadOrRefusesOrReports) {
             EXPECT_EQ(load.code, 2);
             std::vector<std::string> lines = bbs.rig.Lines();
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.back().rfind("READ Error ", 0), 0u) << lines.back();
-            EXPECT_NE(lines.back().find("FILEDIR.SL2"), std::string::npos) << lines.back();
+            EXPECT_TRUE(EndsWith(lines.back(), kListReport)) << lines.back();
             break;
         }
         case Outcome::Read: {
@@ -146,9 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DataStartNegative", [](DataLayer& b) { WriteFive(b, WithHeader({{}, {}, -1000, {}})); },
                    Outcome::Refused},
         DamageCase{"DataStartPastTheEnd", [](DataLayer& b) { WriteFive(b, WithHeader({{}, {}, 1'000'000, {}})); },
-                   Outcome::Read, std::vector<std::string>{}},
+                   Outcome::Reported},
+        // The records are read 128 bytes early: the links are other bytes.
         DamageCase{"DataStartInsideTheHeader", [](DataLayer& b) { WriteFive(b, WithHeader({{}, {}, 12, {}})); },
-                   Outcome::Read},
+                   Outcome::Reported},
         DamageCase{"ShorterThanTheHeader", [](DataLayer& b) { testkit::WriteFileBytes(b.Data("FILEDIR.SL2"), Bytes{10, 0, 160}); },
                    Outcome::Reported},
         DamageCase{"AreaCountCutOff",
@@ -158,12 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    Outcome::Reported}),
     CaseName);
-
-testkit::AreaListOptions WithRoot(int32_t root) {
-    testkit::AreaListOptions o;
-    o.root = root;
-    return o;
-}
 
 testkit::AreaListOptions WithCount(int32_t count) {
     testkit::AreaListOptions o;
@@ -187,16 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                        WriteFive(b, o);
                    },
                    Outcome::Read, kFive},
-        DamageCase{"RootPastTheEnd", [](DataLayer& b) { WriteFive(b, WithRoot(6)); }, Outcome::Read,
-                   std::vector<std::string>{}},
-        DamageCase{"RootNegative", [](DataLayer& b) { WriteFive(b, WithRoot(-3)); }, Outcome::Read,
-                   std::vector<std::string>{}},
-        DamageCase{"RightLinkPastTheEnd",
-                   [](DataLayer& b) {
-                       WriteFive(b);
-                       PatchList(b, kRecord3 + 5, I32(testkit::FarPastEnd));
-                   },
-                   Outcome::Read, Take(3)},
         DamageCase{"LeftLinkToItself",
                    [](DataLayer& b) {
                        WriteFive(b);
@@ -209,18 +207,6 @@ INSTANTIATE_TEST_SUITE_P(
                        PatchList(b, 140 + 3 * 160 + 1, I32(3));  // DEMOS's left leads to the root
                    },
                    Outcome::Read, kFive},
-        DamageCase{"NegativeLink",
-                   [](DataLayer& b) {
-                       WriteFive(b);
-                       PatchList(b, kRecord3 + 1, I32(-2));
-                   },
-                   Outcome::Read, std::vector<std::string>{"CAD", "DEMOS", "EMACS"}},
-        DamageCase{"LastRecordCutShort",
-                   [](DataLayer& b) {
-                       WriteFive(b);
-                       testkit::ResizeFile(b.Data("FILEDIR.SL2"), 140 + 5 * 160 - 1);
-                   },
-                   Outcome::Read, Take(3)},  // EMACS holds DEMOS below it
         DamageCase{"CountAboveTheTree", [](DataLayer& b) { WriteFive(b, WithCount(8)); }, Outcome::Read, kFive},
         DamageCase{"CountNegative", [](DataLayer& b) { WriteFive(b, WithCount(-1)); }, Outcome::Read, kFive},
         DamageCase{"CountHighBitsIgnored", [](DataLayer& b) { WriteFive(b, WithCount(0x10003)); }, Outcome::Read,
@@ -267,33 +253,194 @@ Bytes Entries(const std::vector<std::pair<uint16_t, std::string>>& entries) {
     return out;
 }
 
+// Indexes that match their list (a whole entry for each area counted, each naming a
+// record of the list) are taken as they are, even when their names are junk or out of
+// order.
 INSTANTIATE_TEST_SUITE_P(
     Indexes, DamagedAreaList,
     testing::Values(
-        DamageCase{"RecordNumberPastTheEnd", [](DataLayer& b) { PatchIndex(b, 16, {0xE7, 0x03}); }, Outcome::Read,
-                   std::vector<std::string>{"ANIME", "(none)", "CAD", "DEMOS", "EMACS"}},
-        DamageCase{"EntryTakenOut", [](DataLayer& b) { PatchIndex(b, 0, {0, 0}); }, Outcome::Read,
-                   std::vector<std::string>{"(none)", "BASIC", "CAD", "DEMOS", "EMACS"}},
         DamageCase{"NameLengthBeyondItsField", [](DataLayer& b) { PatchIndex(b, 2 * 16 + 2, {255}); }, Outcome::Read,
                    std::nullopt, 5},
-        DamageCase{"OnlyAPartialEntry", [](DataLayer& b) { ReplaceIndex(b, Bytes(15, 0x41)); }, Outcome::Read,
-                   std::vector<std::string>{}},
-        DamageCase{"Empty", [](DataLayer& b) { ReplaceIndex(b, {}); }, Outcome::Read, std::vector<std::string>{}},
         DamageCase{"NotInNameOrder",
                    [](DataLayer& b) {
                        ReplaceIndex(b, Entries({{5, "EMACS"}, {4, "DEMOS"}, {3, "CAD"}, {2, "BASIC"}, {1, "ANIME"}}));
                    },
-                   Outcome::Read, std::vector<std::string>{"EMACS", "DEMOS", "CAD", "BASIC", "ANIME"}},
-        DamageCase{"MoreEntriesThanRecords",
-                   [](DataLayer& b) {
-                       ReplaceIndex(b, Entries({{1, "ANIME"}, {2, "BASIC"}, {3, "CAD"}, {4, "DEMOS"}, {5, "EMACS"},
-                                                {6, "FORTH"}, {60000, "GO"}}));
-                   },
-                   Outcome::Read,
-                   std::vector<std::string>{"ANIME", "BASIC", "CAD", "DEMOS", "EMACS", "(none)", "(none)"}},
-        DamageCase{"EveryByteHigh", [](DataLayer& b) { ReplaceIndex(b, Bytes(16 * 40, 0xFF)); }, Outcome::Read,
-                   std::vector<std::string>(40, "(none)")}),
+                   Outcome::Read, std::vector<std::string>{"EMACS", "DEMOS", "CAD", "BASIC", "ANIME"}}),
     CaseName);
+
+// ---------------------------------------------------------------------------------
+// An index that does not match its list is rebuilt and written fresh, however new it
+// is: every later run would trust it as well.
+
+struct IndexDamage {
+    const char* what;
+    std::function<void(DataLayer&)> write;  // the five areas, as new as the list
+};
+
+void WriteIndexOfKind(DataLayer& bbs, testkit::IndexKind kind) { WriteFive(bbs, {}, kind); }
+
+class MismatchedIndex : public testing::TestWithParam<std::tuple<IndexDamage, int64_t>> {};
+
+TEST_P(MismatchedIndex, IsRebuiltAndWrittenFreshHoweverNewItIs) {
+    const auto& [damage, secondsNewer] = GetParam();
+    DataLayer bbs;
+    damage.write(bbs);
+    // The fresh index of these areas, as a rebuild writes it.
+    testkit::Bytes fresh = testkit::AreaIndexBytes(DataLayer::Areas(kFive), testkit::TreeLayout(kFive.size()));
+    ASSERT_NE(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), fresh);
+    testkit::CopyFileTime(bbs.Data("FILEDIR.SL2"), bbs.Data("FILEDIR.SQX"), secondsNewer);
+    bbs.Start();
+    ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
+    bbs.rig.console.FinishMessages();
+    EXPECT_EQ(bbs.rig.out.text, "Please wait\n");
+    EXPECT_EQ(bbs.areas.FileAreaCount, 5);
+    for (int32_t p = 1; p <= 5; ++p)
+        EXPECT_EQ(bbs.areas.AreaAt(p, FileAreas)->Name(), kFive[static_cast<std::size_t>(p - 1)]);
+    EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), fresh);
+    EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQ$")));
+    // The index written is as new as the list and is taken as it is.
+    bbs.rig.out.text.clear();
+    ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
+    EXPECT_EQ(bbs.rig.out.text, "");
+    EXPECT_TRUE(bbs.End().normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, MismatchedIndex,
+    testing::Combine(
+        testing::Values(
+            IndexDamage{"FewerEntries", [](DataLayer& b) { WriteIndexOfKind(b, testkit::IndexKind::Stale); }},
+            IndexDamage{"MoreEntries", [](DataLayer& b) { WriteIndexOfKind(b, testkit::IndexKind::ExtraEntry); }},
+            IndexDamage{"EntryNamingRecord0",
+                        [](DataLayer& b) { WriteIndexOfKind(b, testkit::IndexKind::RecordZero); }},
+            IndexDamage{"EntryPastTheEnd",
+                        [](DataLayer& b) { WriteIndexOfKind(b, testkit::IndexKind::RecordPastTheEnd); }},
+            IndexDamage{"EntryFarPastTheEnd", [](DataLayer& b) { PatchIndex(b, 16, {0xFF, 0xFF}); }},
+            IndexDamage{"ZeroBytes", [](DataLayer& b) { WriteIndexOfKind(b, testkit::IndexKind::Empty); }},
+            IndexDamage{"CutShort", [](DataLayer& b) { WriteIndexOfKind(b, testkit::IndexKind::Truncated); }},
+            IndexDamage{"OnlyAPartialEntry", [](DataLayer& b) { ReplaceIndex(b, Bytes(15, 0x41)); }},
+            IndexDamage{"EveryByteHigh", [](DataLayer& b) { ReplaceIndex(b, Bytes(16 * 40, 0xFF)); }},
+            // 65536 + 5 entries: the low 16 bits of the file's count match the header's.
+            IndexDamage{"CountPast16Bits",
+                        [](DataLayer& b) {
+                            WriteFive(b, {}, testkit::IndexKind::Fresh);
+                            Bytes bytes = testkit::ReadFileBytes(b.Data("FILEDIR.SQX"));
+                            Bytes more(65536 * 16);
+                            for (std::size_t at = 0; at < more.size(); at += 16) PutU16(&more[at], 1);
+                            bytes.insert(bytes.end(), more.begin(), more.end());
+                            testkit::WriteFileBytes(b.Data("FILEDIR.SQX"), bytes);
+                        }}),
+        testing::Values(int64_t{0}, int64_t{3600})),
+    [](const testing::TestParamInfo<std::tuple<IndexDamage, int64_t>>& i) {
+        return std::string(std::get<0>(i.param).what) + (std::get<1>(i.param) == 0 ? "AsNew" : "Newer");
+    });
+
+TEST(MismatchedIndex, AnEmptyListTakesAnEmptyIndex) {
+    DataLayer bbs;
+    bbs.WriteAreas({}, {}, Index(testkit::IndexKind::Fresh));
+    ASSERT_EQ(fs::file_size(bbs.Data("FILEDIR.SQX")), 0u);
+    bbs.Start();
+    ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
+    EXPECT_EQ(bbs.rig.out.text, "");
+    EXPECT_EQ(bbs.areas.FileAreaCount, 0);
+    EXPECT_TRUE(bbs.End().normal);
+}
+
+// ---------------------------------------------------------------------------------
+// A tree that links outside its list: the record layer's read report, exit code 2,
+// and the index file as it was (or still missing), so the next run rebuilds again.
+
+struct LinkDamage {
+    const char* what;
+    std::function<void(DataLayer&)> damage;  // over the five areas' list
+};
+
+class LinkOutsideTheList : public testing::TestWithParam<std::tuple<LinkDamage, testkit::IndexKind>> {};
+
+TEST_P(LinkOutsideTheList, GivesTheReadReportAndWritesNoIndex) {
+    const auto& [link, index] = GetParam();
+    DataLayer bbs;
+    WriteFive(bbs, {}, index);
+    link.damage(bbs);
+    // The index as it would be met: older than the list when stale, else as new.
+    fs::path sqx = bbs.Data("FILEDIR.SQX");
+    bool present = fs::exists(sqx);
+    if (present) testkit::CopyFileTime(bbs.Data("FILEDIR.SL2"), sqx, index == testkit::IndexKind::Stale ? -3600 : 0);
+    Bytes before = present ? testkit::ReadFileBytes(sqx) : Bytes{};
+    uint32_t beforeTime = present ? testkit::FileDosTime(sqx) : 0;
+    bbs.Start();
+    Ending load = EndingOf([&] { bbs.areas.LoadAreaList(FileAreas, ""); });
+    EXPECT_FALSE(load.normal);
+    EXPECT_EQ(load.code, 2);
+    EXPECT_EQ(load.runtimeError, 0);
+    bbs.End();
+    std::vector<std::string> lines = bbs.rig.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return EndsWith(l, kListReport); }))
+        << bbs.rig.out.text;
+    EXPECT_EQ(bbs.rig.records.LastIOError, 100);
+    EXPECT_EQ(fs::exists(sqx), present);
+    if (present) {
+        EXPECT_EQ(testkit::ReadFileBytes(sqx), before);
+        EXPECT_EQ(testkit::FileDosTime(sqx), beforeTime);  // not made to look current either
+    }
+    EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQ$")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, LinkOutsideTheList,
+    testing::Combine(
+        testing::Values(LinkDamage{"RootPastTheEnd", [](DataLayer& b) { PatchList(b, 12, I32(6)); }},
+                        LinkDamage{"RootNegative", [](DataLayer& b) { PatchList(b, 12, I32(-3)); }},
+                        LinkDamage{"RightLinkPastTheEnd",
+                                   [](DataLayer& b) { PatchList(b, kRecord3 + 5, I32(testkit::FarPastEnd)); }},
+                        LinkDamage{"RightLinkLargest",
+                                   [](DataLayer& b) { PatchList(b, kRecord3 + 5, I32(INT32_MAX)); }},
+                        LinkDamage{"LeftLinkNegative", [](DataLayer& b) { PatchList(b, kRecord3 + 1, I32(-2)); }},
+                        LinkDamage{"LeftLinkSmallest",
+                                   [](DataLayer& b) { PatchList(b, kRecord3 + 1, I32(INT32_MIN)); }},
+                        // EMACS, the root's right child, is cut: DEMOS below it is never reached.
+                        LinkDamage{"LastRecordCutShort",
+                                   [](DataLayer& b) {
+                                       testkit::ResizeFile(b.Data("FILEDIR.SL2"), 140 + 5 * 160 - 1);
+                                   }}),
+        testing::Values(testkit::IndexKind::Missing, testkit::IndexKind::Stale, testkit::IndexKind::RecordZero)),
+    [](const testing::TestParamInfo<std::tuple<LinkDamage, testkit::IndexKind>>& i) {
+        testkit::IndexKind k = std::get<1>(i.param);
+        const char* index = k == testkit::IndexKind::Missing ? "NoIndex"
+                            : k == testkit::IndexKind::Stale ? "StaleIndex"
+                                                             : "DamagedIndex";
+        return std::string(std::get<0>(i.param).what) + index;
+    });
+
+// Another node appends an area while the tree is walked: the link to it, past the
+// records counted when the walk began, is read like any other.
+TEST(LinkOutsideTheList, ARecordAppendedDuringTheWalkIsRead) {
+    DataLayer bbs;
+    std::vector<std::string> six = kFive;
+    six.push_back("FORTH");
+    testkit::AreaListOptions list;
+    list.areaCount = 6;
+    WriteFive(bbs, list);
+    PatchList(bbs, 140 + 4 * 160 + 5, I32(6));  // EMACS's right link leads to the record to come
+    Bytes forth = testkit::AreaRecordBytes(DataLayer::Area("FORTH"), {});
+    bbs.Start();
+    int listReads = 0;
+    bbs.rig.sys.Fail(Sys::Pread, EIO, 1, 1, [&](int fd, const char*) {
+        // The list's header, its root and count, then the root record: the walk is on.
+        if (fd >= 0 && fd == bbs.areas.List(FileAreas).List.File.Handle && ++listReads == 4)
+            testkit::AppendFileBytes(bbs.Data("FILEDIR.SL2"), forth);
+        return false;
+    });
+    ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
+    EXPECT_GE(listReads, 4);
+    EXPECT_EQ(bbs.areas.FileAreaCount, 6);
+    std::vector<std::string> names;
+    for (int32_t p = 1; p <= 6; ++p) names.push_back(bbs.areas.AreaAt(p, FileAreas)->Name().Str());
+    EXPECT_EQ(names, (std::vector<std::string>{"ANIME", "BASIC", "CAD", "DEMOS", "EMACS", "FORTH"}));
+    EXPECT_EQ(IndexNames(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX"))), names);
+    EXPECT_TRUE(bbs.End().normal);
+}
 
 // The block of a new index may take the space an old one had (in TEMPF.$$$, whose
 // pages are kept): a tree that holds fewer areas than its header counts must not

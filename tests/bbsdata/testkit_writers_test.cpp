@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,43 @@ TEST_F(Writers, IndexKindsAndTimeStamps) {
     EXPECT_FALSE(fs::exists(index));
     WriteAreaIndex(index, list, {}, TreeLayout(0), {IndexKind::Truncated, {}});
     EXPECT_EQ(fs::file_size(index), 7u);
+}
+
+TEST_F(Writers, DamagedAndOutdatedIndexesDifferFromAFreshOneWhereTheySay) {
+    std::vector<AreaSpec> areas = SomeAreas();
+    fs::path list = dir / "FILEDIR.SL2", index = dir / "FILEDIR.SQX";
+    TreeLayout layout = WriteAreaList(list, areas);
+    const Bytes fresh = AreaIndexBytes(areas, layout);
+    const std::size_t last = fresh.size() - 16;
+    struct Case {
+        IndexKind kind;
+        std::function<void(Bytes&)> damage;  // applied to the fresh bytes
+        bool older;
+    } cases[] = {
+        {IndexKind::Outdated,
+         [](Bytes& b) {
+             for (std::size_t at = 0; at < b.size(); at += 16) b[at + 11] = static_cast<uint8_t>(~b[at + 11]);
+         },
+         true},
+        {IndexKind::ExtraEntry,
+         [&](Bytes& b) { b.insert(b.end(), fresh.begin() + static_cast<long>(last), fresh.end()); }, false},
+        {IndexKind::RecordZero, [](Bytes& b) { PutU16(&b[0], 0); }, false},
+        {IndexKind::RecordPastTheEnd, [&](Bytes& b) { PutU16(&b[last], static_cast<uint16_t>(areas.size() + 1)); },
+         false},
+        {IndexKind::Empty, [](Bytes& b) { b.clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        WriteAreaIndex(index, list, areas, layout, {c.kind, {}});
+        Bytes expected = fresh;
+        c.damage(expected);
+        EXPECT_EQ(ReadFileBytes(index), expected);
+        if (c.older)
+            EXPECT_LT(static_cast<int32_t>(FileDosTime(index)), static_cast<int32_t>(FileDosTime(list)));
+        else
+            EXPECT_EQ(FileDosTime(index), FileDosTime(list));
+    }
+    EXPECT_THROW(WriteAreaIndex(index, list, {}, TreeLayout(0), {IndexKind::RecordZero, {}}), std::invalid_argument);
 }
 
 TEST_F(Writers, FileListLayout) {

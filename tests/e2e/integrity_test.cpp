@@ -123,5 +123,37 @@ TEST_F(IntegrityTest, EachModeChangesOnlyWhatItMay) {
     }
 }
 
+// A tree that links past the end of FILEDIR.SL2 ends every mode with the read report
+// and exit code 2, before any list is written, and leaves every BBS file as it was: no
+// shortened index takes the stale one's place.
+TEST_F(IntegrityTest, ATreeLinkingPastTheListEndsWithTheReadReportAndChangesNothing) {
+    for (const char* mode : {"/CA", "/A"}) {
+        SCOPED_TRACE(mode);
+        MakeBbs();
+        testkit::Bytes list = testkit::ReadFileBytes(bbs.dataDir / "FILEDIR.SL2");
+        int32_t root = GetI32(&list[12]);
+        uint16_t recordSize = GetU16(&list[2]);
+        int32_t dataStart = GetI32(&list[4]);
+        testkit::Bytes far(4);
+        PutI32(far.data(), 1'000'000);
+        // The root's right link.
+        testkit::PatchFileBytes(bbs.dataDir / "FILEDIR.SL2",
+                                static_cast<uint64_t>(dataStart + (root - 1) * recordSize + 5), far);
+        Snapshot before = Take();
+        auto r = Run({mode});
+        EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find("READ Error 100 on file C:\\BBS\\DATA\\FILEDIR.SL2"), std::string::npos)
+            << r.out << r.err;
+        // The start-up, before the list is read, may complete the short node table.
+        Snapshot after = Take();
+        before.erase("DATA/NODES.SL2");
+        after.erase("DATA/NODES.SL2");
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(std::filesystem::exists(bbs.dataDir / "FILEDIR.SQ$"));
+        EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("DOCS") / "FILES.BBS"));
+        std::filesystem::remove_all(bbs.root);
+    }
+}
+
 }  // namespace
 }  // namespace qbx

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/dos_clock.h"
 #include "platform/expanded_memory.h"
 #include "platform/key_decoder.h"
+#include "platform/little_endian.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/program_exit.h"
@@ -28,9 +30,12 @@
 #include "support/rig.h"
 #include "support/temp_dir.h"
 #include "testkit/area_list_writer.h"
+#include "testkit/file_bytes.h"
 #include "testkit/temp_dir.h"
 
 namespace qbx::test {
+
+namespace fs = std::filesystem;
 
 using Cells = std::array<uint8_t, VideoMemory::Rows * VideoMemory::Cols * 2>;
 
@@ -100,18 +105,23 @@ struct AreaFixture : ::testing::Test {
         exits.RunAll(code, error);
     }
 
-    // brokenEntry: the index entry at that position names a record the list lacks.
+    // brokenEntry: the index entry at that position names a spare record at the end of
+    // the list, outside its tree, which another node cuts off once the list is loaded:
+    // the entry then names a record the list lacks.
     void LoadAreas(const std::vector<std::string>& names, int brokenEntry = 0) {
         std::vector<testkit::AreaSpec> specs;
         for (const std::string& n : names) specs.push_back({n, "", "Title of " + n, "", 0, 0, {}});
-        auto layout = testkit::WriteAreaList(dir / "FILEDIR.SL2", specs);
-        testkit::WriteAreaIndex(dir / "FILEDIR.SQX", dir / "FILEDIR.SL2", specs, layout);
+        fs::path list = dir / "FILEDIR.SL2", index = dir / "FILEDIR.SQX";
+        auto layout = testkit::WriteAreaList(list, specs);
+        uint64_t listSize = fs::file_size(list);
+        if (brokenEntry > 0)
+            testkit::AppendFileBytes(list, testkit::AreaRecordBytes({"SPARE", "", "", "", 0, 0, {}}, {}));
+        testkit::WriteAreaIndex(index, list, specs, layout);
         if (brokenEntry > 0) {
-            std::FILE* f = std::fopen((dir / "FILEDIR.SQX").c_str(), "r+b");
-            ASSERT_NE(f, nullptr);
-            std::fseek(f, (brokenEntry - 1) * 16, SEEK_SET);
-            std::fputc(99, f);
-            std::fclose(f);
+            testkit::Bytes spare(2);
+            PutU16(spare.data(), static_cast<uint16_t>(names.size() + 1));
+            testkit::PatchFileBytes(index, static_cast<uint64_t>(brokenEntry - 1) * 16, spare);
+            testkit::CopyFileTime(list, index);
         }
         config.Main.SetDataDir(dir.Prefix());
         if (!started) {
@@ -121,6 +131,7 @@ struct AreaFixture : ::testing::Test {
         }
         ASSERT_TRUE(areas.LoadAreaList(FileAreas, CountedString()));
         ASSERT_EQ(areas.FileAreaCount, static_cast<int32_t>(names.size()));
+        if (brokenEntry > 0) testkit::ResizeFile(list, listSize);
     }
 
     // Every cell but those of the rectangle as it was.

@@ -224,5 +224,55 @@ TEST(ReplacementTest, HostPathsForMessages) {
     EXPECT_EQ(rig.files.DescribeHostPath("D:\\DATA\\X.SL2"), "drive D: is not mapped; set QUILLBOX_DRIVE_D to the host directory of D:");
 }
 
+// A file the program puts in place itself (an index) is found with the case it has on
+// disk, so that its replacement takes its place instead of standing beside it.
+TEST(ReplacementTest, AFileIsLocatedWithItsCaseAndKind) {
+    test::ScratchDir dir;
+    dir.Mkdir("BBS");
+    dir.WriteText("BBS/filedir.sqx", "old");
+    dir.WriteText("BBS/EXACT.SQX", "old");
+    dir.Mkdir("BBS/SUBBOARD.SQX");
+    ASSERT_EQ(mkfifo((dir / "BBS/FIFO.SQX").c_str(), 0600), 0);
+    fs::create_symlink(dir / "BBS/NOWHERE", dir / "BBS/LINK.SQX");
+    struct Case {
+        const char* dosPath;
+        std::string hostPath;
+        HostKind kind;
+    } cases[] = {
+        {"C:\\BBS\\EXACT.SQX", dir / "BBS/EXACT.SQX", HostKind::Regular},
+        {"C:\\bbs\\FILEDIR.SQX", dir / "BBS/filedir.sqx", HostKind::Regular},
+        {"C:\\BBS\\SUBBOARD.SQX", dir / "BBS/SUBBOARD.SQX", HostKind::Other},
+        {"C:\\BBS\\FIFO.SQX", dir / "BBS/FIFO.SQX", HostKind::Other},
+        {"C:\\BBS\\LINK.SQX", dir / "BBS/LINK.SQX", HostKind::Missing},  // a link to nothing
+        {"C:\\BBS\\NEW.SQX", dir / "BBS/NEW.SQX", HostKind::Missing},
+    };
+    test::Rig rig;
+    rig.env.variables["QUILLBOX_DRIVE_C"] = dir.Path();
+    for (const Case& c : cases) {
+        std::string host;
+        HostKind kind = HostKind::Regular;
+        EXPECT_EQ(rig.files.LocateHostFile(c.dosPath, host, kind), 0) << c.dosPath;
+        EXPECT_EQ(host, c.hostPath) << c.dosPath;
+        EXPECT_EQ(kind, c.kind) << c.dosPath;
+    }
+    std::string host;
+    HostKind kind = HostKind::Regular;
+    EXPECT_EQ(rig.files.LocateHostFile("C:\\NOSUCH\\X.SQX", host, kind), dos::PathNotFound);
+
+    // Put in place over the file of the other case, and known to later lookups.
+    int fd = -1;
+    ASSERT_EQ(rig.files.CreateTemporary(dir / "BBS/FILEDIR.SQ$", 0666, fd), 0);
+    ASSERT_EQ(rig.files.WriteAt(fd, "new", 0, 3), 0);
+    EXPECT_EQ(rig.files.CommitChecked(fd), 0);
+    ASSERT_EQ(rig.files.Close(fd), 0);
+    ASSERT_EQ(rig.files.PutTemporaryInPlace(dir / "BBS/FILEDIR.SQ$", dir / "BBS/filedir.sqx"), 0);
+    EXPECT_EQ(dir.ReadText("BBS/filedir.sqx"), "new");
+    EXPECT_FALSE(fs::exists(dir / "BBS/FILEDIR.SQ$"));
+    EXPECT_FALSE(fs::exists(dir / "BBS/FILEDIR.SQX"));
+    FindData found;
+    EXPECT_EQ(rig.files.FindFirst("C:\\BBS\\FILEDIR.SQ$", attr::Archive, found), dos::NoMoreFiles);
+    EXPECT_EQ(rig.files.CommitChecked(-1), dos::InvalidHandle);
+}
+
 }  // namespace
 }  // namespace qbx

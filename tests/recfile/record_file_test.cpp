@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/dos_errors.h"
 #include "platform/little_endian.h"
@@ -173,6 +174,19 @@ TEST_F(RecordFileTest, AReadPastTheEndIsRetriedOnceAfterARefresh) {
     rig.records.ReadRecord(rf, 4, rec);
     EXPECT_EQ(rec[0], 'D');
     EXPECT_EQ(rig.records.RecordCount(rf), 4);
+}
+
+TEST_F(RecordFileTest, ARecordNumberBelowOneIsReportedAsPastTheEnd) {
+    dir.Write("F.SL2", SmallRecordFile(2));
+    RecordFile rf = Open("F.SL2");
+    for (int32_t n : {0, -1, INT32_MIN}) {
+        uint8_t rec[16] = {};
+        int before = rig.sys.Calls(Sys::Pread);
+        EXPECT_EQ(ExitCodeOf([&] { rig.records.ReadRecord(rf, n, rec); }), 2) << n;
+        EXPECT_EQ(rig.sys.Calls(Sys::Pread), before) << "the header is not read as a record";
+        EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + (dir / "F.SL2"));
+        EXPECT_EQ(rig.records.LastIOError, 100);
+    }
 }
 
 TEST_F(RecordFileTest, AFileShorterThanItsHeaderIsReported) {
