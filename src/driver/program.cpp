@@ -7,8 +7,9 @@ namespace qbx {
 
 Program::Program(Host& host)
     : host_(host),
-      paths_(host.sys, host.env),
-      files_(host.sys, paths_),
+      sys_(host.sys),
+      paths_(sys_, host.env),
+      files_(sys_, paths_),
       clock_(host.time),
       console_(video_, host.out, !host.display.terminal),
       upper_(host.upper),

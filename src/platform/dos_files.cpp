@@ -131,7 +131,8 @@ uint16_t DosFiles::CreatePrivate(std::string_view dosPath, int& fd) {
 uint16_t DosFiles::Close(int fd) {
     if (fd < 0) return dos::InvalidHandle;
     int r = sys_.Close(fd);
-    return r < 0 ? DosCodeFromErrno(-r) : 0;
+    // An interrupted close has released the descriptor all the same.
+    return r < 0 && r != -EINTR ? DosCodeFromErrno(-r) : 0;
 }
 
 uint16_t DosFiles::Delete(std::string_view dosPath) {
