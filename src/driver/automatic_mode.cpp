@@ -11,7 +11,7 @@ namespace qbx {
 
 void AutomaticMode::RunCommandFile() {
     int32_t inFile = files_.CountLines(kCommandFileName) / 2;
-    TextFile commands(dos_);
+    TextFile commands(dos_, &waiter_);
     commands.Assign(kCommandFileName);
     if (commands.Reset() != 0) {
         console_.Message("Couldn't open Quillbox Command File : QBX.CF ");

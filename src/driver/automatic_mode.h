@@ -10,6 +10,7 @@
 #include "overlaid/run_log.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
+#include "platform/tick_waiter.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {
@@ -18,9 +19,9 @@ class AutomaticMode {
 public:
     AutomaticMode(DriverState& state, AreaLists& areas, FileDirectory& directory, ExtractionRun& run,
                   ProgressScreens& screens, PopUpStack& popups, FileUtilities& files, RunLog& log, DosClock& clock,
-                  DosFiles& dos, Console& console)
+                  DosFiles& dos, Console& console, TickWaiter& waiter)
         : state_(state), areas_(areas), directory_(directory), run_(run), screens_(screens), popups_(popups),
-          files_(files), log_(log), clock_(clock), dos_(dos), console_(console) {}
+          files_(files), log_(log), clock_(clock), dos_(dos), console_(console), waiter_(waiter) {}
 
     void RunCommandFile();
 
@@ -36,6 +37,8 @@ private:
     DosClock& clock_;
     DosFiles& dos_;
     Console& console_;
+    // QBX.CF is read riding out a node that holds it, as the BBS files are.
+    TickWaiter& waiter_;
 };
 
 }  // namespace qbx

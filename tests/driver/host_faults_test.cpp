@@ -1,6 +1,7 @@
 // What the host's file calls do to a whole run, in-process: interruptions anywhere
-// change nothing that is written.
+// and a command file another node holds for a while change nothing that is written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -60,6 +61,12 @@ struct SampleRun {
     StringOutput out, err;
 };
 
+// The path a descriptor of this process is open on.
+std::string PathOf(int fd) {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+}
+
 TEST(HostFaults, EveryCallInterruptedOnceWritesWhatAnUninterruptedRunWrites) {
     struct Outcome {
         int code = -1;
@@ -99,6 +106,19 @@ TEST(HostFaults, EveryCallInterruptedOnceWritesWhatAnUninterruptedRunWrites) {
     EXPECT_EQ(hit.written, clean.written);
     EXPECT_EQ(hit.out, clean.out);
     EXPECT_EQ(hit.err, clean.err);
+}
+
+TEST(HostFaults, ACommandFileAnotherNodeHoldsIsReadOnceItIsFree) {
+    SampleRun clean;
+    ASSERT_EQ(clean.Run("/A"), 0);
+    SampleRun held;
+    ASSERT_EQ(held.Run("/CA"), 0);
+    // The first five reads of QBX.CF are refused, then it is free.
+    held.sys.Fail(Sys::Pread, EACCES, 1, 5, [](int fd, const char*) { return PathOf(fd).ends_with("/QBX.CF"); });
+    EXPECT_EQ(held.Run("/D"), 0) << held.out.text << held.err.text;
+    EXPECT_EQ(held.sys.Injected(), 5);
+    EXPECT_EQ(held.Written(), clean.Written());
+    EXPECT_EQ(held.err.text, "");
 }
 
 }  // namespace
