@@ -278,7 +278,8 @@ uint16_t DosFiles::LockRange(int fd, bool lock, int64_t offset, int64_t length) 
     if (r == 0) return 0;
     if (r == -EAGAIN || r == -EACCES) return dos::LockViolation;
     if (r == -ENOLCK) return dos::SharingBufferExceeded;
-    if (r == -EINVAL) return dos::InvalidFunction;
+    // A file system without these locks (some FUSE mounts) refuses the call itself.
+    if (r == -EINVAL || r == -ENOSYS || r == -EOPNOTSUPP) return dos::InvalidFunction;
     return DosCodeFromErrno(-r);
 }
 
