@@ -113,11 +113,13 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
     return ok;
 }
 
+static_assert(MainConfig::Size <= UINT16_MAX, "the configuration is read in one record-file transfer");
+
 void BbsConfig::ReadMainConfig() {
     Main.Bytes.fill(0);
-    CheckIo(ConfigFile.Open() ? files_.ReadAt(ConfigFile.Handle, Main.Bytes.data(), 0, MainConfig::Size)
-                              : dos::FileNotOpen,
-            "ReadMainConfig");
+    // Read as the record files are, riding out a node that holds the file; what cannot
+    // be read after every try gives the READ report.
+    records_.ReadAt(ConfigFile, Main.Bytes.data(), 0, static_cast<uint16_t>(MainConfig::Size));
 }
 
 void BbsConfig::SaveMainConfig() {

@@ -89,7 +89,7 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
 
 void AutomaticMode::RunCommandFile() {
     int32_t inFile = files_.CountLines(kCommandFileName) / 2;
-    TextFile commands(dos_);
+    TextFile commands(dos_, &waiter_);
     commands.Assign(kCommandFileName);
     if (commands.Reset() != 0) {
         console_.ErrorMessage("Couldn't open Quillbox Command File : QBX.CF ");

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos_clock.h"
 #include "platform/text_file.h"
+#include "platform/tick_waiter.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {
@@ -20,9 +21,10 @@ class AutomaticMode {
 public:
     AutomaticMode(DriverState& state, AreaLists& areas, FileDirectory& directory, ExtractionRun& run,
                   ProgressScreens& screens, PopUpStack& popups, FileUtilities& files, RunLog& log, DosClock& clock,
-                  DosFiles& dos, Console& console, RunProblems& problems)
+                  DosFiles& dos, Console& console, TickWaiter& waiter, RunProblems& problems)
         : state_(state), areas_(areas), directory_(directory), run_(run), screens_(screens), popups_(popups),
-          files_(files), log_(log), clock_(clock), dos_(dos), console_(console), problems_(problems) {}
+          files_(files), log_(log), clock_(clock), dos_(dos), console_(console), waiter_(waiter),
+          problems_(problems) {}
 
     // Every entry whose list cannot be written is a problem of the run, named; the
     // run goes on with the next entry.
@@ -48,6 +50,8 @@ private:
     DosClock& clock_;
     DosFiles& dos_;
     Console& console_;
+    // QBX.CF is read riding out a node that holds it, as the BBS files are.
+    TickWaiter& waiter_;
     RunProblems& problems_;
 };
 

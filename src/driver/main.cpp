@@ -1,19 +1,23 @@
 #include <memory>
 
 #include "driver/program.h"
+#include "platform/interrupt_retry.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_presenter.h"
 #include "platform/terminal_session.h"
 
 int main(int argc, char** argv) {
     qbx::PosixSysCalls sys;
+    // The program puts its own retry of interrupted calls above `sys`; standard output
+    // and error, written from here as well, get theirs.
+    qbx::InterruptRetrySysCalls outputCalls(sys);
     qbx::HostEnvironment env(argc, argv);
     qbx::HostTimeSource time;
     qbx::HostDosSystem dos(time);
     qbx::HostUpperMemory upper;
     qbx::HeapInfo heap;
-    qbx::FdOutput out(sys, 1);
-    qbx::FdOutput err(sys, 2);
+    qbx::FdOutput out(outputCalls, 1);
+    qbx::FdOutput err(outputCalls, 2);
 
     // The session restores the terminal at every end; its signal handlers turn an
     // interrupt into an orderly end, with or without a terminal.

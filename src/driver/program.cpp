@@ -7,8 +7,9 @@ namespace qbx {
 
 Program::Program(Host& host)
     : host_(host),
-      paths_(host.sys, host.env),
-      files_(host.sys, paths_),
+      sys_(host.sys),
+      paths_(sys_, host.env),
+      files_(sys_, paths_),
       clock_(host.time),
       console_(video_, host.out, host.err, !host.display.terminal),
       upper_(host.upper),
@@ -34,7 +35,7 @@ Program::Program(Host& host)
       run_(state_, areas_, directory_, writer_, screens_, config_, host.heap, console_, host.keys),
       generator_(state_, areas_, config_, console_),
       automatic_(state_, areas_, directory_, run_, screens_, popups_, fileUtilities_, log_, clock_, files_,
-                 console_, problems_),
+                 console_, multitasker_, problems_),
       pick_(direct_, areas_, host.keys),
       field_(console_, host.keys),
       manual_(state_, screens_, popups_, pick_, field_, log_, fileUtilities_, directory_, run_, config_, console_,

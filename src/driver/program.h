@@ -29,6 +29,7 @@
 #include "platform/dos_system.h"
 #include "platform/environment.h"
 #include "platform/expanded_memory.h"
+#include "platform/interrupt_retry.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/output_stream.h"
@@ -77,6 +78,9 @@ private:
     void StartUpSequence();
 
     Host& host_;
+    // Every module reaches the host's file calls through this: an interrupted call is
+    // made again, wherever it comes from.
+    InterruptRetrySysCalls sys_;
     ExitStack exits_;
     DosPaths paths_;
     DosFiles files_;

@@ -4,7 +4,6 @@
 
 #include "overlaid/program_version.h"
 #include "platform/dos_errors.h"
-#include "platform/text_file.h"
 
 namespace qbx {
 
@@ -25,17 +24,16 @@ void RunLog::Append(std::string_view text) {
     std::string line = Stamp(d, t);
     line += ' ';
     line += text;
+    line += "\r\n";
 
-    TextFile log(files_);
-    log.Assign(logFileName_);
-    uint16_t code = log.Append();
-    if (code == dos::FileNotFound) {
-        log.IOResult();
-        code = log.Rewrite();
-    }
+    // One write of the whole line to a file opened for appending: runs that log at
+    // once each add whole lines at the end, and none is lost or split.
+    int fd = -1;
+    uint16_t code = files_.OpenForAppending(logFileName_, fd);
     if (code == 0) {
-        log.WriteLn(line);
-        code = log.Close();
+        code = files_.WriteAppending(fd, line.data(), line.size());
+        uint16_t closed = files_.Close(fd);
+        if (code == 0) code = closed;
     }
     if (code != 0 && !complained_) {
         complained_ = true;

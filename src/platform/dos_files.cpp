@@ -8,6 +8,14 @@
 #include "platform/dos_time.h"
 
 namespace qbx {
+namespace {
+
+uint16_t WriteErrorCode(int err) {
+    if (err == EAGAIN) return dos::LockViolation;
+    return err == ENOSPC || err == EFBIG || err == EDQUOT ? dos::WritePastEnd : DosCodeFromErrno(err);
+}
+
+}  // namespace
 
 template <typename Op>
 int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool lookupOnly) {
@@ -85,6 +93,26 @@ uint16_t DosFiles::Create(std::string_view dosPath, int& fd) {
     return 0;
 }
 
+uint16_t DosFiles::OpenForAppending(std::string_view dosPath, int& fd) {
+    fd = -1;
+    HostPath hp = paths_.Resolve(dosPath);
+    if (hp.code != 0) return hp.code;
+    if (hp.leaf.empty()) return dos::PathNotFound;
+    std::optional<std::string> other;
+    struct stat st;
+    if (sys_.Stat((hp.dir + hp.leaf).c_str(), &st) == 0)
+        other = hp.leaf;
+    else
+        other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
+    std::string leaf = other ? *other : hp.leaf;
+    // O_NONBLOCK: a FIFO that nobody reads is refused at once instead of waited on.
+    int r = sys_.Open((hp.dir + leaf).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0666);
+    if (r < 0) return DosCodeFromErrno(-r);
+    if (!other) paths_.NoteCreated(hp.dir, leaf);
+    fd = r;
+    return 0;
+}
+
 uint16_t DosFiles::CreatePrivate(std::string_view dosPath, int& fd) {
     fd = -1;
     HostPath hp = paths_.Resolve(dosPath);
@@ -103,7 +131,8 @@ uint16_t DosFiles::CreatePrivate(std::string_view dosPath, int& fd) {
 uint16_t DosFiles::Close(int fd) {
     if (fd < 0) return dos::InvalidHandle;
     int r = sys_.Close(fd);
-    return r < 0 ? DosCodeFromErrno(-r) : 0;
+    // An interrupted close has released the descriptor all the same.
+    return r < 0 && r != -EINTR ? DosCodeFromErrno(-r) : 0;
 }
 
 uint16_t DosFiles::Delete(std::string_view dosPath) {
@@ -165,11 +194,20 @@ uint16_t DosFiles::WriteAt(int fd, const void* buf, int64_t offset, std::size_t 
     while (done < count) {
         long r = sys_.Pwrite(fd, p + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (r == -ESPIPE) r = sys_.Write(fd, p + done, count - done);
-        if (r < 0) {
-            int err = static_cast<int>(-r);
-            if (err == EAGAIN) return dos::LockViolation;
-            return err == ENOSPC || err == EFBIG || err == EDQUOT ? dos::WritePastEnd : DosCodeFromErrno(err);
-        }
+        if (r < 0) return WriteErrorCode(static_cast<int>(-r));
+        if (r == 0) return dos::WritePastEnd;
+        done += static_cast<std::size_t>(r);
+    }
+    return 0;
+}
+
+uint16_t DosFiles::WriteAppending(int fd, const void* buf, std::size_t count) {
+    if (fd < 0) return dos::InvalidHandle;
+    const auto* p = static_cast<const uint8_t*>(buf);
+    std::size_t done = 0;
+    while (done < count) {
+        long r = sys_.Write(fd, p + done, count - done);
+        if (r < 0) return WriteErrorCode(static_cast<int>(-r));
         if (r == 0) return dos::WritePastEnd;
         done += static_cast<std::size_t>(r);
     }
@@ -246,7 +284,8 @@ uint16_t DosFiles::LockRange(int fd, bool lock, int64_t offset, int64_t length) 
     if (r == 0) return 0;
     if (r == -EAGAIN || r == -EACCES) return dos::LockViolation;
     if (r == -ENOLCK) return dos::SharingBufferExceeded;
-    if (r == -EINVAL) return dos::InvalidFunction;
+    // A file system without these locks (some FUSE mounts) refuses the call itself.
+    if (r == -EINVAL || r == -ENOSYS || r == -EOPNOTSUPP) return dos::InvalidFunction;
     return DosCodeFromErrno(-r);
 }
 

@@ -53,6 +53,9 @@ public:
     uint16_t Open(std::string_view dosPath, int& fd);
     uint16_t OpenForReading(std::string_view dosPath, int& fd);
     uint16_t Create(std::string_view dosPath, int& fd);
+    // A file that every write extends at its end (O_APPEND), made when missing (mode
+    // 0666 before the umask). A link is followed; a FIFO nobody reads answers at once.
+    uint16_t OpenForAppending(std::string_view dosPath, int& fd);
     // A private file: a link of that name is removed first, the new file is made
     // without following links, readable and writable by the owner only.
     uint16_t CreatePrivate(std::string_view dosPath, int& fd);
@@ -102,6 +105,10 @@ public:
     // Exactly `count` bytes: 101 when fewer could be written (a full disk among them).
     // A descriptor that cannot seek (a FIFO) is written in order.
     uint16_t WriteAt(int fd, const void* buf, int64_t offset, std::size_t count);
+    // For a file opened for appending: the bytes go to its end in one write, which the
+    // kernel keeps whole against other writers (only a short write, on a full disk, is
+    // followed by another); 101 when fewer could be written.
+    uint16_t WriteAppending(int fd, const void* buf, std::size_t count);
     uint16_t Size(int fd, int64_t& size);
     uint16_t Truncate(int fd, int64_t size);
     uint16_t GetTime(int fd, uint32_t& packed);

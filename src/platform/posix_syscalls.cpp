@@ -10,49 +10,48 @@
 namespace qbx {
 namespace {
 
+// Each call is made once: an interruption (-EINTR) goes back to the caller, and the
+// layer above decides whether to make the call again.
 template <typename F>
-long Retry(F f) {
-    for (;;) {
-        long r = f();
-        if (r >= 0) return r;
-        if (errno != EINTR) return -errno;
-    }
+long Once(F f) {
+    long r = f();
+    return r >= 0 ? r : -errno;
 }
 
 }  // namespace
 
 int PosixSysCalls::Open(const char* path, int flags, mode_t mode) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::open(path, flags | O_CLOEXEC, mode)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::open(path, flags | O_CLOEXEC, mode)); }));
 }
 
 int PosixSysCalls::Close(int fd) { return ::close(fd) == 0 ? 0 : -errno; }
 
 long PosixSysCalls::Pread(int fd, void* buf, std::size_t count, off_t offset) {
-    return Retry([&] { return static_cast<long>(::pread(fd, buf, count, offset)); });
+    return Once([&] { return static_cast<long>(::pread(fd, buf, count, offset)); });
 }
 
 long PosixSysCalls::Pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
-    return Retry([&] { return static_cast<long>(::pwrite(fd, buf, count, offset)); });
+    return Once([&] { return static_cast<long>(::pwrite(fd, buf, count, offset)); });
 }
 
 long PosixSysCalls::Read(int fd, void* buf, std::size_t count) {
-    return Retry([&] { return static_cast<long>(::read(fd, buf, count)); });
+    return Once([&] { return static_cast<long>(::read(fd, buf, count)); });
 }
 
 long PosixSysCalls::Write(int fd, const void* buf, std::size_t count) {
-    return Retry([&] { return static_cast<long>(::write(fd, buf, count)); });
+    return Once([&] { return static_cast<long>(::write(fd, buf, count)); });
 }
 
 int PosixSysCalls::Fstat(int fd, struct stat* st) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::fstat(fd, st)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::fstat(fd, st)); }));
 }
 
 int PosixSysCalls::Stat(const char* path, struct stat* st) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::stat(path, st)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::stat(path, st)); }));
 }
 
 int PosixSysCalls::Unlink(const char* path) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::unlink(path)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::unlink(path)); }));
 }
 
 int PosixSysCalls::Lock(int fd, bool lock, off_t offset, off_t length) {
@@ -62,27 +61,27 @@ int PosixSysCalls::Lock(int fd, bool lock, off_t offset, off_t length) {
     fl.l_whence = SEEK_SET;
     fl.l_start = offset;
     fl.l_len = length;
-    return static_cast<int>(Retry([&] { return static_cast<long>(::fcntl(fd, F_OFD_SETLK, &fl)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::fcntl(fd, F_OFD_SETLK, &fl)); }));
 }
 
 int PosixSysCalls::Fsync(int fd) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::fsync(fd)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::fsync(fd)); }));
 }
 
 int PosixSysCalls::Futimens(int fd, const struct timespec times[2]) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::futimens(fd, times)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::futimens(fd, times)); }));
 }
 
 int PosixSysCalls::Ftruncate(int fd, off_t length) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::ftruncate(fd, length)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::ftruncate(fd, length)); }));
 }
 
 int PosixSysCalls::Rename(const char* from, const char* to, bool noReplace) {
-    if (!noReplace) return static_cast<int>(Retry([&] { return static_cast<long>(::rename(from, to)); }));
-    long r = Retry([&] { return static_cast<long>(::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE)); });
+    if (!noReplace) return static_cast<int>(Once([&] { return static_cast<long>(::rename(from, to)); }));
+    long r = Once([&] { return static_cast<long>(::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE)); });
     if (r != -EINVAL && r != -ENOSYS) return static_cast<int>(r);
     // A file system without that flag: a new link fails the same way when the name exists.
-    r = Retry([&] { return static_cast<long>(::link(from, to)); });
+    r = Once([&] { return static_cast<long>(::link(from, to)); });
     if (r < 0) return static_cast<int>(r);
     ::unlink(from);
     return 0;
@@ -105,12 +104,12 @@ int PosixSysCalls::ListDirectory(const char* path, std::vector<std::string>& nam
 }
 
 int PosixSysCalls::Lstat(const char* path, struct stat* st) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::lstat(path, st)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::lstat(path, st)); }));
 }
 
 int PosixSysCalls::Readlink(const char* path, std::string& target) {
     char buf[4096];
-    long n = Retry([&] { return static_cast<long>(::readlink(path, buf, sizeof buf)); });
+    long n = Once([&] { return static_cast<long>(::readlink(path, buf, sizeof buf)); });
     if (n < 0) return static_cast<int>(n);
     if (n == static_cast<long>(sizeof buf)) return -ENAMETOOLONG;
     target.assign(buf, static_cast<std::size_t>(n));
@@ -118,11 +117,11 @@ int PosixSysCalls::Readlink(const char* path, std::string& target) {
 }
 
 int PosixSysCalls::Fchmod(int fd, mode_t mode) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::fchmod(fd, mode)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::fchmod(fd, mode)); }));
 }
 
 int PosixSysCalls::Fchown(int fd, uid_t owner, gid_t group) {
-    return static_cast<int>(Retry([&] { return static_cast<long>(::fchown(fd, owner, group)); }));
+    return static_cast<int>(Once([&] { return static_cast<long>(::fchown(fd, owner, group)); }));
 }
 
 }  // namespace qbx

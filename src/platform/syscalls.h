@@ -1,8 +1,9 @@
 #pragma once
 // The one seam through which the program reaches the operating system's file calls.
 // Every call returns the result of the system call, or -errno on failure. The POSIX
-// implementation retries EINTR (never for close) and opens with O_CLOEXEC; the fault
-// injector lets a test make chosen calls fail.
+// implementation makes each call once and opens with O_CLOEXEC; an interrupted call
+// (-EINTR) is made again by InterruptRetrySysCalls above it. The fault injector lets a
+// test make chosen calls fail.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>

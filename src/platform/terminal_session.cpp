@@ -82,7 +82,15 @@ TerminalSession::TerminalSession(int inFd, int outFd) : inFd_(inFd), outFd_(outF
         raw_.c_cc[VMIN] = 1;
         raw_.c_cc[VTIME] = 0;
     }
+    IgnoreBrokenPipes();
     InstallHandlers();
+}
+
+void TerminalSession::IgnoreBrokenPipes() {
+    struct sigaction sa{};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGPIPE, &sa, nullptr);
 }
 
 TerminalSession::~TerminalSession() {

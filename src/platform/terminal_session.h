@@ -10,6 +10,10 @@
 // program in order (Halt 130), so the exit actions run and the destructor puts the
 // terminal back. A second signal while one is noted puts the terminal back and ends
 // the program at once, by the signal.
+//
+// SIGPIPE is ignored for the whole run: output to a reader that has gone (a pipe into
+// `head`) answers EPIPE and is dropped, and the run still writes its lists and runs
+// its exit actions.
 #include <signal.h>
 #include <termios.h>
 
@@ -75,6 +79,7 @@ public:
 
 private:
     void WriteOut(const char* s) const;
+    static void IgnoreBrokenPipes();
     void InstallHandlers();
     void RemoveHandlers();
 

@@ -5,6 +5,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/program_exit.h"
+#include "platform/retry_policy.h"
 
 namespace qbx {
 namespace {
@@ -61,7 +62,7 @@ uint16_t TextFile::OpenOutput(bool append) {
         char tail[128];
         int64_t from = std::max<int64_t>(0, size - 128);
         std::size_t got = 0;
-        if (size > 0 && files_.ReadSome(fd, tail, from, static_cast<std::size_t>(size - from), got) == 0) {
+        if (size > 0 && ReadSome(fd, tail, from, static_cast<std::size_t>(size - from), got) == 0) {
             if (const void* z = std::memchr(tail, kCtrlZ, got)) {
                 fileOffset_ = from + (static_cast<const char*>(z) - tail);
                 files_.Truncate(fd, fileOffset_);
@@ -104,7 +105,7 @@ uint16_t TextFile::CopyPresentText(int out) {
     uint16_t code = 0;
     for (;;) {
         std::size_t got = 0;
-        code = files_.ReadSome(in, chunk.data(), fileOffset_, chunk.size(), got);
+        code = ReadSome(in, chunk.data(), fileOffset_, chunk.size(), got);
         if (code != 0 || got == 0) break;
         // A Ctrl-Z marks the end of the text: appending starts over it.
         const void* z = std::memchr(chunk.data(), kCtrlZ, got);
@@ -190,9 +191,19 @@ uint16_t TextFile::WriteLn(std::string_view text) {
     return Write("\r\n");
 }
 
+uint16_t TextFile::ReadSome(int fd, char* buf, int64_t offset, std::size_t count, std::size_t& got) {
+    if (waiter_ == nullptr) return files_.ReadSome(fd, buf, offset, count, got);
+    TransferRetry retry(kSharedFileRetry, *waiter_);
+    uint16_t code = 0;
+    do {
+        code = files_.ReadSome(fd, buf, offset, count, got);
+    } while (retry.Again(code));
+    return code;
+}
+
 uint16_t TextFile::FillBuffer() {
     std::size_t got = 0;
-    uint16_t code = files_.ReadSome(fd_, buf_.data(), fileOffset_, bufSize_, got);
+    uint16_t code = ReadSome(fd_, buf_.data(), fileOffset_, bufSize_, got);
     if (code != 0) return Fail(code);
     fileOffset_ += static_cast<int64_t>(got);
     pos_ = 0;

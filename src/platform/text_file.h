@@ -9,6 +9,9 @@
 // place in one step once everything is on disk. Any other end — Discard, an error, the
 // object's end — removes the temporary and leaves the file as it was.
 //
+// Given a waiter, a read that another node refuses (access denied, a locked region)
+// is tried again as the shared BBS files are; without one, its code stands at once.
+//
 // Errors follow the run-time's checked-later mode: an operation that fails leaves its
 // code for IOResult, and every operation after it does nothing until IOResult has
 // been asked. Each call also returns its code.
@@ -19,12 +22,13 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/tick_waiter.h"
 
 namespace qbx {
 
 class TextFile {
 public:
-    explicit TextFile(DosFiles& files) : files_(files) {}
+    explicit TextFile(DosFiles& files, TickWaiter* waiter = nullptr) : files_(files), waiter_(waiter) {}
     ~TextFile();  // releases the descriptor; a buffer not yet written out is lost, and
                   // an unfinished replacement is removed
     TextFile(const TextFile&) = delete;
@@ -77,11 +81,13 @@ private:
     uint16_t OpenReplacement(bool append);
     uint16_t CopyPresentText(int fd);
     uint16_t FillBuffer();
+    uint16_t ReadSome(int fd, char* buf, int64_t offset, std::size_t count, std::size_t& got);
     // The next byte of input without taking it: -1 at the end of the file.
     int Peek(uint16_t& code);
     void ReleaseDescriptor();
 
     DosFiles& files_;
+    TickWaiter* waiter_;
     std::string name_;
     Mode mode_ = Mode::Closed;
     int fd_ = -1;

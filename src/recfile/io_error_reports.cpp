@@ -1,6 +1,7 @@
 #include "recfile/io_error_reports.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/program_exit.h"
 
@@ -30,15 +31,21 @@ void IoErrorReports::ReportFileError(std::string_view fileName, ReportKind kind,
 }
 
 void IoErrorReports::ReportShareError(uint16_t code) {
-    const char* text = nullptr;
+    std::vector<const char*> text;
     switch (code) {
-        case 1: text = "Share not detected.  Load SHARE.EXE or equivalent."; break;
-        case 6: text = "Invalid file handle"; break;
-        case 36: text = "SHARE buffer overflow"; break;
+        case 1:
+            text = {"File locking not supported.  The file system holding the BBS files has no",
+                    "open-file-description locks (NFS and some FUSE mounts lack them)."};
+            break;
+        case 6: text = {"Invalid file handle"}; break;
+        case 36:
+            text = {"No file lock available.  The system's lock table is full, or the file",
+                    "system's lock service (NFS lockd) did not answer."};
+            break;
         default: return;
     }
     console_.Message("");
-    console_.Message(text);
+    for (const char* line : text) console_.Message(line);
     Halt(2);
 }
 
@@ -51,8 +58,8 @@ void IoErrorReports::ExitErrorReport(uint16_t code) {
     if (code == 0) return;
     console_.Message("I/O Error Code = " + std::to_string(code));
     if (code == 4) {
-        console_.Message("This error may be due to lack of file handles. Increase the FILES= statement");
-        console_.Message("in your CONFIG.SYS file, reboot your system and try again.");
+        console_.Message("This error may be due to lack of file handles. Raise the limit of open files");
+        console_.Message("(ulimit -n) in the shell that starts the program and try again.");
         console_.Message("");
     }
     if (code == 100) {

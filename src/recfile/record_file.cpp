@@ -4,6 +4,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/little_endian.h"
+#include "platform/retry_policy.h"
 
 namespace qbx {
 
@@ -34,40 +35,24 @@ void RecordFiles::InitRecordFile(RecordFile& rf) {
 }
 
 void RecordFiles::ReadAt(BoundFile& file, void* buffer, int64_t offset, uint16_t count) {
-    LastIOError = 0;
-    int tries = 0;
-    bool first = true;
-    for (;;) {
-        bool again = false;
+    TransferRetry retry(kSharedFileRetry, waiter_);
+    for (bool first = true;; first = false) {
         LastIOError = file.Open() ? files_.ReadAt(file.Handle, buffer, offset, count) : dos::FileNotOpen;
+        // Another node may have just appended: the file is looked at once more.
         if (LastIOError == dos::ReadPastEnd && first) {
             RefreshFileSize(file);
-            again = true;
+            continue;
         }
-        if (LastIOError == dos::AccessDenied || LastIOError == dos::LockViolation) {
-            waiter_.WaitTicks(9);
-            ++tries;
-        }
-        first = false;
-        if (again) continue;
-        if (LastIOError == dos::AccessDenied && tries <= 120) continue;
-        break;
+        if (!retry.Again(LastIOError)) break;
     }
     if (LastIOError != 0) reports_.ReportFileError(file.Name, ReportKind::Read, LastIOError);
 }
 
 void RecordFiles::WriteAt(BoundFile& file, const void* buffer, int64_t offset, uint16_t count) {
-    LastIOError = 0;
-    int tries = 0;
-    for (;;) {
+    TransferRetry retry(kSharedFileRetry, waiter_);
+    do {
         LastIOError = file.Open() ? files_.WriteAt(file.Handle, buffer, offset, count) : dos::FileNotOpen;
-        if (LastIOError == dos::AccessDenied || LastIOError == dos::LockViolation) {
-            waiter_.WaitTicks(9);
-            ++tries;
-        }
-        if (LastIOError == dos::AccessDenied && tries <= 120) continue;
-        break;
-    }
+    } while (retry.Again(LastIOError));
     if (LastIOError != 0) reports_.ReportFileError(file.Name, ReportKind::Write, LastIOError);
 }
 
@@ -220,10 +205,10 @@ uint16_t RecordFiles::LockRegion(bool lock, int handle, int64_t offset, int64_t 
         code = files_.LockRange(handle, lock, offset, length);
         if (code != 0) {
             reports_.ReportShareError(code);
-            waiter_.WaitTicks(9);
+            waiter_.WaitTicks(kSharedFileRetry.pauseTicks);
             ++tries;
         }
-    } while (code != 0 && tries <= 45);
+    } while (code != 0 && tries < kSharedFileRetry.lockCallTries);
     return code;
 }
 

@@ -156,6 +156,42 @@ TEST_F(BbsConfigTest, NodesFallBackToTheBbsDirectoryAndANodeBeyondTheTableIsRepo
     EXPECT_FALSE(config.ConfigFile.Open());
 }
 
+TEST_F(BbsConfigTest, AConfigurationANodeHoldsIsReadOnceItIsFreeOrReported) {
+    struct Case {
+        const char* what;
+        int err;
+        int times;  // refused reads in a row; 0: every read
+        int exit;   // -1: loaded
+        std::vector<int16_t> waits;
+        std::string line;
+    } cases[] = {
+        {"denied for most of a minute", EACCES, 120, -1, std::vector<int16_t>(120, 9), ""},
+        {"denied for good", EACCES, 0, 2, std::vector<int16_t>(121, 9), "READ Error 5 on file "},
+        {"a region locked for good", EAGAIN, 0, 2, {9}, "READ Error 33 on file "},
+        {"interrupted", EINTR, 3, -1, {}, ""},
+    };
+    dir.Write("CONFIG.SL2", ConfigBytes(1, 0, 200, dir / ""));
+    dir.Write("NODES.SL2", std::vector<uint8_t>(256, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Rig r;
+        Multitasker m(r.dos, clock);
+        BbsConfig cfg(r.files, r.records, m, r.env, r.console);
+        cfg.InitBbsConfig();
+        r.env.variables["SLBBS"] = dir.Path();
+        r.sys.Fail(Sys::Pread, c.err, 1, c.times, [&cfg](int fd, const char*) { return fd == cfg.ConfigFile.Handle; });
+        EXPECT_EQ(ExitCodeOf([&] { cfg.LoadBbsConfig(3); }), c.exit);
+        EXPECT_EQ(r.waiter.waits, c.waits);
+        if (c.exit == -1) {
+            EXPECT_EQ(cfg.Main.ConfigVersion(), 200);
+            EXPECT_TRUE(r.Lines().empty());
+        } else {
+            EXPECT_EQ(r.Lines().back(), c.line + dir.Path() + "\\CONFIG.SL2");
+        }
+        cfg.CloseBbsFiles();
+    }
+}
+
 TEST_F(BbsConfigTest, SavingCarriesEveryByteThrough) {
     auto bytes = ConfigBytes(1, 0, 200, dir / "");
     dir.Write("CONFIG.SL2", bytes);

@@ -222,7 +222,7 @@ TEST_F(FailedRunTest, TwoRunsAtOnceBothComplete) {
     for (const char* name : {"ONE", "TWO"})
         EXPECT_NE(FilesBbs(name).find("20000 files processed.\r\n"), std::string::npos);
     EXPECT_TRUE(Temporaries().empty());
-    // LOG-CHECK EXPECT_EQ(LogMessages().size(), 6u);  // two start entries and four directories, none lost
+    EXPECT_EQ(LogMessages().size(), 6u);  // two start entries and four directories, none lost
 }
 
 }  // namespace

@@ -77,6 +77,44 @@ TEST(TextFileTest, ReadsLinesWithAnyLineEndAndStopsAtCtrlZ) {
     EXPECT_EQ(lines, (std::vector<std::string>{"unix", "old mac", "last"}));
 }
 
+TEST(TextFileTest, AReadAnotherNodeRefusesIsTriedAgainWhenAWaiterIsGiven) {
+    struct Case {
+        const char* what;
+        bool waiter;
+        int err;
+        int times;  // refused reads in a row; 0: every read
+        uint16_t code;
+        std::vector<int16_t> waits;
+    } cases[] = {
+        {"denied a while", true, EACCES, 5, 0, std::vector<int16_t>(5, 9)},
+        {"denied for good", true, EACCES, 0, dos::AccessDenied, std::vector<int16_t>(121, 9)},
+        {"a locked region: one pause", true, EAGAIN, 0, dos::LockViolation, {9}},
+        {"no waiter: at once", false, EACCES, 1, dos::AccessDenied, {}},
+        {"other errors: at once", true, EIO, 1, dos::GeneralFailure, {}},
+    };
+    test::ScratchDir dir;
+    // Longer than the buffer, so that later reads meet the refusal too.
+    dir.WriteText("QBX.CF", "  GAMES         C:\\FILES\\GAMES\\FILES.BBS\r\nGames for DOS\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Rig rig;
+        TextFile f(rig.files, c.waiter ? &rig.waiter : nullptr);
+        f.Assign(dir / "QBX.CF");
+        f.SetTextBuf(16);
+        ASSERT_EQ(f.Reset(), 0);
+        std::string first;
+        ASSERT_EQ(f.ReadLine(255, first), 0);  // read before any refusal
+        rig.sys.Fail(Sys::Pread, c.err, 1, c.times);
+        std::string second;
+        EXPECT_EQ(f.ReadLine(255, second), c.code);
+        EXPECT_EQ(rig.waiter.waits, c.waits);
+        if (c.code == 0) {
+            EXPECT_EQ(first, "  GAMES         C:\\FILES\\GAMES\\FILES.BBS");
+            EXPECT_EQ(second, "Games for DOS");
+        }
+    }
+}
+
 TEST(TextFileTest, AppendWritesOverATrailingCtrlZ) {
     test::ScratchDir dir;
     dir.WriteText("log", "one\r\n\x1a");

@@ -282,12 +282,19 @@ TEST_F(RecordFileTest, AHeaderHeldThroughAnotherOpenIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(RecordFileTest, LockServiceFailuresThatEndTheProgram) {
+    const std::vector<std::string> noLocks = {
+        "File locking not supported.  The file system holding the BBS files has no",
+        "open-file-description locks (NFS and some FUSE mounts lack them)."};
     struct Case {
         int err;
-        std::string message;
-    } cases[] = {{EINVAL, "Share not detected.  Load SHARE.EXE or equivalent."},
-                 {EBADF, "Invalid file handle"},
-                 {ENOLCK, "SHARE buffer overflow"}};
+        std::vector<std::string> message;
+    } cases[] = {{EINVAL, noLocks},
+                 {ENOSYS, noLocks},
+                 {EOPNOTSUPP, noLocks},
+                 {EBADF, {"Invalid file handle"}},
+                 {ENOLCK,
+                  {"No file lock available.  The system's lock table is full, or the file",
+                   "system's lock service (NFS lockd) did not answer."}}};
     dir.Write("F.SL2", SmallRecordFile(1));
     for (const Case& c : cases) {
         test::Rig r;
@@ -299,9 +306,11 @@ TEST_F(RecordFileTest, LockServiceFailuresThatEndTheProgram) {
         r.sys.Fail(Sys::Lock, c.err);
         EXPECT_EQ(ExitCodeOf([&] { r.records.LockRecordFile(rf); }), 2);
         auto lines = r.Lines();
-        ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[lines.size() - 2], "");
-        EXPECT_EQ(lines.back(), c.message);
+        ASSERT_GT(lines.size(), c.message.size()) << c.err;
+        std::vector<std::string> tail(lines.end() - static_cast<long>(c.message.size()) - 1, lines.end());
+        std::vector<std::string> expected = c.message;
+        expected.insert(expected.begin(), "");
+        EXPECT_EQ(tail, expected) << c.err;
         EXPECT_TRUE(r.waiter.waits.empty());
         r.records.CloseRecordFile(rf);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The platform services a module test builds on: the real file calls behind a fault
-// injector, a fake environment, the console writing to a string, and a waiter that
+// injector, the retry of interrupted calls above it (as the program has it, so an
+// injected EINTR is ridden out like a real one), a fake environment, the console writing to a string, and a waiter that
 // records its waits instead of waiting.
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/dos_system.h"
 #include "platform/environment.h"
 #include "platform/fault_syscalls.h"
+#include "platform/interrupt_retry.h"
 #include "platform/output_stream.h"
 #include "platform/syscalls.h"
 #include "platform/tick_waiter.h"
@@ -38,9 +40,10 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
 struct Rig {
     PosixSysCalls posix;
     FaultSysCalls sys{posix};
+    InterruptRetrySysCalls calls{sys};
     FakeEnvironment env;
-    DosPaths paths{sys, env};
-    DosFiles files{sys, paths};
+    DosPaths paths{calls, env};
+    DosFiles files{calls, paths};
     VideoMemory video;
     StringOutput out;
     Console console{video, out, true};

@@ -1,0 +1,125 @@
+// What the host's file calls do to a whole run, in-process: interruptions anywhere
+// and a command file another node holds for a while change nothing that is written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "driver/program.h"
+#include "platform/keyboard.h"
+#include "support/rig.h"
+#include "support/temp_dir.h"
+#include "testkit/testkit.h"
+
+namespace qbx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample BBS with the program beside it, run in-process on the real file calls
+// behind a fault injector, as the program builds on its host.
+struct SampleRun {
+    SampleRun() {
+        bbs = testkit::WriteDemoBbs(root.Path(), testkit::SampleBbs());
+        fs::create_directories(root / "bin");
+        env.variables[bbs.driveVariable] = root.Path().string();
+        env.variables["QUILLBOX_EMS_PAGES"] = "0";  // TEMPF.$$$ is written and read too
+        env.programDirectory = (root / "bin").string() + "/";
+    }
+    int Run(const std::string& parameter) {
+        InDirectory cd(bbs.home.string());
+        env.arguments = {parameter};
+        Host host{sys, env, time, dos, upper, heap, keys, out, err};
+        Program program(host);
+        return program.Run();
+    }
+    // QBX.CF and every list, by path below the root.
+    std::map<std::string, std::string> Written() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(root.Path())) {
+            std::string n = e.path().filename().string();
+            if (n != "QBX.CF" && n != "FILES.BBS") continue;
+            testkit::Bytes b = testkit::ReadFileBytes(e.path());
+            files[fs::relative(e.path(), root.Path()).string()] = std::string(b.begin(), b.end());
+        }
+        return files;
+    }
+
+    testkit::TempDir root;
+    testkit::DemoBbs bbs;
+    PosixSysCalls posix;
+    FaultSysCalls sys{posix};
+    FakeEnvironment env;
+    FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 7, 8, 9)};
+    FakeDosSystem dos;
+    HostUpperMemory upper;
+    HeapInfo heap;
+    NoKeyboard keys;
+    StringOutput out, err;
+};
+
+// The path a descriptor of this process is open on.
+std::string PathOf(int fd) {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+}
+
+TEST(HostFaults, EveryCallInterruptedOnceWritesWhatAnUninterruptedRunWrites) {
+    struct Outcome {
+        int code = -1;
+        std::map<std::string, std::string> written;
+        std::string out, err;
+        int injected = 0;
+    };
+    auto run = [](bool interrupted) {
+        SampleRun f;
+        if (interrupted) {
+            // Each call answers EINTR before it goes through; a close answers EINTR
+            // every time, after it has released the descriptor.
+            for (int k = 0; k < static_cast<int>(Sys::Count); ++k) {
+                Sys kind = static_cast<Sys>(k);
+                if (kind == Sys::Close) {
+                    f.sys.Fail(kind, EINTR, 1, 0);
+                    continue;
+                }
+                auto flip = std::make_shared<bool>(false);
+                f.sys.Fail(kind, EINTR, 1, 0, [flip](int, const char*) { return *flip = !*flip; });
+            }
+        }
+        Outcome o;
+        o.code = f.Run("/A");
+        o.written = f.Written();
+        o.out = f.out.text;
+        o.err = f.err.text;
+        o.injected = f.sys.Injected();
+        return o;
+    };
+    Outcome clean = run(false);
+    Outcome hit = run(true);
+    ASSERT_EQ(clean.code, 0) << clean.out << clean.err;
+    EXPECT_GT(clean.written.size(), 2u);
+    EXPECT_GT(hit.injected, 100);
+    EXPECT_EQ(hit.code, clean.code) << hit.out << hit.err;
+    EXPECT_EQ(hit.written, clean.written);
+    EXPECT_EQ(hit.out, clean.out);
+    EXPECT_EQ(hit.err, clean.err);
+}
+
+TEST(HostFaults, ACommandFileAnotherNodeHoldsIsReadOnceItIsFree) {
+    SampleRun clean;
+    ASSERT_EQ(clean.Run("/A"), 0);
+    SampleRun held;
+    ASSERT_EQ(held.Run("/CA"), 0);
+    // The first five reads of QBX.CF are refused, then it is free.
+    held.sys.Fail(Sys::Pread, EACCES, 1, 5, [](int fd, const char*) { return PathOf(fd).ends_with("/QBX.CF"); });
+    EXPECT_EQ(held.Run("/D"), 0) << held.out.text << held.err.text;
+    EXPECT_EQ(held.sys.Injected(), 5);
+    EXPECT_EQ(held.Written(), clean.Written());
+    EXPECT_EQ(held.err.text, "");
+}
+
+}  // namespace
+}  // namespace qbx::test
