@@ -12,8 +12,8 @@
 #include "platform/memory.h"
 #include "platform/program_exit.h"
 #include "platform/syscalls.h"
-#include "recfile/block_store.h"
-#include "recfile/ems_store.h"
+#include "memory/block_store.h"
+#include "memory/ems_store.h"
 #include "testkit/temp_dir.h"
 
 namespace {

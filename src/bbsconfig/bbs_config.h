@@ -10,7 +10,7 @@
 #include "platform/counted_string.h"
 #include "platform/dos_files.h"
 #include "platform/environment.h"
-#include "recfile/record_file.h"
+#include "records/record_file.h"
 
 namespace qbx {
 

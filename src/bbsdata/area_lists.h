@@ -16,8 +16,8 @@
 #include "platform/dos_files.h"
 #include "platform/memory.h"
 #include "platform/program_exit.h"
-#include "recfile/block_store.h"
-#include "recfile/record_file.h"
+#include "memory/block_store.h"
+#include "records/record_file.h"
 
 namespace qbx {
 

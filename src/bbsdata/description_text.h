@@ -8,8 +8,8 @@
 
 #include "bbsdata/file_directory.h"
 #include "platform/counted_string.h"
-#include "recfile/block_store.h"
-#include "recfile/record_file.h"
+#include "memory/block_store.h"
+#include "records/record_file.h"
 
 namespace qbx {
 

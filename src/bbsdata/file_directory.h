@@ -8,7 +8,7 @@
 #include "bbsdata/file_records.h"
 #include "platform/counted_string.h"
 #include "platform/program_exit.h"
-#include "recfile/record_file.h"
+#include "records/record_file.h"
 
 namespace qbx {
 

@@ -3,9 +3,9 @@
 #include "bbsdata/area_lists.h"
 #include "driver/command_file_generator.h"
 #include "driver/driver_state.h"
-#include "overlaid/file_utilities.h"
-#include "overlaid/pick_list.h"
-#include "overlaid/run_log.h"
+#include "driver/file_utilities.h"
+#include "ui/pick_list.h"
+#include "driver/run_log.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 

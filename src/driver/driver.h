@@ -11,12 +11,12 @@
 #include "driver/driver_state.h"
 #include "driver/manual_mode.h"
 #include "driver/run_problems.h"
-#include "overlaid/file_utilities.h"
-#include "overlaid/run_log.h"
+#include "driver/file_utilities.h"
+#include "driver/run_log.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/terminal_session.h"
-#include "recfile/block_store.h"
+#include "memory/block_store.h"
 
 namespace qbx {
 

@@ -6,8 +6,8 @@
 #include "bbsdata/description_text.h"
 #include "bbsdata/file_records.h"
 #include "driver/driver_state.h"
-#include "overlaid/file_utilities.h"
-#include "overlaid/text_wrapper.h"
+#include "driver/file_utilities.h"
+#include "ui/text_wrapper.h"
 #include "platform/console.h"
 
 namespace qbx {

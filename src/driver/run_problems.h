@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "overlaid/run_log.h"
+#include "driver/run_log.h"
 #include "platform/console.h"
 #include "platform/counted_string.h"
 #include "platform/dos_files.h"

@@ -10,7 +10,7 @@
 #include "platform/counted_string.h"
 #include "platform/dos_time.h"
 #include "platform/little_endian.h"
-#include "recfile/record_file.h"
+#include "records/record_file.h"
 #include "testkit/area_list_writer.h"
 #include "testkit/command_file_writer.h"
 #include "testkit/config_writer.h"

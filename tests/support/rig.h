@@ -18,8 +18,8 @@
 #include "platform/syscalls.h"
 #include "platform/tick_waiter.h"
 #include "platform/video_memory.h"
-#include "recfile/io_error_reports.h"
-#include "recfile/record_file.h"
+#include "records/io_error_reports.h"
+#include "records/record_file.h"
 
 namespace qbx::test {
 

@@ -3,7 +3,7 @@
 // project's version); the install check compares it with the package's.
 #include <string>
 
-#include "overlaid/program_version.h"
+#include "driver/program_version.h"
 
 namespace qbx::test {
 

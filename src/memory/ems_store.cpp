@@ -1,0 +1,75 @@
+#include "memory/ems_store.h"
+
+#include <algorithm>
+
+namespace qbx {
+
+void EmsStore::EmsDetect(ExitStack& exits) {
+    EmsPresent = false;
+    EmsHandleList.clear();
+    frame_ = nullptr;
+    if (manager_.DriverNameFound()) {
+        EmsPresent = true;
+    } else {
+        EmsDeviceAnswer device = manager_.OpenDevice();
+        if (device.Opened) {
+            CheckIo(device.CloseCode, "EmsDetect");
+            EmsPresent = true;
+        }
+    }
+    if (EmsPresent) {
+        EmsFrameAnswer answer = manager_.GetPageFrame();
+        EmsStatus = answer.Status;
+        if (EmsStatus == ems::Ok) frame_ = answer.Frame;
+        uint16_t n = EmsFreePages();
+        if (n > 0) EmsHandleList.assign(n, 0);
+    }
+    exits.Register("EmsShutdown", [this] { EmsShutdown(); });
+}
+
+uint16_t EmsStore::EmsFreePages() {
+    // Without a frame nothing could be copied in or out, so no page is offered.
+    if (!EmsPresent || frame_ == nullptr) return 0;
+    EmsCountsAnswer answer = manager_.GetPageCounts();
+    EmsStatus = answer.Status;
+    return EmsStatus == ems::Ok ? answer.Unallocated : 0;
+}
+
+uint16_t EmsStore::EmsAllocatePage() {
+    if (!EmsPresent || frame_ == nullptr) return 0;
+    EmsHandleAnswer answer = manager_.AllocatePages(1);
+    EmsStatus = answer.Status;
+    if (EmsStatus != ems::Ok || answer.Handle == 0) return 0;
+    auto empty = std::find(EmsHandleList.begin(), EmsHandleList.end(), uint16_t{0});
+    if (empty == EmsHandleList.end()) {
+        // A handle the list cannot hold would outlive the program; give it back now
+        // and let the caller take its space elsewhere.
+        EmsStatus = manager_.DeallocatePages(answer.Handle);
+        return 0;
+    }
+    *empty = answer.Handle;
+    return answer.Handle;
+}
+
+void EmsStore::EmsFreePage(uint16_t handle) {
+    if (!EmsPresent) return;
+    EmsStatus = manager_.DeallocatePages(handle);
+    auto entry = std::find(EmsHandleList.begin(), EmsHandleList.end(), handle);
+    if (entry != EmsHandleList.end() && handle != 0) *entry = 0;
+}
+
+void EmsStore::EmsMapPage(uint16_t handle) {
+    if (!EmsPresent) return;
+    EmsStatus = manager_.MapHandlePage(0, 0, handle);
+}
+
+void EmsStore::EmsShutdown() {
+    if (!EmsPresent || EmsHandleList.empty()) return;
+    for (uint16_t handle : EmsHandleList) {
+        if (handle != 0) EmsStatus = manager_.DeallocatePages(handle);
+    }
+    EmsHandleList.clear();
+    EmsHandleList.shrink_to_fit();
+}
+
+}  // namespace qbx

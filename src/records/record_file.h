@@ -1,0 +1,98 @@
+#pragma once
+// Shared record files: the 12-byte header, record counts and reads, and the
+// transfers that ride out what other BBS nodes do to a file (access denied, a region
+// locked elsewhere, an end of file that has moved). The header is written only while
+// its byte range is locked, and only multi-node systems lock at all.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_files.h"
+#include "platform/dos_system.h"
+#include "platform/program_exit.h"
+#include "platform/tick_waiter.h"
+#include "records/io_error_reports.h"
+
+namespace qbx {
+
+// An operating-system file bound to a name (the name as the caller gave it).
+struct BoundFile {
+    std::string Name;
+    int Handle = -1;
+    bool Open() const { return Handle >= 0; }
+};
+
+struct RecordFileHeader {
+    uint16_t HeaderTag = 0;
+    uint16_t RecordSize = 0;
+    int32_t DataStart = 0;
+    int32_t FirstFree = 0;
+    static RecordFileHeader Decode(const uint8_t* p);
+    void Encode(uint8_t* p) const;
+};
+
+struct RecordFile {
+    BoundFile File;
+    bool IsOpen = false;
+    int16_t LockCount = 0;
+    uint16_t RecordSize = 0;
+    int32_t DataStart = 0;
+    RecordFileHeader Header;
+};
+
+class RecordFiles {
+public:
+    RecordFiles(DosFiles& files, DosSystem& dos, TickWaiter& waiter, IoErrorReports& reports)
+        : files_(files), dos_(dos), waiter_(waiter), reports_(reports) {}
+
+    // Module start-up: reads the DOS version, clears the state and registers the
+    // end-of-run report.
+    void StartUp(ExitStack& exits);
+
+    bool LockingEnabled = false;
+    uint16_t LastIOError = 0;
+    DosVersion Dos{7, 10};
+
+    void InitRecordFile(RecordFile& rf);
+    bool OpenRecordFile(RecordFile& rf);
+    // Makes a new record file under `createName`, exclusively and never through a
+    // link, while reports keep naming rf's file. True only when its header is written
+    // (on a multi-node system that takes the header lock).
+    bool CreateRecordFile(RecordFile& rf, std::string_view createName);
+    void CloseRecordFile(RecordFile& rf);
+    int32_t RecordCount(RecordFile& rf);
+    int64_t RecordOffset(const RecordFile& rf, int32_t n) const {
+        return (static_cast<int64_t>(n) - 1) * rf.RecordSize + rf.DataStart;
+    }
+    // A record number below 1 is reported as a read past the end (100).
+    void ReadRecord(RecordFile& rf, int32_t n, void* buffer);
+
+    void ReadAt(BoundFile& file, void* buffer, int64_t offset, uint16_t count);
+    void WriteAt(BoundFile& file, const void* buffer, int64_t offset, uint16_t count);
+    void CommitFile(BoundFile& file);
+    // A failure met outside these transfers (a flush or close of a file written, a
+    // record number that names no record), reported as theirs are: READ and WRITE end
+    // the program.
+    void ReportFailure(BoundFile& file, ReportKind kind, uint16_t code);
+    void ReadHeaderExtension(BoundFile& file, uint8_t buffer[12]);
+    int32_t HeaderExtensionFirst(BoundFile& file);
+    int32_t HeaderExtensionThird(BoundFile& file);
+
+    void ReadHeader(RecordFile& rf);
+    // False when the header lock could not be had and the header stays unwritten.
+    bool WriteHeader(RecordFile& rf, const RecordFileHeader& header);
+    bool LockRecordFile(RecordFile& rf);
+    void UnlockRecordFile(RecordFile& rf);
+    uint16_t LockRegion(bool lock, int handle, int64_t offset, int64_t length);
+    void RefreshFileSize(BoundFile& file);
+
+    DosFiles& Files() { return files_; }
+
+private:
+    DosFiles& files_;
+    DosSystem& dos_;
+    TickWaiter& waiter_;
+    IoErrorReports& reports_;
+};
+
+}  // namespace qbx
