@@ -73,7 +73,7 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     if (!records_.OpenRecordFile(list.List)) return false;
     // A record size the area record cannot hold, or records that would start before
     // the file does, make the list unusable.
-    if (list.List.RecordSize == 0 || list.List.RecordSize > AreaRecord::Size || list.List.DataStart < 0) {
+    if (list.List.RecordSize() == 0 || list.List.RecordSize() > AreaRecord::Size || list.List.DataStart() < 0) {
         records_.CloseRecordFile(list.List);
         return false;
     }
@@ -297,7 +297,7 @@ bool AreaLists::LoadIndexFile(AreaKind kind) {
 
 void AreaLists::CloseAreaList(AreaKind kind) {
     AreaList& list = ListOf(kind);
-    if (list.List.IsOpen) {
+    if (list.List.IsOpen()) {
         records_.CommitFile(list.List.File);
         uint32_t listTime = 0;
         files_.GetTime(list.List.File.Handle, listTime);

@@ -8,7 +8,7 @@ void FileDirectory::StartUp(ExitStack& exits) {
     records_.InitRecordFile(FileList);
     records_.InitRecordFile(DescriptionFile);
     exits.Register("CloseFileDirectory", [this] {
-        if (FileList.IsOpen) CloseFileDirectory();
+        if (FileList.IsOpen()) CloseFileDirectory();
     });
 }
 
@@ -20,13 +20,13 @@ bool FileDirectory::Refuse(const std::string& file, uint16_t code, std::string c
 
 namespace {
 std::string UnusableHeader(const RecordFile& rf) {
-    return "unusable header (record size " + std::to_string(rf.RecordSize) + ", data start " +
-           std::to_string(rf.DataStart) + ")";
+    return "unusable header (record size " + std::to_string(rf.RecordSize()) + ", data start " +
+           std::to_string(rf.DataStart()) + ")";
 }
 }  // namespace
 
 bool FileDirectory::OpenFileDirectory(const CountedString& name) {
-    if (FileList.IsOpen) CloseFileDirectory();
+    if (FileList.IsOpen()) CloseFileDirectory();
     knownDescriptions_ = 0;
     problem_ = {};
     const AreaRecord* area = areas_.FindArea(name, FileAreas);
@@ -38,7 +38,7 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     if (!records_.OpenRecordFile(FileList)) return Refuse(FileList.File.Name, records_.LastIOError);
     // A record size the entry buffer cannot hold, or entries that would start before
     // the file does, make the list unusable.
-    if (FileList.RecordSize == 0 || FileList.RecordSize > FileEntry::Size || FileList.DataStart < 0)
+    if (FileList.RecordSize() == 0 || FileList.RecordSize() > FileEntry::Size || FileList.DataStart() < 0)
         return Refuse(FileList.File.Name, 0, UnusableHeader(FileList));
     DirectoryName = name;
     DirectoryName.CutTo(8);
@@ -66,19 +66,18 @@ uint16_t FileDirectory::MakeDescriptionFile(const std::string& temporary, const 
         const std::string& name;
         bool ours = false;
         ~Leftover() {
-            if (file.File.Handle >= 0) {
+            if (file.IsOpen()) {
                 records.CloseRecordFile(file);
                 ours = true;
             }
             if (ours) records.Files().Delete(name);
         }
     } leftover{records_, DescriptionFile, temporary};
-    DescriptionFile.RecordSize = 256;
-    DescriptionFile.DataStart = 128;
-    bool made = records_.CreateRecordFile(DescriptionFile, temporary);
-    leftover.ours = DescriptionFile.File.Handle >= 0;
+    bool made = records_.CreateRecordFile(DescriptionFile, temporary, 256, 128);
+    leftover.ours = DescriptionFile.IsOpen();
     uint16_t code = made ? files_.CommitChecked(DescriptionFile.File.Handle) : records_.LastIOError;
-    records_.CloseRecordFile(DescriptionFile);
+    // A file just written that does not close cleanly may not be whole.
+    if (uint16_t closed = records_.CloseRecordFile(DescriptionFile); code == 0) code = closed;
     if (code != 0) return code;
     code = files_.Rename(temporary, name, true);
     // Another node's file has taken the name meanwhile: it is the one used.
@@ -120,7 +119,7 @@ int32_t FileDirectory::FileListRoot() { return records_.HeaderExtensionFirst(Fil
 
 void FileDirectory::ReadFileEntries(int32_t first, int32_t count, uint8_t* buffer) {
     records_.ReadAt(FileList.File, buffer, records_.RecordOffset(FileList, first),
-                    static_cast<uint16_t>(count * FileList.RecordSize));
+                    static_cast<uint16_t>(count * FileList.RecordSize()));
 }
 
 void FileDirectory::ReadFileEntry(int32_t record, FileEntry& buffer) {
@@ -134,8 +133,8 @@ int32_t FileDirectory::DescriptionRecordCount(int32_t atLeast) {
 }
 
 bool FileDirectory::DescriptionsUsable() const {
-    return DescriptionFile.IsOpen && DescriptionFile.RecordSize != 0 && DescriptionFile.RecordSize <= 256 &&
-           DescriptionFile.DataStart >= 0;
+    return DescriptionFile.IsOpen() && DescriptionFile.RecordSize() != 0 && DescriptionFile.RecordSize() <= 256 &&
+           DescriptionFile.DataStart() >= 0;
 }
 
 }  // namespace qbx

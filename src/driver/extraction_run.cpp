@@ -72,7 +72,7 @@ void ExtractionRun::Visit() {
 }
 
 void ExtractionRun::ReadAgain(int32_t record, int32_t known, FileEntry& into) {
-    const std::size_t size = directory_.FileList.RecordSize;
+    const std::size_t size = directory_.FileList.RecordSize();
     if (record < blockFirst_ || record >= blockFirst_ + blockCount_) {
         int32_t first = record - (record - 1) % kBlockRecords;
         int32_t last = std::max(record, std::min(first + kBlockRecords - 1, known));

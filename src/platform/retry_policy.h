@@ -20,24 +20,70 @@ struct RetryPolicy {
 // 121 tries 9 ticks apart: a minute.
 inline constexpr RetryPolicy kSharedFileRetry{9, 121, 46};
 
+// What a transfer does after one of its tries.
+enum class TransferStep {
+    Done,            // the try went through
+    RetryShortRead,  // the first try read short: another node may just have appended, so at once once more
+    WaitAndRetry,    // access denied: again after a pause
+    PauseAndGiveUp,  // a region locked elsewhere, or access denied at the last try: a pause, then the report
+    GiveUp,          // anything else: the report at once
+};
+
+// Whether a read that ends before its count is tried once more.
+enum class ShortReads { GiveUp, RetryOnce };
+
 // The tries of one transfer.
 class TransferRetry {
 public:
-    TransferRetry(const RetryPolicy& policy, TickWaiter& waiter) : policy_(policy), waiter_(waiter) {}
+    TransferRetry(const RetryPolicy& policy, TickWaiter& waiter, ShortReads shortReads = ShortReads::GiveUp)
+        : policy_(policy), waiter_(waiter), shortReads_(shortReads) {}
 
-    // After a try that answered `code`: pauses when the code is one another node
-    // causes, and says whether to try again.
-    bool Again(uint16_t code) {
-        if (code != dos::AccessDenied && code != dos::LockViolation) return false;
-        waiter_.WaitTicks(policy_.pauseTicks);
+    // The step after a try that answered `code`; it waits for nothing.
+    TransferStep After(uint16_t code) {
         ++tries_;
-        return code == dos::AccessDenied && tries_ < policy_.accessDeniedTries;
+        switch (code) {
+            case dos::Ok:
+                return TransferStep::Done;
+            case dos::ReadPastEnd:
+                return shortReads_ == ShortReads::RetryOnce && tries_ == 1 ? TransferStep::RetryShortRead
+                                                                           : TransferStep::GiveUp;
+            case dos::LockViolation:
+                return TransferStep::PauseAndGiveUp;
+            case dos::AccessDenied:
+                return ++denied_ < policy_.accessDeniedTries ? TransferStep::WaitAndRetry
+                                                             : TransferStep::PauseAndGiveUp;
+            default:
+                return TransferStep::GiveUp;
+        }
+    }
+
+    // The pause between tries, or before the report of a try given up.
+    void Pause() { waiter_.WaitTicks(policy_.pauseTicks); }
+
+    // For a transfer that only retries: takes the step's pause and says whether to try again.
+    bool Again(uint16_t code) {
+        switch (After(code)) {
+            case TransferStep::Done:
+            case TransferStep::GiveUp:
+                return false;
+            case TransferStep::RetryShortRead:
+                return true;
+            case TransferStep::WaitAndRetry:
+                Pause();
+                return true;
+            case TransferStep::PauseAndGiveUp:
+                Pause();
+                return false;
+        }
+        return false;
     }
 
 private:
     RetryPolicy policy_;
     TickWaiter& waiter_;
-    int tries_ = 0;
+    ShortReads shortReads_;
+    int tries_ = 0;   // of this transfer
+    int denied_ = 0;  // tries answered with access denied
 };
 
 }  // namespace qbx

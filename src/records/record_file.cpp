@@ -28,96 +28,95 @@ void RecordFiles::StartUp(ExitStack& exits) {
 
 void RecordFiles::InitRecordFile(RecordFile& rf) {
     rf.File.Handle = -1;
-    rf.IsOpen = false;
     rf.LockCount = 0;
-    rf.RecordSize = 0;
-    rf.DataStart = 0;
+    rf.Header = {};
+}
+
+template <class Try>
+void RecordFiles::Transfer(BoundFile& file, ReportKind kind, Try tryOnce) {
+    // Only a read can end short because another node has just appended; on Linux
+    // every descriptor of a file sees one size, so the records it wrote are there to
+    // be read at once.
+    TransferRetry retry(kSharedFileRetry, waiter_,
+                        kind == ReportKind::Read ? ShortReads::RetryOnce : ShortReads::GiveUp);
+    for (;;) {
+        LastIOError = file.Open() ? tryOnce() : dos::FileNotOpen;
+        switch (retry.After(LastIOError)) {
+            case TransferStep::Done:
+                return;
+            case TransferStep::RetryShortRead:
+                continue;
+            case TransferStep::WaitAndRetry:
+                retry.Pause();
+                continue;
+            case TransferStep::PauseAndGiveUp:
+                retry.Pause();
+                break;
+            case TransferStep::GiveUp:
+                break;
+        }
+        reports_.ReportFileError(file.Name, kind, LastIOError);
+        return;
+    }
 }
 
 void RecordFiles::ReadAt(BoundFile& file, void* buffer, int64_t offset, uint16_t count) {
-    TransferRetry retry(kSharedFileRetry, waiter_);
-    for (bool first = true;; first = false) {
-        LastIOError = file.Open() ? files_.ReadAt(file.Handle, buffer, offset, count) : dos::FileNotOpen;
-        // Another node may have just appended: the file is looked at once more.
-        if (LastIOError == dos::ReadPastEnd && first) {
-            RefreshFileSize(file);
-            continue;
-        }
-        if (!retry.Again(LastIOError)) break;
-    }
-    if (LastIOError != 0) reports_.ReportFileError(file.Name, ReportKind::Read, LastIOError);
+    Transfer(file, ReportKind::Read, [&] { return files_.ReadAt(file.Handle, buffer, offset, count); });
 }
 
 void RecordFiles::WriteAt(BoundFile& file, const void* buffer, int64_t offset, uint16_t count) {
-    TransferRetry retry(kSharedFileRetry, waiter_);
-    do {
-        LastIOError = file.Open() ? files_.WriteAt(file.Handle, buffer, offset, count) : dos::FileNotOpen;
-    } while (retry.Again(LastIOError));
-    if (LastIOError != 0) reports_.ReportFileError(file.Name, ReportKind::Write, LastIOError);
-}
-
-void RecordFiles::RefreshFileSize(BoundFile& file) {
-    // Every descriptor of a file sees one size on Linux, so appended records are
-    // visible through this one already; nothing needs to be copied back.
-    int64_t size = 0;
-    if (file.Open()) {
-        if (uint16_t code = files_.Size(file.Handle, size); code != 0) RunError(code, "RefreshFileSize");
-    }
+    Transfer(file, ReportKind::Write, [&] { return files_.WriteAt(file.Handle, buffer, offset, count); });
 }
 
 bool RecordFiles::OpenRecordFile(RecordFile& rf) {
-    rf.IsOpen = false;
+    rf.File.Handle = -1;
     int fd = -1;
     LastIOError = files_.Open(rf.File.Name, fd);
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
     rf.LockCount = 0;
-    rf.IsOpen = true;
     ReadHeader(rf);
-    rf.RecordSize = rf.Header.RecordSize;
-    rf.DataStart = rf.Header.DataStart;
     return true;
 }
 
-bool RecordFiles::CreateRecordFile(RecordFile& rf, std::string_view createName) {
-    rf.IsOpen = false;
+bool RecordFiles::CreateRecordFile(RecordFile& rf, std::string_view createName, uint16_t recordSize,
+                                   int32_t applicationBytes) {
+    rf.File.Handle = -1;
     int fd = -1;
     LastIOError = files_.CreateTemporaryAt(createName, 0666, fd);
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
-    rf.DataStart += 12;
-    rf.Header = {10, rf.RecordSize, rf.DataStart, 0};
     rf.LockCount = 0;
-    rf.IsOpen = true;
-    if (!WriteHeader(rf, rf.Header)) {
+    const RecordFileHeader header{10, recordSize, 12 + applicationBytes, 0};
+    if (!WriteHeader(rf, header)) {
         LastIOError = dos::LockViolation;
         return false;
     }
-    if (rf.DataStart > 12) {
-        std::vector<uint8_t> zeros(static_cast<std::size_t>(rf.DataStart - 12), 0);
+    if (applicationBytes > 0) {
+        std::vector<uint8_t> zeros(static_cast<std::size_t>(applicationBytes), 0);
         WriteAt(rf.File, zeros.data(), 12, static_cast<uint16_t>(zeros.size()));
     }
     return true;
 }
 
-void RecordFiles::CloseRecordFile(RecordFile& rf) {
-    if (!rf.IsOpen) return;
+uint16_t RecordFiles::CloseRecordFile(RecordFile& rf) {
+    if (!rf.IsOpen()) return 0;
     if (rf.LockCount > 0) {
         rf.LockCount = 1;
         UnlockRecordFile(rf);
     }
-    files_.Close(rf.File.Handle);
+    uint16_t code = files_.Close(rf.File.Handle);
     rf.File.Handle = -1;
-    rf.IsOpen = false;
+    return code;
 }
 
 int32_t RecordFiles::RecordCount(RecordFile& rf) {
     int64_t size = 0;
-    if (uint16_t code = rf.File.Open() ? files_.Size(rf.File.Handle, size) : dos::FileNotOpen; code != 0)
+    if (uint16_t code = rf.IsOpen() ? files_.Size(rf.File.Handle, size) : dos::FileNotOpen; code != 0)
         RunError(code, "RecordCount");
     // A record size of 0 makes the file unusable; its owner refuses it at open.
-    if (rf.RecordSize == 0) return 0;
-    int64_t n = (size - rf.DataStart) / rf.RecordSize;
+    if (rf.RecordSize() == 0) return 0;
+    int64_t n = (size - rf.DataStart()) / rf.RecordSize();
     if (n > INT32_MAX) n = INT32_MAX;
     if (n < INT32_MIN) n = INT32_MIN;
     return static_cast<int32_t>(n);
@@ -130,7 +129,7 @@ void RecordFiles::ReadRecord(RecordFile& rf, int32_t n, void* buffer) {
         ReportFailure(rf.File, ReportKind::Read, dos::ReadPastEnd);
         return;
     }
-    ReadAt(rf.File, buffer, RecordOffset(rf, n), rf.RecordSize);
+    ReadAt(rf.File, buffer, RecordOffset(rf, n), rf.RecordSize());
 }
 
 void RecordFiles::ReportFailure(BoundFile& file, ReportKind kind, uint16_t code) {
@@ -169,6 +168,7 @@ bool RecordFiles::WriteHeader(RecordFile& rf, const RecordFileHeader& header) {
     header.Encode(copy);
     if (!LockRecordFile(rf)) return false;
     WriteAt(rf.File, copy, 0, 12);
+    rf.Header = header;
     UnlockRecordFile(rf);
     return true;
 }
@@ -199,17 +199,14 @@ void RecordFiles::UnlockRecordFile(RecordFile& rf) {
 uint16_t RecordFiles::LockRegion(bool lock, int handle, int64_t offset, int64_t length) {
     if (!LockingEnabled) return 0;
     if (!Dos.AtLeast330()) reports_.ReportDosTooOld();
-    int tries = 0;
-    uint16_t code = 0;
-    do {
-        code = files_.LockRange(handle, lock, offset, length);
-        if (code != 0) {
-            reports_.ReportShareError(code);
-            waiter_.WaitTicks(kSharedFileRetry.pauseTicks);
-            ++tries;
-        }
-    } while (code != 0 && tries < kSharedFileRetry.lockCallTries);
-    return code;
+    for (int tries = 1;; ++tries) {
+        uint16_t code = files_.LockRange(handle, lock, offset, length);
+        if (code == 0) return 0;
+        // A lock service that cannot lock at all ends the program here.
+        reports_.ReportShareError(code);
+        waiter_.WaitTicks(kSharedFileRetry.pauseTicks);
+        if (tries == kSharedFileRetry.lockCallTries) return code;
+    }
 }
 
 }  // namespace qbx

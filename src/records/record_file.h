@@ -31,13 +31,16 @@ struct RecordFileHeader {
     void Encode(uint8_t* p) const;
 };
 
+// A record file: open while its handle is, its record size and data start those of the
+// header it was opened or made with.
 struct RecordFile {
     BoundFile File;
-    bool IsOpen = false;
     int16_t LockCount = 0;
-    uint16_t RecordSize = 0;
-    int32_t DataStart = 0;
     RecordFileHeader Header;
+
+    bool IsOpen() const { return File.Open(); }
+    uint16_t RecordSize() const { return Header.RecordSize; }
+    int32_t DataStart() const { return Header.DataStart; }
 };
 
 class RecordFiles {
@@ -56,13 +59,16 @@ public:
     void InitRecordFile(RecordFile& rf);
     bool OpenRecordFile(RecordFile& rf);
     // Makes a new record file under `createName`, exclusively and never through a
-    // link, while reports keep naming rf's file. True only when its header is written
-    // (on a multi-node system that takes the header lock).
-    bool CreateRecordFile(RecordFile& rf, std::string_view createName);
-    void CloseRecordFile(RecordFile& rf);
+    // link, while reports keep naming rf's file: records of `recordSize` bytes after
+    // the 12-byte header and `applicationBytes` zero bytes. True only when its header
+    // is written (on a multi-node system that takes the header lock).
+    bool CreateRecordFile(RecordFile& rf, std::string_view createName, uint16_t recordSize, int32_t applicationBytes);
+    // The file is closed whatever the close answers; its code matters only for a file
+    // that was written.
+    uint16_t CloseRecordFile(RecordFile& rf);
     int32_t RecordCount(RecordFile& rf);
     int64_t RecordOffset(const RecordFile& rf, int32_t n) const {
-        return (static_cast<int64_t>(n) - 1) * rf.RecordSize + rf.DataStart;
+        return (static_cast<int64_t>(n) - 1) * rf.RecordSize() + rf.DataStart();
     }
     // A record number below 1 is reported as a read past the end (100).
     void ReadRecord(RecordFile& rf, int32_t n, void* buffer);
@@ -84,11 +90,14 @@ public:
     bool LockRecordFile(RecordFile& rf);
     void UnlockRecordFile(RecordFile& rf);
     uint16_t LockRegion(bool lock, int handle, int64_t offset, int64_t length);
-    void RefreshFileSize(BoundFile& file);
 
     DosFiles& Files() { return files_; }
 
 private:
+    // Tries a read or write until it goes through or is given up, then reports it.
+    template <class Try>
+    void Transfer(BoundFile& file, ReportKind kind, Try tryOnce);
+
     DosFiles& files_;
     DosSystem& dos_;
     TickWaiter& waiter_;

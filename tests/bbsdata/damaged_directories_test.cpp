@@ -79,8 +79,8 @@ TEST_P(DamagedFileList, OpensOrIsRefusedOrReported) {
         case Outcome::Refused:
             EXPECT_TRUE(open.normal);
             EXPECT_FALSE(opened);
-            EXPECT_FALSE(bbs.directory.FileList.IsOpen);
-            EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen);
+            EXPECT_FALSE(bbs.directory.FileList.IsOpen());
+            EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen());
             break;
         case Outcome::Reported: {
             EXPECT_EQ(open.code, 2);
@@ -210,7 +210,7 @@ TEST_P(DamagedDescriptionFile, IsReadOrRefusedAndIsLeftAlone) {
         bbs.descriptions.ReleaseDescription(text);
     } else {
         EXPECT_EQ(bbs.directory.Problem().File, "C:\\DIRS\\GAMES.EDF");
-        EXPECT_FALSE(bbs.directory.FileList.IsOpen);
+        EXPECT_FALSE(bbs.directory.FileList.IsOpen());
     }
     EXPECT_TRUE(bbs.End().normal);
     EXPECT_EQ(fs::exists(bbs.Dirs("GAMES.EDF")), existed);

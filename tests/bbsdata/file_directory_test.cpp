@@ -57,9 +57,9 @@ TEST_F(FileDirectoryTest, AMissingDescriptionFileIsCreatedEmpty) {
     bbs.WriteDirectory("GAMES", Files({"DOOM.ZIP", "KEEN.ZIP"}), o);
     Start();
     ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
-    EXPECT_TRUE(bbs.directory.DescriptionFile.IsOpen);
-    EXPECT_EQ(bbs.directory.DescriptionFile.RecordSize, 256);
-    EXPECT_EQ(bbs.directory.DescriptionFile.DataStart, 140);
+    EXPECT_TRUE(bbs.directory.DescriptionFile.IsOpen());
+    EXPECT_EQ(bbs.directory.DescriptionFile.RecordSize(), 256);
+    EXPECT_EQ(bbs.directory.DescriptionFile.DataStart(), 140);
     EXPECT_EQ(bbs.directory.DescriptionFile.File.Name, "C:\\DIRS\\GAMES.EDF");
     EXPECT_EQ(bbs.descriptions.LoadDescription(1), nullptr);  // it holds no records
     bbs.directory.CloseFileDirectory();
@@ -100,7 +100,7 @@ TEST_F(FileDirectoryTest, AnExistingDescriptionFileIsNeverTruncated) {
         c.fault(fresh);
         // A description file that cannot be opened keeps the directory closed.
         ASSERT_EQ(fresh.directory.OpenFileDirectory("GAMES"), c.open);
-        EXPECT_EQ(fresh.directory.DescriptionFile.IsOpen, c.open);
+        EXPECT_EQ(fresh.directory.DescriptionFile.IsOpen(), c.open);
         if (c.open) {
             DescriptionText* text = fresh.descriptions.LoadDescription(1);
             EXPECT_NE(text, nullptr);
@@ -132,6 +132,9 @@ TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClose
         {"not on disk", [](DataLayer& b) {
              b.rig.sys.Fail(Sys::Fsync, EIO, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
          }},
+        {"not closed cleanly", [](DataLayer& b) {
+             b.rig.sys.Fail(Sys::Close, EIO, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
+         }},
         // On a multi-node system its header is written only under the header lock;
         // held elsewhere for good, the file is not made this run (the first lock on
         // the new file is its own hold).
@@ -158,7 +161,7 @@ TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClose
             EXPECT_EQ(fresh.directory.Problem().File, "C:\\DIRS\\GAMES.EDF");
             // A report names the file being made, not the name it is made under.
             for (const std::string& line : fresh.rig.Lines()) EXPECT_EQ(line.find("ED$"), std::string::npos) << line;
-            EXPECT_FALSE(fresh.directory.FileList.IsOpen);
+            EXPECT_FALSE(fresh.directory.FileList.IsOpen());
         } else {
             EXPECT_EQ(ending.code, c.exitCode);
         }
@@ -191,8 +194,8 @@ TEST_F(FileDirectoryTest, OpeningAnotherDirectoryClosesTheFirst) {
     closes = bbs.rig.sys.Calls(Sys::Close);
     EXPECT_FALSE(bbs.directory.OpenFileDirectory("NOSUCH"));
     EXPECT_EQ(bbs.rig.sys.Calls(Sys::Close) - closes, 2);
-    EXPECT_FALSE(bbs.directory.FileList.IsOpen);
-    EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen);
+    EXPECT_FALSE(bbs.directory.FileList.IsOpen());
+    EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen());
     bbs.directory.CloseFileDirectory();  // harmless when closed
     EXPECT_EQ(bbs.rig.sys.Calls(Sys::Close) - closes, 2);
     EXPECT_TRUE(bbs.End().normal);
@@ -204,8 +207,8 @@ TEST_F(FileDirectoryTest, TheEndOfTheRunClosesAnOpenDirectory) {
     ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
     int closes = bbs.rig.sys.Calls(Sys::Close);
     EXPECT_TRUE(bbs.End().normal);
-    EXPECT_FALSE(bbs.directory.FileList.IsOpen);
-    EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen);
+    EXPECT_FALSE(bbs.directory.FileList.IsOpen());
+    EXPECT_FALSE(bbs.directory.DescriptionFile.IsOpen());
     // The directory's two files and the area list.
     EXPECT_GE(bbs.rig.sys.Calls(Sys::Close) - closes, 3);
 }
@@ -238,7 +241,7 @@ TEST_F(FileDirectoryTest, TheCallersNameNamesTheFiles) {
             EXPECT_EQ(fresh.directory.DirectoryName, c.name);
             EXPECT_EQ(fresh.directory.FileListRecordCount(), 1);
         } else {
-            EXPECT_FALSE(fresh.directory.FileList.IsOpen);
+            EXPECT_FALSE(fresh.directory.FileList.IsOpen());
             // Nothing is created for a directory that did not open.
             if (std::string(c.onDisk) != c.name) {
                 EXPECT_FALSE(fs::exists(fresh.Dirs(std::string(c.name) + ".EDF")));

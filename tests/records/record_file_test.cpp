@@ -47,16 +47,16 @@ TEST_F(RecordFileTest, OpenReadsTheHeaderAndCountsWholeRecords) {
     bytes.push_back(0xEE);  // a partial record at the end is not counted
     dir.Write("F.SL2", bytes);
     RecordFile rf = Open("F.SL2");
-    EXPECT_TRUE(rf.IsOpen);
-    EXPECT_EQ(rf.RecordSize, 16);
-    EXPECT_EQ(rf.DataStart, 16);
+    EXPECT_TRUE(rf.IsOpen());
+    EXPECT_EQ(rf.RecordSize(), 16);
+    EXPECT_EQ(rf.DataStart(), 16);
     EXPECT_EQ(rig.records.RecordCount(rf), 3);
     uint8_t rec[16];
     rig.records.ReadRecord(rf, 2, rec);
     EXPECT_EQ(rec[0], 'B');
     EXPECT_EQ(rig.records.LastIOError, 0);
     rig.records.CloseRecordFile(rf);
-    EXPECT_FALSE(rf.IsOpen);
+    EXPECT_FALSE(rf.IsOpen());
 }
 
 TEST_F(RecordFileTest, OpenFailureLeavesTheDosCode) {
@@ -64,7 +64,7 @@ TEST_F(RecordFileTest, OpenFailureLeavesTheDosCode) {
     rig.records.InitRecordFile(rf);
     rf.File.Name = dir / "MISSING.SL2";
     EXPECT_FALSE(rig.records.OpenRecordFile(rf));
-    EXPECT_FALSE(rf.IsOpen);
+    EXPECT_FALSE(rf.IsOpen());
     EXPECT_EQ(rig.records.LastIOError, 2);
     rig.records.CloseRecordFile(rf);  // harmless, code kept
     EXPECT_EQ(rig.records.LastIOError, 2);
@@ -74,10 +74,9 @@ TEST_F(RecordFileTest, CreateWritesHeaderAndZeroedApplicationArea) {
     RecordFile rf;
     rig.records.InitRecordFile(rf);
     rf.File.Name = dir / "NEW.EDF";
-    rf.RecordSize = 256;
-    rf.DataStart = 128;
-    ASSERT_TRUE(rig.records.CreateRecordFile(rf, rf.File.Name));
-    EXPECT_EQ(rf.DataStart, 140);
+    ASSERT_TRUE(rig.records.CreateRecordFile(rf, rf.File.Name, 256, 128));
+    EXPECT_EQ(rf.RecordSize(), 256);
+    EXPECT_EQ(rf.DataStart(), 140);
     EXPECT_EQ(rig.records.RecordCount(rf), 0);
     rig.records.CloseRecordFile(rf);
     auto b = dir.Read("NEW.EDF");
@@ -211,9 +210,7 @@ TEST_F(RecordFileTest, SingleNodeSystemsNeverLockNorTestTheDosVersion) {
     RecordFile rf;
     rig.records.InitRecordFile(rf);
     rf.File.Name = dir / "N.EDF";
-    rf.RecordSize = 256;
-    rf.DataStart = 128;
-    ASSERT_TRUE(rig.records.CreateRecordFile(rf, rf.File.Name));
+    ASSERT_TRUE(rig.records.CreateRecordFile(rf, rf.File.Name, 256, 128));
     EXPECT_EQ(rig.sys.Calls(Sys::Lock), 1);  // only the new file's own hold, no header lock
     EXPECT_EQ(dir.Read("N.EDF").size(), 140u);
     EXPECT_TRUE(rig.Lines().empty());
@@ -232,9 +229,8 @@ TEST_F(RecordFileTest, MultiNodeSystemsNeedDos330) {
         RecordFile rf;
         r.records.InitRecordFile(rf);
         rf.File.Name = dir / "M.EDF";
-        rf.RecordSize = 256;
         std::filesystem::remove(dir / "M.EDF");
-        int code = ExitCodeOf([&] { r.records.CreateRecordFile(rf, rf.File.Name); });
+        int code = ExitCodeOf([&] { r.records.CreateRecordFile(rf, rf.File.Name, 256, 0); });
         if (c.ok) {
             EXPECT_EQ(code, -1);
             EXPECT_EQ(r.sys.Calls(Sys::Lock), 3);  // the new file's hold, then lock and unlock around the header
