@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bbsconfig/string_helpers.h"
+#include "bbsdata/tree_walk.h"
 #include "platform/dos_errors.h"
 #include "platform/text_file.h"
 
@@ -104,50 +105,23 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
 void AreaLists::RebuildIndex(AreaKind kind) {
     AreaList& list = ListOf(kind);
     console_.MessagePart("Please wait");
-    // Every link other than 0 is read, also one past the records counted at first,
-    // since another node may have appended some: a link that names no record of the
-    // list gives the read report and ends the run, so a damaged tree never becomes an
-    // index that later runs trust. A record met again (a cycle) is passed over, so the
-    // walk ends.
-    std::vector<bool> visited(static_cast<std::size_t>(std::max(records_.RecordCount(list.List), 0)) + 1, false);
-    auto seen = [&](int32_t r) {
-        auto at = static_cast<std::size_t>(r);
-        return r >= 1 && at < visited.size() && visited[at];
-    };
-
-    AreaRecord work;
-    int32_t held = 0;  // the record the work buffer holds
-    auto read = [&](int32_t r) {
-        records_.ReadRecord(list.List, r, work.Bytes.data());
-        held = r;
-        // It was read, so the list holds it now.
-        if (static_cast<std::size_t>(r) >= visited.size()) visited.resize(static_cast<std::size_t>(r) + 1, false);
-    };
+    // A link that names no record of the list gives the read report and ends the run,
+    // so a damaged tree never becomes an index that later runs trust.
     uint32_t counter = 0;
-    std::vector<int32_t> path;
-    int32_t current = records_.HeaderExtensionFirst(list.List.File);
-    for (;;) {
-        while (current != 0 && !seen(current)) {
-            read(current);
-            visited[static_cast<std::size_t>(current)] = true;
-            path.push_back(current);
-            current = work.Left();
-        }
-        if (path.empty()) break;
-        int32_t r = path.back();
-        path.pop_back();
-        if (held != r) read(r);
-        ++counter;
-        if (counter <= list.Count) {
-            AreaIndexEntry e;
-            e.RecordNumber = static_cast<uint16_t>(r & 0xFFFF);
-            e.Name = work.Name();
-            e.Attribute = work.Attribute();
-            e.Flags = work.Flags();
-            PutEntry(list, counter, e);
-        }
-        current = work.Right();
-    }
+    TreeVisitor visitor;
+    visitor.visit = [&](int32_t record, const uint8_t* bytes) {
+        if (++counter > list.Count) return;
+        AreaRecord area;
+        std::copy_n(bytes, AreaRecord::Size, area.Bytes.begin());
+        AreaIndexEntry e;
+        e.RecordNumber = static_cast<uint16_t>(record & 0xFFFF);
+        e.Name = area.Name();
+        e.Attribute = area.Attribute();
+        e.Flags = area.Flags();
+        PutEntry(list, counter, e);
+    };
+    const int32_t root = records_.HeaderExtensionFirst(list.List.File);
+    TreeWalk(records_).Walk(list.List, AreaRecord::Size, root, {}, visitor);
     if (counter < list.Count) {
         // The tree holds fewer areas than the header counts (a count gone wrong, a
         // cycle): the index ends with the last area stored, so no position shows what

@@ -117,11 +117,6 @@ void FileDirectory::CloseFileDirectory() {
 
 int32_t FileDirectory::FileListRoot() { return records_.HeaderExtensionFirst(FileList.File); }
 
-void FileDirectory::ReadFileEntries(int32_t first, int32_t count, uint8_t* buffer) {
-    records_.ReadAt(FileList.File, buffer, records_.RecordOffset(FileList, first),
-                    static_cast<uint16_t>(count * FileList.RecordSize()));
-}
-
 void FileDirectory::ReadFileEntry(int32_t record, FileEntry& buffer) {
     buffer.Bytes.fill(0);
     records_.ReadRecord(FileList, record, buffer.Bytes.data());

@@ -6,6 +6,7 @@
 
 #include "bbsdata/area_lists.h"
 #include "bbsdata/file_records.h"
+#include "bbsdata/tree_walk.h"
 #include "platform/counted_string.h"
 #include "platform/program_exit.h"
 #include "records/record_file.h"
@@ -37,9 +38,11 @@ public:
     // Read from the file on every call: 0 when the directory has no entries.
     int32_t FileListRoot();
     void ReadFileEntry(int32_t record, FileEntry& buffer);
-    // `count` records from `first` in one read, RecordSize bytes each; the caller keeps
-    // them within the file.
-    void ReadFileEntries(int32_t first, int32_t count, uint8_t* buffer);
+    // Walks the file tree from `root` in order, each entry at most once; a link that
+    // names no entry of the list gives the read report.
+    void WalkFileList(int32_t root, const TreeWalkOptions& options, const TreeVisitor& visitor) {
+        walk_.Walk(FileList, FileEntry::Size, root, options, visitor);
+    }
     int32_t FileListRecordCount() { return records_.RecordCount(FileList); }
     // Whether extended descriptions can be read for this directory.
     bool DescriptionsUsable() const;
@@ -61,6 +64,7 @@ private:
     RecordFiles& records_;
     AreaLists& areas_;
     DosFiles& files_;
+    TreeWalk walk_{records_};
     int32_t knownDescriptions_ = 0;
     DirectoryProblem problem_;
 };

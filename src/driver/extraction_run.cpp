@@ -71,76 +71,15 @@ void ExtractionRun::Visit() {
     KeyboardCheck();
 }
 
-void ExtractionRun::ReadAgain(int32_t record, int32_t known, FileEntry& into) {
-    const std::size_t size = directory_.FileList.RecordSize();
-    if (record < blockFirst_ || record >= blockFirst_ + blockCount_) {
-        int32_t first = record - (record - 1) % kBlockRecords;
-        int32_t last = std::max(record, std::min(first + kBlockRecords - 1, known));
-        block_.resize(static_cast<std::size_t>(kBlockRecords) * FileEntry::Size);
-        directory_.ReadFileEntries(first, last - first + 1, block_.data());
-        blockFirst_ = first;
-        blockCount_ = last - first + 1;
-    }
-    into.Bytes.fill(0);
-    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(record - blockFirst_) * size),
-                size, into.Bytes.begin());
-}
-
 void ExtractionRun::WalkDirectory(int32_t root) {
-    int32_t known = directory_.FileListRecordCount();
-    visited_.assign(static_cast<std::size_t>(std::max(known, 0)) / 64 + 1, 0);
-    auto seen = [&](int32_t r) {
-        auto i = static_cast<std::size_t>(r) / 64;
-        return i < visited_.size() && ((visited_[i] >> (r % 64)) & 1) != 0;
-    };
-    // A record is visited at most once, so a tree whose links loop still ends. A link
-    // past the end is read like any other: records another node appended are there to
-    // be read, and a list that is damaged or has shrunk gives the read report.
-    auto usable = [&](int32_t r) {
-        if (r < 1 || seen(r)) return false;
-        if (r > known) {
-            known = std::max(known, directory_.FileListRecordCount());
-            if (r <= known) visited_.resize(static_cast<std::size_t>(known) / 64 + 1, 0);
-        }
-        return true;
-    };
-    auto mark = [&](int32_t r) {
-        auto i = static_cast<std::size_t>(r) / 64;
-        if (i < visited_.size()) visited_[i] |= uint64_t{1} << (r % 64);
-    };
-
-    // The entries read on the way down wait in their depth's slot, so the walk reads a
-    // record once; only a tree deeper than the slots reads some of them twice.
-    if (slots_.empty()) slots_.resize(kSlots);
-    slotDepth_.assign(kSlots, 0);
-    blockFirst_ = blockCount_ = 0;
-    path_.clear();
-    int32_t current = root;
-    for (;;) {
-        while (usable(current)) {
-            mark(current);
-            const std::size_t depth = path_.size();
-            FileEntry& slot = slots_[depth % kSlots];
-            directory_.ReadFileEntry(current, slot);
-            slotDepth_[depth % kSlots] = depth + 1;
-            path_.push_back(current);
-            current = slot.Left();
-            if (current != 0) screens_.ShowStatus("Seeking head of file list");
-        }
-        if (path_.empty()) break;
-        int32_t r = path_.back();
-        path_.pop_back();
-        const std::size_t depth = path_.size();
-        FileEntry& slot = slots_[depth % kSlots];
-        if (slotDepth_[depth % kSlots] != depth + 1) {
-            ReadAgain(r, known, slot);
-            slotDepth_[depth % kSlots] = depth + 1;
-        }
-        entry_ = slot;
+    TreeVisitor visitor;
+    visitor.seekingLeft = [this] { screens_.ShowStatus("Seeking head of file list"); };
+    visitor.visit = [this](int32_t, const uint8_t* bytes) {
+        std::copy_n(bytes, FileEntry::Size, entry_.Bytes.begin());
         state_.EntryBuffer = entry_.Bytes;
         Visit();
-        current = entry_.Right();
-    }
+    };
+    directory_.WalkFileList(root, kWalk, visitor);
 }
 
 void ExtractionRun::QuitDialog() {

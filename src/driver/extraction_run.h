@@ -3,11 +3,11 @@
 // buffer, the header, the in-order walk of the file tree, the trailer, and the quit
 // dialog that a key pressed during the walk opens.
 #include <cstdint>
-#include <vector>
 
 #include "bbsconfig/bbs_config.h"
 #include "bbsdata/area_lists.h"
 #include "bbsdata/file_directory.h"
+#include "bbsdata/tree_walk.h"
 #include "driver/driver_state.h"
 #include "driver/files_bbs_writer.h"
 #include "driver/progress_screens.h"
@@ -33,7 +33,8 @@ public:
     void ReleaseOutputBuffer();
     void WriteListHeader();
     // Writes the subtree rooted at that record in order. Every record is visited at
-    // most once, and the walk needs no deeper stack for a degenerate tree.
+    // most once, and the walk needs no deeper stack for a degenerate tree; a link
+    // that names no entry of the list gives the read report.
     void WalkDirectory(int32_t record);
     void WriteTrailer();
     // Writes out the buffer, closes the file and puts it in place; the code of a
@@ -47,9 +48,6 @@ public:
 
 private:
     void KeyboardCheck();
-    // An entry of the path read again: records of a path deeper than the slots lie
-    // together in a degenerate tree, so they come from a block read in one go.
-    void ReadAgain(int32_t record, int32_t known, FileEntry& into);
     void Visit();
 
     DriverState& state_;
@@ -61,16 +59,12 @@ private:
     HeapInfo& heap_;
     Console& console_;
     Keyboard& keys_;
-    static constexpr std::size_t kSlots = 1024;
-    static constexpr int32_t kBlockRecords = 64;
+    // The entries read on the way down wait in their depth's slot, so the walk reads
+    // an entry once; only a tree deeper than the slots reads some again, and those of
+    // a degenerate tree lie together, so they come 64 in one read.
+    static constexpr TreeWalkOptions kWalk{1024, 64};
 
     FileEntry entry_;
-    std::vector<int32_t> path_;
-    std::vector<FileEntry> slots_;          // the entry read at each depth of the path
-    std::vector<std::size_t> slotDepth_;    // depth + 1 of the entry a slot holds, 0: none
-    std::vector<uint8_t> block_;            // records read together for a deep path
-    int32_t blockFirst_ = 0, blockCount_ = 0;
-    std::vector<uint64_t> visited_;  // one bit per record of the file list
 };
 
 }  // namespace qbx
