@@ -80,6 +80,8 @@ uint16_t FileDirectory::MakeDescriptionFile(const std::string& temporary, const 
     if (uint16_t closed = records_.CloseRecordFile(DescriptionFile); code == 0) code = closed;
     if (code != 0) return code;
     code = files_.Rename(temporary, name, true);
+    // Once it has its name, the temporary name is free for another run's file.
+    if (code == 0) leftover.ours = false;
     // Another node's file has taken the name meanwhile: it is the one used.
     return code == dos::AccessDenied ? 0 : code;
 }
