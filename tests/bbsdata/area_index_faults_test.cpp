@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
+#include "support/data_layer_fixture.h"
 
 namespace qbx::test {
 namespace {

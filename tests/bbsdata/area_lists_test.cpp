@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
+#include "support/data_layer_fixture.h"
 #include "platform/little_endian.h"
 
 namespace qbx::test {
@@ -80,7 +80,7 @@ TEST(AreaIndexFile, AMissingListLeavesTheKindClosedAndItsCountAsItWas) {
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
     fs::remove(bbs.Data("FILEDIR.SL2"));
     EXPECT_FALSE(bbs.areas.LoadAreaList(FileAreas, ""));
-    EXPECT_EQ(bbs.rig.records.LastIOError, 2);
+    EXPECT_EQ(bbs.records.LastIOError, 2);
     EXPECT_EQ(bbs.areas.FileAreaCount, 5);
     EXPECT_EQ(bbs.areas.Count(FileAreas), 0);
     EXPECT_EQ(bbs.areas.FindArea("CAD", FileAreas), nullptr);

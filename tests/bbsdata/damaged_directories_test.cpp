@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
+#include "support/data_layer_fixture.h"
 #include "platform/little_endian.h"
 
 namespace qbx::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
+#include "support/data_layer_fixture.h"
 #include "platform/little_endian.h"
 #include "support/descriptor_path.h"
 
@@ -136,7 +136,7 @@ TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClose
         // held elsewhere for good, the file is not made this run (the first lock on
         // the new file is its own hold).
         {"header lock held", [](DataLayer& b) {
-             b.rig.records.LockingEnabled = true;
+             b.records.LockingEnabled = true;
              b.rig.sys.Fail(Sys::Lock, EAGAIN, 2, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
          }},
     };
