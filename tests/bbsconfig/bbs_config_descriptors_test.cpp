@@ -5,8 +5,9 @@
 
 #include "bbsconfig/bbs_config.h"
 #include "platform/dos_clock.h"
+#include "support/in_directory.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
@@ -47,7 +48,7 @@ struct ConfigOnRig {
 // for the rest of the run; the program object's end must still give them back, or
 // every run of the program in one process loses two descriptors.
 TEST(BbsConfigDescriptors, NoDescriptorOutlivesTheConfiguration) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.Write("HOME/CONFIG.SL2", FuzzedConfig());
     dir.Write("HOME/NODES.SL2", std::vector<uint8_t>(256, 0x11));
     test::InDirectory cd(dir.Path());
@@ -67,7 +68,7 @@ TEST(BbsConfigDescriptors, NoDescriptorOutlivesTheConfiguration) {
 // table, then a second load of the node and chat tables. Opening a table again must
 // give back the descriptor it had; each load replaced it and lost the old one.
 TEST(BbsConfigDescriptors, LoadingAgainGivesBackTheDescriptorsItHad) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.Write("HOME/CONFIG.SL2", FuzzedConfig());
     dir.Write("HOME/NODES.SL2", std::vector<uint8_t>(256, 0x11));
     test::InDirectory cd(dir.Path());

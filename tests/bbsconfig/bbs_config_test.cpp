@@ -2,8 +2,9 @@
 
 #include "bbsconfig/bbs_config.h"
 #include "platform/dos_clock.h"
+#include "support/in_directory.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
@@ -32,7 +33,7 @@ protected:
         }
         return -1;
     }
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig rig;
     FakeTimeSource time;
     DosClock clock{time};
@@ -148,7 +149,7 @@ TEST_F(BbsConfigTest, NodesFallBackToTheBbsDirectoryAndANodeBeyondTheTableIsRepo
     dir.Write("NODES.SL2", std::vector<uint8_t>(256, 0));
     rig.env.variables["SLBBS"] = dir.Path();
     EXPECT_EQ(ExitCodeOf([&] { config.LoadBbsConfig(3); }), 2);
-    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + dir.Path() + "\\NODES.SL2");
+    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + dir.Path().string() + "\\NODES.SL2");
 
     config.InitBbsConfig();
     std::remove((dir / "NODES.SL2").c_str());
@@ -186,7 +187,7 @@ TEST_F(BbsConfigTest, AConfigurationANodeHoldsIsReadOnceItIsFreeOrReported) {
             EXPECT_EQ(cfg.Main.ConfigVersion(), 200);
             EXPECT_TRUE(r.Lines().empty());
         } else {
-            EXPECT_EQ(r.Lines().back(), c.line + dir.Path() + "\\CONFIG.SL2");
+            EXPECT_EQ(r.Lines().back(), c.line + dir.Path().string() + "\\CONFIG.SL2");
         }
         cfg.CloseBbsFiles();
     }

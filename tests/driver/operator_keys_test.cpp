@@ -12,9 +12,9 @@
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "support/in_directory.h"
 #include "support/rig.h"
 #include "support/start_entry.h"
-#include "support/temp_dir.h"
 #include "testkit/testkit.h"
 
 namespace qbx::test {

@@ -10,8 +10,8 @@
 
 #include "driver/program.h"
 #include "platform/keyboard.h"
+#include "support/in_directory.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
 #include "testkit/testkit.h"
 
 namespace qbx::test {

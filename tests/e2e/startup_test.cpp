@@ -5,7 +5,7 @@
 #include "bbsconfig/main_config.h"
 #include "support/run_program.h"
 #include "support/start_entry.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
@@ -56,7 +56,7 @@ protected:
     test::RunResult Run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
         return test::RunProgram(program, args, dir / "bbs", env);
     }
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     std::string program;
 };
 
@@ -78,7 +78,7 @@ TEST_F(StartUpTest, WithoutAConfigurationEveryParameterEndsTheSameWay) {
         EXPECT_EQ(r.OutLines(), Join(kStartLines, {"I/O Error Code = 2"})) << p;
         EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
                                     "Could not open CONFIG File!",
-                                    "CONFIG.SL2 is not in the current directory (" + (dir / "bbs") +
+                                    "CONFIG.SL2 is not in the current directory (" + (dir / "bbs").string() +
                                         "), and SLBBS is not set: set it to the BBS's home directory."}))
             << p;
     }
@@ -92,11 +92,11 @@ TEST_F(StartUpTest, AConfigurationThatCannotBeReachedSaysWhereItLookedAndWhatToS
     } cases[] = {
         {{{"SLBBS", dir / "elsewhere"}},
          {"Could not open CONFIG File!",
-          "CONFIG.SL2 is not in the current directory (" + dir.Path() + ") nor in SLBBS (" + (dir / "elsewhere") +
-              ", " + (dir / "elsewhere/CONFIG.SL2") + ")."}},
+          "CONFIG.SL2 is not in the current directory (" + dir.Path().string() + ") nor in SLBBS (" +
+              (dir / "elsewhere").string() + ", " + (dir / "elsewhere/CONFIG.SL2").string() + ")."}},
         {{{"SLBBS", "C:\\SL"}},
          {"Could not open CONFIG File!",
-          "CONFIG.SL2 is not in the current directory (" + dir.Path() +
+          "CONFIG.SL2 is not in the current directory (" + dir.Path().string() +
               ") nor in SLBBS (C:\\SL: drive C: is not mapped; set QUILLBOX_DRIVE_C to the host directory of C:)."}},
     };
     for (const Case& c : cases) {

@@ -23,8 +23,8 @@
 #include "platform/memory.h"
 #include "platform/program_exit.h"
 #include "platform/time_source.h"
+#include "support/in_directory.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
 #include "testkit/testkit.h"
 
 namespace qbx::test {
