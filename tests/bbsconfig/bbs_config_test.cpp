@@ -3,11 +3,14 @@
 #include "bbsconfig/bbs_config.h"
 #include "platform/dos_clock.h"
 #include "support/in_directory.h"
+#include "support/program_end.h"
 #include "support/rig.h"
 #include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
+
+using test::ExitCodeOf;
 
 std::vector<uint8_t> ConfigBytes(int16_t nodeCount, int16_t nodeNumber, int16_t version, const std::string& dataDir,
                                  uint8_t waitMethod = 1) {
@@ -25,14 +28,6 @@ std::vector<uint8_t> ConfigBytes(int16_t nodeCount, int16_t nodeNumber, int16_t 
 class BbsConfigTest : public ::testing::Test {
 protected:
     BbsConfigTest() { config.InitBbsConfig(); }
-    int ExitCodeOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const ProgramExit& e) {
-            return e.code;
-        }
-        return -1;
-    }
     testkit::TempDir dir;
     test::Rig rig;
     FakeTimeSource time;

@@ -11,6 +11,7 @@
 #include "driver/program.h"
 #include "platform/keyboard.h"
 #include "support/in_directory.h"
+#include "support/program_lines.h"
 #include "support/rig.h"
 #include "testkit/testkit.h"
 
@@ -18,24 +19,6 @@ namespace qbx::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::string> kUsage = {
-    "Quillbox Parameters : ",
-    "No parameter  User inputs SL Directories to process.",
-    "",
-    "/CA  Quick Command file generator. Used for processing all SL Dirs.",
-    "      If you want to process almost all of you file areas run this parameter.",
-    "      Then open up QUILLBOX.CF and take out ALL THREE LINES of the directories",
-    "      you don't want processed.",
-    "/CM  Create the command file manually incuding only the directories you want",
-    "     to process.",
-    "/D   Process the directories listed in the command file automaticlly.",
-};
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // A BBS of three file areas (and QUILLBOX_EMS_PAGES=0, so the index lies in
 // TEMPF.$$$ while the program runs), run in-process with an unknown parameter.
@@ -108,9 +91,7 @@ TEST_F(StartUpAreaList, ACurrentIndexIsLoadedAndLeftAsItIs) {
     uint32_t indexTime = testkit::FileDosTime(Index());
     int& indexOpens = CountOpens("FILEDIR.SQX");
     EXPECT_EQ(Run("/X"), 0);
-    EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                             "Logging Date to Quillbox's log file."},
-                            kUsage));
+    EXPECT_EQ(Lines(), Join(kStartLines, kUsage));
     EXPECT_EQ(indexOpens, 1);
     EXPECT_EQ(testkit::ReadFileBytes(Index()), before);
     EXPECT_EQ(testkit::FileDosTime(Index()), indexTime);
@@ -132,9 +113,7 @@ TEST_F(StartUpAreaList, AListThatCannotBeUsedIsPassedOver) {
         fs::remove(Index());
         testkit::PatchFileBytes(List(), 0, c.header);
         EXPECT_EQ(Run("/X"), 0);
-        EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                                 "Logging Date to Quillbox's log file."},
-                                kUsage));
+        EXPECT_EQ(Lines(), Join(kStartLines, kUsage));
         EXPECT_FALSE(fs::exists(Index()));
         // A mode cannot run without it, and says which file it is.
         err.text.clear();
@@ -149,10 +128,7 @@ TEST_F(StartUpAreaList, AListThatCannotBeUsedIsPassedOver) {
 TEST_F(StartUpAreaList, AMissingListLeavesItsErrorForTheEnd) {
     fs::remove(List());
     EXPECT_EQ(Run("/X"), 0);
-    EXPECT_EQ(Lines(), Join(Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                                  "Logging Date to Quillbox's log file."},
-                                 kUsage),
-                            {"I/O Error Code = 2"}));
+    EXPECT_EQ(Lines(), Join(Join(kStartLines, kUsage), {"I/O Error Code = 2"}));
 }
 
 TEST_F(StartUpAreaList, AListTooShortForItsHeaderEndsTheRunWithTheReadReport) {

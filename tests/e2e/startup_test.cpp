@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "bbsconfig/main_config.h"
+#include "support/program_lines.h"
 #include "support/run_program.h"
 #include "support/start_entry.h"
 #include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
+
+using test::Join;
+using test::kStartLines;
+using test::kUsage;
 
 std::vector<uint8_t> Config(const std::string& dataDir, int16_t version = 200, std::size_t size = 6858) {
     MainConfig m;
@@ -28,26 +33,6 @@ std::vector<uint8_t> EmptyAreaList() {
     b[2] = 160;
     b[4] = 24;
     return b;
-}
-
-const std::vector<std::string> kStartLines = {"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                                              "Logging Date to Quillbox's log file."};
-const std::vector<std::string> kUsage = {
-    "Quillbox Parameters : ",
-    "No parameter  User inputs SL Directories to process.",
-    "",
-    "/CA  Quick Command file generator. Used for processing all SL Dirs.",
-    "      If you want to process almost all of you file areas run this parameter.",
-    "      Then open up QUILLBOX.CF and take out ALL THREE LINES of the directories",
-    "      you don't want processed.",
-    "/CM  Create the command file manually incuding only the directories you want",
-    "     to process.",
-    "/D   Process the directories listed in the command file automaticlly.",
-};
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 class StartUpTest : public ::testing::Test {

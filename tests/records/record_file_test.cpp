@@ -5,11 +5,14 @@
 
 #include "platform/dos_errors.h"
 #include "platform/little_endian.h"
+#include "support/program_end.h"
 #include "support/rig.h"
 #include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
+
+using test::ExitCodeOf;
 
 // A record file of `records` records of 16 bytes after a 12 + 4 byte header.
 std::vector<uint8_t> SmallRecordFile(int records) {
@@ -29,14 +32,6 @@ protected:
         rf.File.Name = dir / name;
         EXPECT_TRUE(rig.records.OpenRecordFile(rf));
         return rf;
-    }
-    int ExitCodeOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const ProgramExit& e) {
-            return e.code;
-        }
-        return -1;
     }
     testkit::TempDir dir;
     test::Rig rig;

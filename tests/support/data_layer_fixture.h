@@ -11,7 +11,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +23,7 @@
 #include "platform/program_exit.h"
 #include "platform/time_source.h"
 #include "support/in_directory.h"
+#include "support/program_end.h"
 #include "support/rig.h"
 #include "testkit/testkit.h"
 
@@ -32,24 +32,6 @@ namespace qbx::test {
 namespace fs = std::filesystem;
 
 inline constexpr const char* kDirsPath = "C:\\DIRS\\";
-
-// How a call ended: normally, by Halt (with its code) or by a run-time error.
-struct Ending {
-    bool normal = true;
-    int code = 0;
-    int runtimeError = 0;
-};
-
-inline Ending EndingOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ProgramExit& e) {
-        return {false, e.code, 0};
-    } catch (const RuntimeError& e) {
-        return {false, e.number, e.number};
-    }
-    return {};
-}
 
 // What the data layer stands on in a test, built before it: the BBS's directory (the
 // current one meanwhile), the platform services, a clock that stands still, the

@@ -4,7 +4,6 @@
 // injected EINTR is ridden out like a real one), a fake environment, the console
 // writing to a string, and a waiter that records its waits instead of waiting; and
 // the record files on them.
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "platform/video_memory.h"
 #include "records/io_error_reports.h"
 #include "records/record_file.h"
+#include "support/program_lines.h"
 
 namespace qbx::test {
 
@@ -29,14 +29,6 @@ public:
     void WaitTicks(int16_t n) override { waits.push_back(n); }
     std::vector<int16_t> waits;
 };
-
-inline std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
 
 // The platform services alone, for a rig that builds the record files with the rest
 // of the data layer.
