@@ -15,8 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "support/data_layer_fixture.h"
 #include "platform/little_endian.h"
+#include "support/data_layer_fixture.h"
 
 namespace qbx::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/data_layer_fixture.h"
 #include "platform/little_endian.h"
+#include "support/data_layer_fixture.h"
 
 namespace qbx::test {
 namespace {
