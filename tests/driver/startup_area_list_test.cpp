@@ -8,12 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.h"
-#include "platform/keyboard.h"
-#include "support/in_directory.h"
-#include "support/program_lines.h"
-#include "support/rig.h"
-#include "testkit/testkit.h"
+#include "support/program_on_bbs.h"
 
 namespace qbx::test {
 namespace {
@@ -22,9 +17,11 @@ namespace fs = std::filesystem;
 
 // A BBS of three file areas (and QUILLBOX_EMS_PAGES=0, so the index lies in
 // TEMPF.$$$ while the program runs), run in-process with an unknown parameter.
-class StartUpAreaList : public testing::Test {
+class StartUpAreaList : public testing::Test, public ProgramOnBbs {
 protected:
-    StartUpAreaList() {
+    using ProgramOnBbs::Run;
+    StartUpAreaList() : ProgramOnBbs(Plan()) { env.variables["QUILLBOX_EMS_PAGES"] = "0"; }
+    static testkit::DemoBbsSpec Plan() {
         testkit::DemoBbsSpec plan;
         for (const char* name : {"ANIME", "GAMES", "UTILS"}) {
             testkit::DemoArea a;
@@ -32,20 +29,8 @@ protected:
             a.title = std::string("All about ") + name;
             plan.areas.push_back(a);
         }
-        bbs = testkit::WriteDemoBbs(root.Path(), plan);
-        fs::create_directories(root / "bin");
-        env.variables[bbs.driveVariable] = root.Path().string();
-        env.variables["QUILLBOX_EMS_PAGES"] = "0";
-        env.programDirectory = (root / "bin").string() + "/";
+        return plan;
     }
-    int Run(const std::string& parameter) {
-        InDirectory cd(bbs.home.string());
-        env.arguments = {parameter};
-        Host host{sys, env, time, dos, upper, heap, keys, out, err};
-        Program program(host);
-        return program.Run();
-    }
-    std::vector<std::string> Lines() const { return SplitLines(out.text); }
     fs::path List() const { return bbs.dataDir / "FILEDIR.SL2"; }
     fs::path Index() const { return bbs.dataDir / "FILEDIR.SQX"; }
     // Counts the opens of paths holding `part`, from now on.
@@ -57,17 +42,6 @@ protected:
         return opens;
     }
 
-    testkit::TempDir root;
-    testkit::DemoBbs bbs;
-    PosixSysCalls posix;
-    FaultSysCalls sys{posix};
-    FakeEnvironment env;
-    FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 7, 8, 9)};
-    FakeDosSystem dos;
-    HostUpperMemory upper;
-    HeapInfo heap;
-    NoKeyboard keys;
-    StringOutput out, err;
     int opens = 0;
 };
 
