@@ -108,21 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         ModuleRig rig(h.dir.Path().string(), (options & 0x10) != 0 ? 0 : 64);
         if ((options & 0x08) != 0) rig.heap.SetLargestFreeBlock(4096 + 20);
         rig.StartUp();
-        AreaLists areas(rig.records, rig.blocks, rig.config, rig.files, rig.console, rig.heap, rig.exits);
         rig.RunToEnd([&] {
             if (!rig.config.LoadBbsConfig(config_flags::Config)) return;
-            if (!areas.LoadAreaList(kind, ordered ? CountedString("C:\\ORDER.TXT") : CountedString())) return;
-            Probe(areas, kind, names);
+            if (!rig.areas.LoadAreaList(kind, ordered ? CountedString("C:\\ORDER.TXT") : CountedString())) return;
+            Probe(rig.areas, kind, names);
             if (kind == FileAreas) {
                 for (const CountedString& name : names) {
                     uint8_t attribute = name.Empty() ? 0 : static_cast<uint8_t>(name[0]);
-                    areas.RefreshIndexEntry(name, attribute, static_cast<uint32_t>(name.Length()) * 0x01010101u);
-                    areas.AreaAt(1, kind);
+                    rig.areas.RefreshIndexEntry(name, attribute, static_cast<uint32_t>(name.Length()) * 0x01010101u);
+                    rig.areas.AreaAt(1, kind);
                 }
             }
-            areas.CloseAreaList(kind);
-            if (!areas.LoadAreaList(kind, CountedString())) return;
-            Probe(areas, kind, names);
+            rig.areas.CloseAreaList(kind);
+            if (!rig.areas.LoadAreaList(kind, CountedString())) return;
+            Probe(rig.areas, kind, names);
         });
     }
     descriptors.Verify();

@@ -15,41 +15,24 @@
 #include "support/descriptor_check.h"
 #include "support/fuzz_bbs.h"
 #include "support/fuzz_input.h"
-#include "support/program_run.h"
-#include "support/work_dir.h"
 #include "testkit/file_bytes.h"
 
 namespace {
 
 using namespace qbx::fuzz;
 
-struct Harness {
-    WorkDir dir{"extraction"};
-    TreeImage bbs;
-    ProgramRunner runner{dir.Path().string()};
-
-    Harness() {
-        WriteFuzzBbs(dir.Path(), true);
-        std::filesystem::remove(dir / ExtractedList);
-        std::filesystem::remove(dir / ExtractedDescriptions);
-        bbs = TreeImage::Take(dir.Path());
-        std::filesystem::current_path(dir / HomeDir);
-    }
-};
-
-Harness& TheHarness() {
-    static Harness h;
+FuzzBbsRun& TheHarness() {
+    static FuzzBbsRun h("extraction", true);
     return h;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    Harness& h = TheHarness();
+    FuzzBbsRun& h = TheHarness();
     DescriptorCheck descriptors;
     FuzzInput in(data, size, 3);
-    h.dir.ClearFiles();
-    h.bbs.Lay(h.dir.Path());
+    h.Reset();
     h.dir.Write(ExtractedList, in.PartOrEmpty(0));
     if (auto edf = in.Part(1)) h.dir.Write(ExtractedDescriptions, *edf);
     bool noEms = (in.Byte(2, 0) & 1) != 0;

@@ -4,9 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
+
+#include "testkit/file_bytes.h"
 
 namespace qbx::testkit {
 
@@ -33,6 +37,30 @@ TempDir::~TempDir() {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e2);
     }
     fs::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::Mkdir(const std::string& name) const {
+    std::filesystem::create_directories(path_ / name);
+    return path_ / name;
+}
+
+void TempDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::filesystem::create_directories((path_ / name).parent_path());
+    WriteFileBytes(path_ / name, bytes);
+}
+
+void TempDir::WriteText(const std::string& name, std::string_view text) const {
+    Write(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> TempDir::Read(const std::string& name) const {
+    std::ifstream f(path_ / name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string TempDir::ReadText(const std::string& name) const {
+    std::vector<uint8_t> bytes = Read(name);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace qbx::testkit

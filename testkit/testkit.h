@@ -2,7 +2,7 @@
 // The test kit: writers of every BBS file the program reads, for unit tests, the
 // end-to-end tests, the demo and the benchmarks. Everything is in qbx::testkit.
 //
-//   temp_dir.h               TempDir: a fresh directory, removed at the end
+//   temp_dir.h               TempDir: a fresh directory and its files, removed at the end
 //   file_bytes.h             whole-file reads and writes, patches, DOS time stamps,
 //                            PatternByte (the filler of bytes nothing interprets)
 //   config_writer.h          CONFIG.SL2 (ConfigSpec) and NODES.SL2

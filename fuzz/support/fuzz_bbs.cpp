@@ -1,5 +1,7 @@
 #include "support/fuzz_bbs.h"
 
+#include <filesystem>
+
 #include "testkit/command_file_writer.h"
 
 namespace qbx::fuzz {
@@ -19,6 +21,16 @@ testkit::DemoBbs WriteFuzzBbs(const std::filesystem::path& root, bool oneEntry) 
             if (e.areaName == ExtractedArea) testkit::WriteCommandFile(bbs.home / "QBX.CF", {e});
     }
     return bbs;
+}
+
+FuzzBbsRun::FuzzBbsRun(const std::string& harness, bool oneEntry) : dir(harness) {
+    WriteFuzzBbs(dir.Path(), oneEntry);
+    if (oneEntry) {
+        std::filesystem::remove(dir / ExtractedList);
+        std::filesystem::remove(dir / ExtractedDescriptions);
+    }
+    bbs = TreeImage::Take(dir.Path());
+    std::filesystem::current_path(dir / HomeDir);
 }
 
 }  // namespace qbx::fuzz

@@ -1,29 +1,24 @@
 #pragma once
-// The platform services and lower modules that a module-level harness builds on, as
-// the program object builds them: file calls confined to the harness's tree, a fake
-// environment (drive C: is that tree), the console into a string, a waiter that only
-// counts, and the record files, configuration, EMS and block store above them.
+// The platform services that a module-level harness builds on, and the program's data
+// layer on them as the program object builds it: file calls confined to the
+// harness's tree, a fake environment (drive C: is that tree), the console into a
+// string, a waiter that only counts.
 #include <string>
 
-#include "bbsconfig/bbs_config.h"
 #include "bbsconfig/multitasker.h"
+#include "bbsdata/data_layer.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/dos_system.h"
 #include "platform/environment.h"
-#include "platform/expanded_memory.h"
 #include "platform/memory.h"
 #include "platform/output_stream.h"
 #include "platform/program_exit.h"
 #include "platform/tick_waiter.h"
 #include "platform/time_source.h"
 #include "platform/video_memory.h"
-#include "memory/block_store.h"
-#include "memory/ems_store.h"
-#include "records/io_error_reports.h"
-#include "records/record_file.h"
 #include "support/confined_syscalls.h"
 #include "support/program_run.h"
 
@@ -36,25 +31,52 @@ public:
     long long ticks = 0;
 };
 
-struct ModuleRig {
-    // `root` stands for drive C:; `emsPages` sizes the expanded memory (0: none).
-    ModuleRig(const std::string& root, uint16_t emsPages)
-        : sys(root), env(MakeEnvironment(root)), expanded(emsPages) {}
+// What the data layer stands on, built before it.
+struct ModuleGround {
+    ModuleGround(const std::string& root, uint16_t emsPages) : sys(root), env(MakeEnvironment(root, emsPages)) {}
 
-    static FakeEnvironment MakeEnvironment(const std::string& root) {
+    static FakeEnvironment MakeEnvironment(const std::string& root, uint16_t emsPages) {
         FakeEnvironment e;
         e.variables["QUILLBOX_DRIVE_C"] = root;
+        e.variables["QUILLBOX_EMS_PAGES"] = std::to_string(emsPages);
         e.programDirectory = root + "/";
         return e;
     }
+    DataServices Services() {
+        return {.files = files,
+                .dos = dos,
+                .waiter = waiter,
+                .multitasker = multitasker,
+                .env = env,
+                .console = console,
+                .heap = heap,
+                .exits = exits};
+    }
+
+    ConfinedSysCalls sys;
+    FakeEnvironment env;
+    DosPaths paths{sys, env};
+    DosFiles files{sys, paths};
+    FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 10, 30, 0)};
+    DosClock clock{time};
+    VideoMemory video;
+    StringOutput out;
+    Console console{video, out, true};
+    CountingWaiter waiter;
+    FakeDosSystem dos;
+    Multitasker multitasker{dos, clock};
+    HeapInfo heap;
+    ExitStack exits;
+};
+
+struct ModuleRig : ModuleGround, DataLayer {
+    // `root` stands for drive C:; `emsPages` sizes the expanded memory (0: none).
+    ModuleRig(const std::string& root, uint16_t emsPages) : ModuleGround(root, emsPages), DataLayer(Services()) {}
 
     // The start-up steps of these modules, in the program's order.
     void StartUp() {
         multitasker.DetectMultitasker();
-        config.InitBbsConfig();
-        records.StartUp(exits);
-        ems.EmsDetect(exits);
-        blocks.StartUp(exits);
+        DataLayer::StartUp();
     }
 
     // Runs `body`; an orderly end of the program is a normal outcome. The exit actions
@@ -79,27 +101,6 @@ struct ModuleRig {
         ShowWhenAsked(code, out.text);
         return code;
     }
-
-    ConfinedSysCalls sys;
-    FakeEnvironment env;
-    DosPaths paths{sys, env};
-    DosFiles files{sys, paths};
-    FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 10, 30, 0)};
-    DosClock clock{time};
-    VideoMemory video;
-    StringOutput out;
-    Console console{video, out, true};
-    CountingWaiter waiter;
-    FakeDosSystem dos;
-    Multitasker multitasker{dos, clock};
-    IoErrorReports reports{console, waiter};
-    RecordFiles records{files, dos, waiter, reports};
-    BbsConfig config{files, records, multitasker, env, console};
-    ExpandedMemoryPool expanded;
-    EmsStore ems{expanded};
-    HeapInfo heap;
-    BlockStore blocks{ems, files, heap};
-    ExitStack exits;
 };
 
 }  // namespace qbx::fuzz

@@ -2,7 +2,9 @@
 // /D: every entry of QBX.CF becomes a FILES.BBS, with the progress screen showing
 // which directory of how many is being done. Nothing is asked.
 #include "bbsdata/area_lists.h"
+#include "bbsdata/data_layer.h"
 #include "bbsdata/file_directory.h"
+#include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
 #include "driver/progress_screens.h"
@@ -19,12 +21,11 @@ namespace qbx {
 
 class AutomaticMode {
 public:
-    AutomaticMode(DriverState& state, AreaLists& areas, FileDirectory& directory, ExtractionRun& run,
-                  ProgressScreens& screens, PopUpStack& popups, FileUtilities& files, RunLog& log, DosClock& clock,
-                  DosFiles& dos, Console& console, TickWaiter& waiter, RunProblems& problems)
-        : state_(state), areas_(areas), directory_(directory), run_(run), screens_(screens), popups_(popups),
-          files_(files), log_(log), clock_(clock), dos_(dos), console_(console), waiter_(waiter),
-          problems_(problems) {}
+    AutomaticMode(const DriverContext& context, DataLayer& data, ExtractionRun& run, DosFiles& dos, TickWaiter& waiter)
+        : state_(context.state), areas_(data.areas), directory_(data.directory), run_(run),
+          screens_(context.screens), popups_(context.popups), files_(context.files), log_(context.log),
+          clock_(context.clock), dos_(dos), console_(context.console), waiter_(waiter),
+          problems_(context.problems) {}
 
     // Every entry whose list cannot be written is a problem of the run, named; the
     // run goes on with the next entry.

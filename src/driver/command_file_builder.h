@@ -1,7 +1,9 @@
 #pragma once
 // /CM: QBX.CF built, or extended, from the operator's picks in the area pick list.
 #include "bbsdata/area_lists.h"
+#include "bbsdata/data_layer.h"
 #include "driver/command_file_generator.h"
+#include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/file_utilities.h"
 #include "ui/pick_list.h"
@@ -13,10 +15,10 @@ namespace qbx {
 
 class CommandFileBuilder {
 public:
-    CommandFileBuilder(DriverState& state, AreaLists& areas, CommandFileGenerator& generator, PickList& pick,
-                       FileUtilities& files, RunLog& log, Console& console, Keyboard& keys)
-        : state_(state), areas_(areas), generator_(generator), pick_(pick), files_(files), log_(log),
-          console_(console), keys_(keys) {}
+    CommandFileBuilder(const DriverContext& context, DataLayer& data, CommandFileGenerator& generator, PickList& pick,
+                       Keyboard& keys)
+        : state_(context.state), areas_(data.areas), generator_(generator), pick_(pick), files_(context.files),
+          log_(context.log), console_(context.console), keys_(keys) {}
 
     void BuildCommandFile();
 

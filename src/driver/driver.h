@@ -5,9 +5,11 @@
 
 #include "bbsconfig/bbs_config.h"
 #include "bbsdata/area_lists.h"
+#include "bbsdata/data_layer.h"
 #include "driver/automatic_mode.h"
 #include "driver/command_file_builder.h"
 #include "driver/command_file_generator.h"
+#include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/manual_mode.h"
 #include "driver/run_problems.h"
@@ -22,12 +24,12 @@ namespace qbx {
 
 class Driver {
 public:
-    Driver(DriverState& state, Console& console, BbsConfig& config, AreaLists& areas, BlockStore& blocks, RunLog& log,
-           FileUtilities& files, const Environment& env, CommandFileGenerator& generator, AutomaticMode& automatic,
-           ManualMode& manual, CommandFileBuilder& builder, RunProblems& problems, const DisplayChoice& display)
-        : state_(state), console_(console), config_(config), areas_(areas), blocks_(blocks), log_(log),
-          files_(files), env_(env), generator_(generator), automatic_(automatic), manual_(manual),
-          builder_(builder), problems_(problems), display_(display) {}
+    Driver(const DriverContext& context, DataLayer& data, const Environment& env, const DisplayChoice& display,
+           CommandFileGenerator& generator, AutomaticMode& automatic, ManualMode& manual, CommandFileBuilder& builder)
+        : state_(context.state), console_(context.console), config_(data.config), areas_(data.areas),
+          blocks_(data.blocks), log_(context.log), files_(context.files), env_(env), generator_(generator),
+          automatic_(automatic), manual_(manual), builder_(builder), problems_(context.problems),
+          display_(display) {}
 
     void StartUp();
     void Dispatch();

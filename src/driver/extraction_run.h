@@ -6,8 +6,10 @@
 
 #include "bbsconfig/bbs_config.h"
 #include "bbsdata/area_lists.h"
+#include "bbsdata/data_layer.h"
 #include "bbsdata/file_directory.h"
 #include "bbsdata/tree_walk.h"
+#include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/files_bbs_writer.h"
 #include "driver/progress_screens.h"
@@ -19,10 +21,9 @@ namespace qbx {
 
 class ExtractionRun {
 public:
-    ExtractionRun(DriverState& state, AreaLists& areas, FileDirectory& directory, FilesBbsWriter& writer,
-                  ProgressScreens& screens, BbsConfig& config, HeapInfo& heap, Console& console, Keyboard& keys)
-        : state_(state), areas_(areas), directory_(directory), writer_(writer), screens_(screens),
-          config_(config), heap_(heap), console_(console), keys_(keys) {}
+    ExtractionRun(const DriverContext& context, DataLayer& data, FilesBbsWriter& writer, HeapInfo& heap, Keyboard& keys)
+        : state_(context.state), areas_(data.areas), directory_(data.directory), writer_(writer),
+          screens_(context.screens), config_(data.config), heap_(heap), console_(context.console), keys_(keys) {}
 
     // False when no file area has that name; the files path then stays as it was.
     bool FindAreaPath(const CountedString& name);

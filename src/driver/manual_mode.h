@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "bbsconfig/bbs_config.h"
+#include "bbsdata/data_layer.h"
 #include "bbsdata/file_directory.h"
+#include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
 #include "driver/progress_screens.h"
@@ -23,11 +25,10 @@ namespace qbx {
 
 class ManualMode {
 public:
-    ManualMode(DriverState& state, ProgressScreens& screens, PopUpStack& popups, PickList& pick, InputField& field,
-               RunLog& log, FileUtilities& files, FileDirectory& directory, ExtractionRun& run, BbsConfig& config,
-               Console& console, DosClock& clock, RunProblems& problems)
-        : state_(state), screens_(screens), popups_(popups), pick_(pick), field_(field), log_(log), files_(files),
-          directory_(directory), run_(run), config_(config), console_(console), clock_(clock), problems_(problems) {}
+    ManualMode(const DriverContext& context, DataLayer& data, ExtractionRun& run, PickList& pick, InputField& field)
+        : state_(context.state), screens_(context.screens), popups_(context.popups), pick_(pick), field_(field),
+          log_(context.log), files_(context.files), directory_(data.directory), run_(run), config_(data.config),
+          console_(context.console), clock_(context.clock), problems_(context.problems) {}
 
     void RunManualMode();
 

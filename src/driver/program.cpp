@@ -15,15 +15,14 @@ Program::Program(Host& host)
       upper_(host.upper),
       overlays_(upper_),
       multitasker_(host.dos, clock_),
-      reports_(console_, multitasker_),
-      records_(files_, host.dos, multitasker_, reports_),
-      config_(files_, records_, multitasker_, host.env, console_),
-      expanded_(ExpandedMemoryPool::PagesFromEnvironment(host.env)),
-      ems_(expanded_),
-      blocks_(ems_, files_, host.heap),
-      areas_(records_, blocks_, config_, files_, console_, host.heap, exits_),
-      directory_(records_, areas_, files_),
-      descriptions_(records_, blocks_, directory_),
+      data_({.files = files_,
+             .dos = host.dos,
+             .waiter = multitasker_,
+             .multitasker = multitasker_,
+             .env = host.env,
+             .console = console_,
+             .heap = host.heap,
+             .exits = exits_}),
       direct_(video_, console_, host.dos),
       popups_(direct_, console_),
       state_(files_),
@@ -31,18 +30,16 @@ Program::Program(Host& host)
       fileUtilities_(files_, host.env),
       problems_(console_, log_, files_, state_.LogFileName),
       screens_(console_, direct_, clock_, state_),
-      writer_(state_, fileUtilities_, descriptions_, wrapper_, console_),
-      run_(state_, areas_, directory_, writer_, screens_, config_, host.heap, console_, host.keys),
-      generator_(state_, areas_, config_, console_),
-      automatic_(state_, areas_, directory_, run_, screens_, popups_, fileUtilities_, log_, clock_, files_,
-                 console_, multitasker_, problems_),
-      pick_(direct_, areas_, host.keys),
+      context_{state_, console_, screens_, popups_, log_, problems_, fileUtilities_, clock_},
+      writer_(state_, fileUtilities_, data_.descriptions, wrapper_, console_),
+      run_(context_, data_, writer_, host.heap, host.keys),
+      generator_(state_, data_.areas, data_.config, console_),
+      automatic_(context_, data_, run_, files_, multitasker_),
+      pick_(direct_, data_.areas, host.keys),
       field_(console_, host.keys),
-      manual_(state_, screens_, popups_, pick_, field_, log_, fileUtilities_, directory_, run_, config_, console_,
-              clock_, problems_),
-      builder_(state_, areas_, generator_, pick_, fileUtilities_, log_, console_, host.keys),
-      driver_(state_, console_, config_, areas_, blocks_, log_, fileUtilities_, host.env, generator_, automatic_,
-              manual_, builder_, problems_, host.display) {}
+      manual_(context_, data_, run_, pick_, field_),
+      builder_(context_, data_, generator_, pick_, host.keys),
+      driver_(context_, data_, host.env, host.display, generator_, automatic_, manual_, builder_) {}
 
 // The modules start in this order; each step completes before the next begins.
 void Program::StartUpSequence() {
@@ -50,12 +47,7 @@ void Program::StartUpSequence() {
     overlays_.Run();
     log_.StartUp();
     multitasker_.DetectMultitasker();
-    config_.InitBbsConfig();
-    records_.StartUp(exits_);
-    ems_.EmsDetect(exits_);
-    blocks_.StartUp(exits_);
-    descriptions_.StartUp();
-    directory_.StartUp(exits_);
+    data_.StartUp();
     direct_.InitScreen();
     popups_.StartUp();
     driver_.StartUp();

@@ -2,15 +2,13 @@
 // The program object: one instance of every module, built on the platform services
 // it is given, started in the fixed order, then one mode; every end runs the exit
 // actions and gives the exit code.
-#include "bbsconfig/bbs_config.h"
 #include "bbsconfig/multitasker.h"
-#include "bbsdata/area_lists.h"
-#include "bbsdata/description_text.h"
-#include "bbsdata/file_directory.h"
+#include "bbsdata/data_layer.h"
 #include "driver/automatic_mode.h"
 #include "driver/command_file_builder.h"
 #include "driver/command_file_generator.h"
 #include "driver/driver.h"
+#include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
 #include "driver/files_bbs_writer.h"
@@ -28,7 +26,6 @@
 #include "platform/dos_paths.h"
 #include "platform/dos_system.h"
 #include "platform/environment.h"
-#include "platform/expanded_memory.h"
 #include "platform/interrupt_retry.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -38,10 +35,6 @@
 #include "platform/terminal_session.h"
 #include "platform/time_source.h"
 #include "platform/video_memory.h"
-#include "memory/block_store.h"
-#include "memory/ems_store.h"
-#include "records/io_error_reports.h"
-#include "records/record_file.h"
 #include "screen/direct_video.h"
 #include "screen/popup_stack.h"
 #include "memory/overlay_setup.h"
@@ -90,15 +83,7 @@ private:
     UpperMemoryHeap upper_;
     OverlaySetUp overlays_;
     Multitasker multitasker_;
-    IoErrorReports reports_;
-    RecordFiles records_;
-    BbsConfig config_;
-    ExpandedMemoryPool expanded_;
-    EmsStore ems_;
-    BlockStore blocks_;
-    AreaLists areas_;
-    FileDirectory directory_;
-    DescriptionTexts descriptions_;
+    DataLayer data_;
     DirectVideo direct_;
     PopUpStack popups_;
     DriverState state_;
@@ -107,6 +92,7 @@ private:
     TextWrapper wrapper_;
     RunProblems problems_;
     ProgressScreens screens_;
+    DriverContext context_;
     FilesBbsWriter writer_;
     ExtractionRun run_;
     CommandFileGenerator generator_;

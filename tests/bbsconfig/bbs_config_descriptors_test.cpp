@@ -3,10 +3,9 @@
 
 #include <memory>
 
-#include "bbsconfig/bbs_config.h"
-#include "platform/dos_clock.h"
-#include "support/rig.h"
-#include "support/temp_dir.h"
+#include "config_rig.h"
+#include "support/in_directory.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
@@ -35,27 +34,18 @@ std::vector<uint8_t> FuzzedConfig() {
     return bytes;
 }
 
-struct ConfigOnRig {
-    test::Rig rig;
-    FakeTimeSource time;
-    DosClock clock{time};
-    Multitasker mt{rig.dos, clock};
-    BbsConfig config{rig.files, rig.records, mt, rig.env, rig.console};
-};
-
 // A mode that ends the run (/D, the quit dialog) leaves CONFIG.SL2 and NODES.SL2 open
 // for the rest of the run; the program object's end must still give them back, or
 // every run of the program in one process loses two descriptors.
 TEST(BbsConfigDescriptors, NoDescriptorOutlivesTheConfiguration) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.Write("HOME/CONFIG.SL2", FuzzedConfig());
     dir.Write("HOME/NODES.SL2", std::vector<uint8_t>(256, 0x11));
     test::InDirectory cd(dir.Path());
     int before = OpenDescriptors();
     {
-        auto c = std::make_unique<ConfigOnRig>();
+        auto c = std::make_unique<test::ConfigOnRig>();
         c->rig.env.variables["SLBBS"] = dir / "HOME";
-        c->config.InitBbsConfig();
         ASSERT_TRUE(c->config.LoadBbsConfig(config_flags::Config | config_flags::Nodes));
         EXPECT_EQ(OpenDescriptors(), before + 2);
     }
@@ -67,13 +57,12 @@ TEST(BbsConfigDescriptors, NoDescriptorOutlivesTheConfiguration) {
 // table, then a second load of the node and chat tables. Opening a table again must
 // give back the descriptor it had; each load replaced it and lost the old one.
 TEST(BbsConfigDescriptors, LoadingAgainGivesBackTheDescriptorsItHad) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.Write("HOME/CONFIG.SL2", FuzzedConfig());
     dir.Write("HOME/NODES.SL2", std::vector<uint8_t>(256, 0x11));
     test::InDirectory cd(dir.Path());
-    ConfigOnRig c;
+    test::ConfigOnRig c;
     c.rig.env.variables["SLBBS"] = dir / "HOME";
-    c.config.InitBbsConfig();
     int before = OpenDescriptors();
     ASSERT_TRUE(c.config.LoadBbsConfig(config_flags::Config | config_flags::Nodes));
     int loaded = OpenDescriptors();

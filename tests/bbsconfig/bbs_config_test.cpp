@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "bbsconfig/bbs_config.h"
-#include "platform/dos_clock.h"
-#include "support/rig.h"
-#include "support/temp_dir.h"
+#include "config_rig.h"
+#include "support/in_directory.h"
+#include "support/program_end.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
+
+using test::ExitCodeOf;
 
 std::vector<uint8_t> ConfigBytes(int16_t nodeCount, int16_t nodeNumber, int16_t version, const std::string& dataDir,
                                  uint8_t waitMethod = 1) {
@@ -21,23 +23,9 @@ std::vector<uint8_t> ConfigBytes(int16_t nodeCount, int16_t nodeNumber, int16_t 
     return std::vector<uint8_t>(m.Bytes.begin(), m.Bytes.end());
 }
 
-class BbsConfigTest : public ::testing::Test {
+class BbsConfigTest : public ::testing::Test, public test::ConfigOnRig {
 protected:
-    BbsConfigTest() { config.InitBbsConfig(); }
-    int ExitCodeOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const ProgramExit& e) {
-            return e.code;
-        }
-        return -1;
-    }
-    test::ScratchDir dir;
-    test::Rig rig;
-    FakeTimeSource time;
-    DosClock clock{time};
-    Multitasker mt{rig.dos, clock};
-    BbsConfig config{rig.files, rig.records, mt, rig.env, rig.console};
+    testkit::TempDir dir;
 };
 
 TEST_F(BbsConfigTest, FindsConfigInTheCurrentDirectoryFirst) {
@@ -102,17 +90,14 @@ TEST_F(BbsConfigTest, SizeAndVersionMustMatch) {
         bytes.resize(c.size, 0);
         dir.Write("CONFIG.SL2", bytes);
         dir.Write("NODES.SL2", std::vector<uint8_t>(128, 0));
-        test::Rig r;
-        Multitasker m(r.dos, clock);
-        BbsConfig cfg(r.files, r.records, m, r.env, r.console);
-        cfg.InitBbsConfig();
-        r.env.variables["SLBBS"] = dir.Path();
-        EXPECT_EQ(ExitCodeOf([&] { cfg.LoadBbsConfig(3); }), c.exit) << c.size << " " << c.version;
+        test::ConfigOnRig fresh;
+        fresh.rig.env.variables["SLBBS"] = dir.Path();
+        EXPECT_EQ(ExitCodeOf([&] { fresh.config.LoadBbsConfig(3); }), c.exit) << c.size << " " << c.version;
         if (c.exit == 1) {
-            EXPECT_EQ(r.Lines(), std::vector<std::string>{"Version mismatch -- Please run CONFIG program"});
-            EXPECT_FALSE(cfg.ConfigFile.Open());
+            EXPECT_EQ(fresh.rig.Lines(), std::vector<std::string>{"Version mismatch -- Please run CONFIG program"});
+            EXPECT_FALSE(fresh.config.ConfigFile.Open());
         }
-        cfg.CloseBbsFiles();
+        fresh.config.CloseBbsFiles();
     }
 }
 
@@ -127,19 +112,16 @@ TEST_F(BbsConfigTest, TheNodeTableIsExtendedToEveryNode) {
         std::vector<uint8_t> nodes(c.before, 0xAB);
         dir.Write("CONFIG.SL2", ConfigBytes(c.nodeCount, 0, 200, dir / ""));
         dir.Write("NODES.SL2", nodes);
-        test::Rig r;
-        Multitasker m(r.dos, clock);
-        BbsConfig cfg(r.files, r.records, m, r.env, r.console);
-        cfg.InitBbsConfig();
-        r.env.variables["SLBBS"] = dir.Path();
-        ASSERT_TRUE(cfg.LoadBbsConfig(3));
-        cfg.CloseBbsFiles();
-        EXPECT_EQ(r.sys.Calls(Sys::Pwrite), c.writes) << c.before;
+        test::ConfigOnRig fresh;
+        fresh.rig.env.variables["SLBBS"] = dir.Path();
+        ASSERT_TRUE(fresh.config.LoadBbsConfig(3));
+        fresh.config.CloseBbsFiles();
+        EXPECT_EQ(fresh.rig.sys.Calls(Sys::Pwrite), c.writes) << c.before;
         auto after = dir.Read("NODES.SL2");
         ASSERT_EQ(after.size(), c.after) << c.before;
         std::size_t keep = c.before / 128 * 128;
         for (std::size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i], i < keep ? 0xAB : 0) << i;
-        EXPECT_EQ(cfg.NodeRecord[0], c.after > 0 && keep > 0 ? 0xAB : 0);
+        EXPECT_EQ(fresh.config.NodeRecord[0], c.after > 0 && keep > 0 ? 0xAB : 0);
     }
 }
 
@@ -148,7 +130,7 @@ TEST_F(BbsConfigTest, NodesFallBackToTheBbsDirectoryAndANodeBeyondTheTableIsRepo
     dir.Write("NODES.SL2", std::vector<uint8_t>(256, 0));
     rig.env.variables["SLBBS"] = dir.Path();
     EXPECT_EQ(ExitCodeOf([&] { config.LoadBbsConfig(3); }), 2);
-    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + dir.Path() + "\\NODES.SL2");
+    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + dir.Path().string() + "\\NODES.SL2");
 
     config.InitBbsConfig();
     std::remove((dir / "NODES.SL2").c_str());
@@ -174,21 +156,19 @@ TEST_F(BbsConfigTest, AConfigurationANodeHoldsIsReadOnceItIsFreeOrReported) {
     dir.Write("NODES.SL2", std::vector<uint8_t>(256, 0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::Rig r;
-        Multitasker m(r.dos, clock);
-        BbsConfig cfg(r.files, r.records, m, r.env, r.console);
-        cfg.InitBbsConfig();
-        r.env.variables["SLBBS"] = dir.Path();
-        r.sys.Fail(Sys::Pread, c.err, 1, c.times, [&cfg](int fd, const char*) { return fd == cfg.ConfigFile.Handle; });
-        EXPECT_EQ(ExitCodeOf([&] { cfg.LoadBbsConfig(3); }), c.exit);
-        EXPECT_EQ(r.waiter.waits, c.waits);
+        test::ConfigOnRig fresh;
+        fresh.rig.env.variables["SLBBS"] = dir.Path();
+        fresh.rig.sys.Fail(Sys::Pread, c.err, 1, c.times,
+                           [&fresh](int fd, const char*) { return fd == fresh.config.ConfigFile.Handle; });
+        EXPECT_EQ(ExitCodeOf([&] { fresh.config.LoadBbsConfig(3); }), c.exit);
+        EXPECT_EQ(fresh.rig.waiter.waits, c.waits);
         if (c.exit == -1) {
-            EXPECT_EQ(cfg.Main.ConfigVersion(), 200);
-            EXPECT_TRUE(r.Lines().empty());
+            EXPECT_EQ(fresh.config.Main.ConfigVersion(), 200);
+            EXPECT_TRUE(fresh.rig.Lines().empty());
         } else {
-            EXPECT_EQ(r.Lines().back(), c.line + dir.Path() + "\\CONFIG.SL2");
+            EXPECT_EQ(fresh.rig.Lines().back(), c.line + dir.Path().string() + "\\CONFIG.SL2");
         }
-        cfg.CloseBbsFiles();
+        fresh.config.CloseBbsFiles();
     }
 }
 

@@ -5,32 +5,21 @@
 // was, never a part of a new one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
+#include "support/data_layer_fixture.h"
+#include "support/descriptor_path.h"
 
 namespace qbx::test {
 namespace {
 
 const std::vector<std::string> kThree = {"ANIME", "BASIC", "CAD"};
-
-// Whether a descriptor of this process is open on a file whose path contains `part`.
-bool DescriptorOn(int fd, const char* part) {
-    char link[64], target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t n = ::readlink(link, target, sizeof target - 1);
-    if (n < 0) return false;
-    target[n] = '\0';
-    return std::strstr(target, part) != nullptr;
-}
 
 FaultSysCalls::Filter OnIndexFile() {
     return [](int fd, const char* path) {

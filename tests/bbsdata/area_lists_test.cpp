@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
 #include "platform/little_endian.h"
+#include "support/data_layer_fixture.h"
 
 namespace qbx::test {
 namespace {
@@ -80,7 +80,7 @@ TEST(AreaIndexFile, AMissingListLeavesTheKindClosedAndItsCountAsItWas) {
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
     fs::remove(bbs.Data("FILEDIR.SL2"));
     EXPECT_FALSE(bbs.areas.LoadAreaList(FileAreas, ""));
-    EXPECT_EQ(bbs.rig.records.LastIOError, 2);
+    EXPECT_EQ(bbs.records.LastIOError, 2);
     EXPECT_EQ(bbs.areas.FileAreaCount, 5);
     EXPECT_EQ(bbs.areas.Count(FileAreas), 0);
     EXPECT_EQ(bbs.areas.FindArea("CAD", FileAreas), nullptr);
@@ -89,47 +89,8 @@ TEST(AreaIndexFile, AMissingListLeavesTheKindClosedAndItsCountAsItWas) {
 
 // ---------------------------------------------------------------------------------
 // The close: a changed index is written back, an unchanged one only gets the list's
-// time stamp when the list became newer meanwhile.
-
-TEST(AreaListClose, RefreshedAttributesAreWrittenBackAtTheNextLoad) {
-    struct Case {
-        const char* what;
-        uint8_t attribute;
-        uint32_t flags;
-        bool written;
-    } cases[] = {
-        {"attribute differs", 0x41, 0x00010002, true},
-        {"one flag bit differs", 0x40, 0x80010002, true},
-        {"both equal", 0x40, 0x00010002, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        DataLayer bbs;
-        auto areas = DataLayer::Areas(kFive);
-        areas[2].attribute = 0x40;
-        areas[2].flags = 0x00010002;
-        bbs.WriteAreas(areas);
-        testkit::Bytes before = testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX"));
-        bbs.Start();
-        ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
-        int& opens = bbs.CountCalls(Sys::Open, "FILEDIR.SQ");
-        bbs.areas.RefreshIndexEntry("cad", c.attribute, c.flags);  // found without regard to case
-        EXPECT_EQ(opens, 0);  // nothing is written before the close
-        bbs.areas.CloseAreaList(FileAreas);
-        EXPECT_EQ(opens, c.written ? 1 : 0);
-        testkit::Bytes expected = before;
-        if (c.written) {
-            expected[2 * 16 + 11] = c.attribute;
-            PutU32(&expected[2 * 16 + 12], c.flags);
-        }
-        EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), expected);
-        // The written index is as new as the list, so the next load takes it.
-        ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
-        bbs.rig.console.FinishMessages();
-        EXPECT_EQ(bbs.rig.out.text, "");
-        EXPECT_TRUE(bbs.End().normal);
-    }
-}
+// time stamp when the list became newer meanwhile. (What changes an entry, and when
+// that is written, is tested with the file directory, which feeds it.)
 
 TEST(AreaListClose, AChangedIndexIsWrittenAtTheEndOfTheRun) {
     DataLayer bbs;

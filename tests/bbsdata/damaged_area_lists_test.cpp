@@ -15,8 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
 #include "platform/little_endian.h"
+#include "support/data_layer_fixture.h"
 
 namespace qbx::test {
 namespace {
@@ -378,7 +378,7 @@ TEST_P(LinkOutsideTheList, GivesTheReadReportAndWritesNoIndex) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return EndsWith(l, kListReport); }))
         << bbs.rig.out.text;
-    EXPECT_EQ(bbs.rig.records.LastIOError, 100);
+    EXPECT_EQ(bbs.records.LastIOError, 100);
     EXPECT_EQ(fs::exists(sqx), present);
     if (present) {
         EXPECT_EQ(testkit::ReadFileBytes(sqx), before);

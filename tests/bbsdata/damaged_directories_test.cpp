@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
 #include "platform/little_endian.h"
+#include "support/data_layer_fixture.h"
 
 namespace qbx::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
+#include "support/data_layer_fixture.h"
 
 namespace qbx::test {
 namespace {
@@ -138,7 +138,7 @@ TEST(DescriptionText, ReleasingGivesEveryBlockBack) {
     std::vector<std::string> lines(400, "a line of some length, each in a block of its own");
     std::vector<int32_t> firsts = d.Write({Plain(lines), Plain({"short"})});
     d.Open();
-    uint16_t held = d.bbs.pool.AllocatedPages();  // the area index
+    uint16_t held = d.bbs.expanded.AllocatedPages();  // the area index
     DescriptionText* text = d.bbs.descriptions.LoadDescription(firsts[0]);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(d.Lines(*text), lines);
@@ -148,7 +148,7 @@ TEST(DescriptionText, ReleasingGivesEveryBlockBack) {
     EXPECT_EQ(d.Lines(*other), std::vector<std::string>{"short"});
     d.bbs.descriptions.ReleaseDescription(other);
     d.bbs.descriptions.ReleaseDescription(other);  // harmless on none
-    EXPECT_EQ(d.bbs.pool.AllocatedPages(), held);
+    EXPECT_EQ(d.bbs.expanded.AllocatedPages(), held);
     EXPECT_EQ(d.bbs.blocks.NextHandle(), 2);  // only the index's handle is taken
     EXPECT_TRUE(d.bbs.End().normal);
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/data_layer.h"
 #include "platform/little_endian.h"
+#include "support/data_layer_fixture.h"
 #include "support/descriptor_path.h"
 
 namespace qbx::test {
@@ -29,6 +29,15 @@ std::vector<testkit::FileSpec> Files(const std::vector<std::string>& names) {
     return files;
 }
 
+// GAMES's directory header.
+testkit::FileListOptions WithHeader(uint8_t attribute, uint32_t flags) {
+    testkit::FileListOptions o;
+    o.header.attribute = attribute;
+    o.header.flags = flags;
+    o.header.directoryPath = "C:\\FILES\\GAMES\\";
+    return o;
+}
+
 class FileDirectoryTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -40,13 +49,6 @@ protected:
     void Start() {
         bbs.Start();
         ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
-    }
-    testkit::FileListOptions WithHeader(uint8_t attribute, uint32_t flags) {
-        testkit::FileListOptions o;
-        o.header.attribute = attribute;
-        o.header.flags = flags;
-        o.header.directoryPath = "C:\\FILES\\GAMES\\";
-        return o;
     }
     DataLayer bbs;
 };
@@ -139,7 +141,7 @@ TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClose
         // held elsewhere for good, the file is not made this run (the first lock on
         // the new file is its own hold).
         {"header lock held", [](DataLayer& b) {
-             b.rig.records.LockingEnabled = true;
+             b.records.LockingEnabled = true;
              b.rig.sys.Fail(Sys::Lock, EAGAIN, 2, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
          }},
     };
@@ -266,40 +268,58 @@ TEST_F(FileDirectoryTest, TheDirectoryNameHoldsAtMostEightCharacters) {
     EXPECT_TRUE(fresh.End().normal);
 }
 
-TEST_F(FileDirectoryTest, TheHeaderAttributesGoIntoTheIndexEntry) {
+// An area's index entry takes the attribute and flags a caller gives it by name (in
+// any case), or those of the area's directory header when the directory opens. The
+// index is written back at the close, and only when that changed the entry; the next
+// load takes the written index as it is.
+TEST(AreaIndexRefresh, AChangedEntryIsWrittenBackAtTheClose) {
+    enum class From { Caller, Header };
     struct Case {
         const char* what;
+        From from;
         uint8_t attribute;
         uint32_t flags;
         bool written;
     } cases[] = {
-        {"equal", 0x12, 0x00C0FFEE, false},
-        {"attribute differs", 0x13, 0x00C0FFEE, true},
-        {"flags differ", 0x12, 0x00C0FFEF, true},
+        {"caller: attribute differs", From::Caller, 0x13, 0x00C0FFEE, true},
+        {"caller: the top flag bit differs", From::Caller, 0x12, 0x80C0FFEE, true},
+        {"caller: both equal", From::Caller, 0x12, 0x00C0FFEE, false},
+        {"header: both equal", From::Header, 0x12, 0x00C0FFEE, false},
+        {"header: attribute differs", From::Header, 0x13, 0x00C0FFEE, true},
+        {"header: the lowest flag bit differs", From::Header, 0x12, 0x00C0FFEF, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DataLayer fresh;
+        DataLayer bbs;
         auto areas = DataLayer::Areas({"ANIME", "GAMES", "UTILS"});
         areas[1].attribute = 0x12;
         areas[1].flags = 0x00C0FFEE;
-        fresh.WriteAreas(areas);
-        Bytes before = testkit::ReadFileBytes(fresh.Data("FILEDIR.SQX"));
-        fresh.WriteDirectory("GAMES", Files({"DOOM.ZIP"}), WithHeader(c.attribute, c.flags));
-        fresh.Start();
-        ASSERT_TRUE(fresh.areas.LoadAreaList(FileAreas, ""));
-        int& indexOpens = fresh.CountCalls(Sys::Open, "FILEDIR.SQ");  // the new index's own name too
-        ASSERT_TRUE(fresh.directory.OpenFileDirectory("games"));
-        EXPECT_EQ(fresh.directory.Header.Attribute(), c.attribute);
-        EXPECT_EQ(fresh.directory.Header.DirectoryPath(), "C:\\FILES\\GAMES\\");
-        ASSERT_TRUE(fresh.directory.OpenFileDirectory("GAMES"));  // again: nothing further
-        fresh.areas.CloseAreaList(FileAreas);
+        bbs.WriteAreas(areas);
+        Bytes before = testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX"));
+        if (c.from == From::Header) bbs.WriteDirectory("GAMES", Files({"DOOM.ZIP"}), WithHeader(c.attribute, c.flags));
+        bbs.Start();
+        ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
+        int& indexOpens = bbs.CountCalls(Sys::Open, "FILEDIR.SQ");  // the new index's own name too
+        if (c.from == From::Caller) {
+            bbs.areas.RefreshIndexEntry("games", c.attribute, c.flags);
+        } else {
+            ASSERT_TRUE(bbs.directory.OpenFileDirectory("games"));
+            EXPECT_EQ(bbs.directory.Header.Attribute(), c.attribute);
+            EXPECT_EQ(bbs.directory.Header.DirectoryPath(), "C:\\FILES\\GAMES\\");
+            ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));  // again: nothing further
+        }
+        EXPECT_EQ(indexOpens, 0);  // nothing is written before the close
+        bbs.areas.CloseAreaList(FileAreas);
         EXPECT_EQ(indexOpens, c.written ? 1 : 0);
         Bytes expected = before;
         expected[16 + 11] = c.attribute;
         PutU32(&expected[16 + 12], c.flags);
-        EXPECT_EQ(testkit::ReadFileBytes(fresh.Data("FILEDIR.SQX")), expected);
-        EXPECT_TRUE(fresh.End().normal);
+        EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), expected);
+        // The written index is as new as the list, so the next load takes it.
+        ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
+        bbs.rig.console.FinishMessages();
+        EXPECT_EQ(bbs.rig.out.text, "");
+        EXPECT_TRUE(bbs.End().normal);
     }
 }
 

@@ -18,8 +18,8 @@
 #include "platform/keyboard.h"
 #include "platform/little_endian.h"
 #include "support/descriptor_path.h"
+#include "support/program_on_bbs.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
 #include "testkit/testkit.h"
 
 namespace qbx::test {
@@ -115,22 +115,20 @@ Walked Expected(const TreeDamage& d) {
     return w;
 }
 
+testkit::DemoBbsSpec OneArea() {
+    testkit::DemoBbsSpec plan;
+    testkit::DemoArea games;
+    games.name = "GAMES";
+    plan.areas = {games};
+    plan.writeCommandFile = true;
+    return plan;
+}
+
 // A BBS with the program beside it, run in-process with /D on the real file calls
 // behind a fault injector.
-class TreeRun {
+class TreeRun : public ProgramOnBbs {
 public:
-    TreeRun() {
-        testkit::DemoBbsSpec plan;
-        testkit::DemoArea games;
-        games.name = "GAMES";
-        plan.areas = {games};
-        plan.writeCommandFile = true;
-        bbs = testkit::WriteDemoBbs(root.Path(), plan);
-        fs::create_directories(root / "bin");
-        env.variables[bbs.driveVariable] = root.Path().string();
-        env.programDirectory = (root / "bin").string() + "/";
-        env.arguments = {"/D"};
-    }
+    TreeRun() : ProgramOnBbs(OneArea()) {}
 
     // Lays the damaged tree into `list` (records of `size` bytes from `dataStart`) and
     // runs the program; `appended` gives the bytes of the record another node appends.
@@ -148,10 +146,7 @@ public:
                 return false;
             });
         }
-        InDirectory cd(bbs.home.string());
-        Host host{sys, env, time, dos, upper, heap, keys, out, err};
-        Program program(host);
-        int code = program.Run();
+        int code = ProgramOnBbs::Run("/D");
         if (d.appended) {
             EXPECT_GE(reads, 4) << "nothing was appended";
         }
@@ -161,17 +156,6 @@ public:
         return out.text.find("READ Error 100 on file " + dosList + "\n") != std::string::npos;
     }
 
-    testkit::TempDir root;
-    testkit::DemoBbs bbs;
-    PosixSysCalls posix;
-    FaultSysCalls sys{posix};
-    FakeEnvironment env;
-    FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 7, 8, 9)};
-    FakeDosSystem dos;
-    HostUpperMemory upper;
-    HeapInfo heap;
-    NoKeyboard keys;
-    StringOutput out, err;
     int reads = 0;  // of the list, while a record is to be appended
 };
 

@@ -2,7 +2,7 @@
 
 #include "driver/file_utilities.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
@@ -19,27 +19,27 @@ TEST(FileUtilitiesTest, CountLinesCountsNonEmptyLines) {
         {"   \r\n", 1},  // spaces are not empty
         {"a\r\nb\x1a\r\nc\r\n", 2},
     };
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig rig;
     FileUtilities fu(rig.files, rig.env);
     for (const Case& c : cases) {
         dir.WriteText("QBX.CF", c.text);
-        EXPECT_EQ(fu.CountLines(dir / "QBX.CF"), c.lines) << c.text;
+        EXPECT_EQ(fu.CountLines((dir / "QBX.CF").string()), c.lines) << c.text;
     }
-    EXPECT_EQ(fu.CountLines(dir / "NONE.CF"), -2);
+    EXPECT_EQ(fu.CountLines((dir / "NONE.CF").string()), -2);
 }
 
 TEST(FileUtilitiesTest, SizesOfPresentAndMissingFiles) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("A.ZIP", std::string(4321, 'z'));
     test::Rig rig;
     FileUtilities fu(rig.files, rig.env);
-    EXPECT_EQ(fu.FileSizeOf(dir / "A.ZIP"), 4321);
-    EXPECT_EQ(fu.FileSizeOf(dir / "a.zip"), 4321);
-    EXPECT_EQ(fu.FileSizeOf(dir / "B.ZIP"), 0);
-    EXPECT_TRUE(fu.FileExists(dir / "A.ZIP"));
-    EXPECT_FALSE(fu.FileExists(dir / "B.ZIP"));
-    FileFacts f = fu.LookUp(dir / "B.ZIP");
+    EXPECT_EQ(fu.FileSizeOf((dir / "A.ZIP").string()), 4321);
+    EXPECT_EQ(fu.FileSizeOf((dir / "a.zip").string()), 4321);
+    EXPECT_EQ(fu.FileSizeOf((dir / "B.ZIP").string()), 0);
+    EXPECT_TRUE(fu.FileExists((dir / "A.ZIP").string()));
+    EXPECT_FALSE(fu.FileExists((dir / "B.ZIP").string()));
+    FileFacts f = fu.LookUp((dir / "B.ZIP").string());
     EXPECT_FALSE(f.found);
     EXPECT_EQ(f.time, 0u);
 }

@@ -8,33 +8,17 @@
 #include <map>
 #include <string>
 
-#include "driver/program.h"
-#include "platform/keyboard.h"
-#include "support/rig.h"
-#include "support/temp_dir.h"
-#include "testkit/testkit.h"
+#include "support/program_on_bbs.h"
 
 namespace qbx::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The sample BBS with the program beside it, run in-process on the real file calls
-// behind a fault injector, as the program builds on its host.
-struct SampleRun {
-    SampleRun() {
-        bbs = testkit::WriteDemoBbs(root.Path(), testkit::SampleBbs());
-        fs::create_directories(root / "bin");
-        env.variables[bbs.driveVariable] = root.Path().string();
+// The sample BBS with the program beside it, run in-process.
+struct SampleRun : ProgramOnBbs {
+    SampleRun() : ProgramOnBbs(testkit::SampleBbs()) {
         env.variables["QUILLBOX_EMS_PAGES"] = "0";  // TEMPF.$$$ is written and read too
-        env.programDirectory = (root / "bin").string() + "/";
-    }
-    int Run(const std::string& parameter) {
-        InDirectory cd(bbs.home.string());
-        env.arguments = {parameter};
-        Host host{sys, env, time, dos, upper, heap, keys, out, err};
-        Program program(host);
-        return program.Run();
     }
     // QBX.CF and every list, by path below the root.
     std::map<std::string, std::string> Written() const {
@@ -47,18 +31,6 @@ struct SampleRun {
         }
         return files;
     }
-
-    testkit::TempDir root;
-    testkit::DemoBbs bbs;
-    PosixSysCalls posix;
-    FaultSysCalls sys{posix};
-    FakeEnvironment env;
-    FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 7, 8, 9)};
-    FakeDosSystem dos;
-    HostUpperMemory upper;
-    HeapInfo heap;
-    NoKeyboard keys;
-    StringOutput out, err;
 };
 
 // The path a descriptor of this process is open on.

@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
-#include "support/rig.h"
+#include "support/program_on_bbs.h"
 #include "support/start_entry.h"
-#include "support/temp_dir.h"
-#include "testkit/testkit.h"
 
 namespace qbx::test {
 namespace {
@@ -53,9 +50,10 @@ public:
 constexpr bool kWalk = true;
 const std::string kOldList = "An older list, to be kept as it is\r\n";
 
-class OperatorKeys : public testing::Test {
+class OperatorKeys : public testing::Test, public ProgramOnBbs {
 protected:
-    OperatorKeys() {
+    OperatorKeys() : ProgramOnBbs(Plan()) {}
+    static testkit::DemoBbsSpec Plan() {
         testkit::DemoBbsSpec plan;
         testkit::DemoArea games;
         games.name = "GAMES";
@@ -66,10 +64,7 @@ protected:
         utils.name = "UTILS";
         utils.title = "Utilities";
         plan.areas = {games, utils};
-        bbs = testkit::WriteDemoBbs(root.Path(), plan);
-        fs::create_directories(root / "bin");
-        env.variables[bbs.driveVariable] = root.Path().string();
-        env.programDirectory = (root / "bin").string() + "/";
+        return plan;
     }
 
     int Run(OperatorKeyboard& keys, const std::string& parameter = "") {
@@ -77,12 +72,9 @@ protected:
         fs::remove(bbs.FilesDir("UTILS") / "FILES.BBS");
         testkit::WriteFileBytes(bbs.FilesDir("GAMES") / "FILES.BBS", kOldList);
         out.text.clear();
-        InDirectory cd(bbs.home.string());
-        env.arguments = {};
-        if (!parameter.empty()) env.arguments.push_back(parameter);
-        Host host{sys, env, time, dos, upper, heap, keys, out, err};
-        Program program(host);
-        return program.Run();
+        std::vector<std::string> parameters;
+        if (!parameter.empty()) parameters.push_back(parameter);
+        return ProgramOnBbs::Run(parameters, keys);
     }
     static std::string Read(const fs::path& p) {
         testkit::Bytes b = testkit::ReadFileBytes(p);
@@ -101,16 +93,6 @@ protected:
             ++n;
         return n;
     }
-
-    testkit::TempDir root;
-    testkit::DemoBbs bbs;
-    PosixSysCalls sys;
-    FakeEnvironment env;
-    FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 7, 8, 9)};
-    FakeDosSystem dos;
-    HostUpperMemory upper;
-    HeapInfo heap;
-    StringOutput out, err;
 };
 
 TEST_F(OperatorKeys, EscAndAltKeysDoWhatTheOperatorMeant) {

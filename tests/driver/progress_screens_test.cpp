@@ -16,23 +16,11 @@
 namespace qbx {
 namespace {
 
-struct ProgressScreensTest : ::testing::Test {
-    ProgressScreensTest() {
-        // The progress lines lie inside the mode's pop-up, on its blue background.
+// The progress lines over their mode's pop-up, on its blue background.
+struct ProgressRig {
+    ProgressRig() {
         video.Clear(0x1F);
         console.SetTextAttr(0x1F);
-    }
-
-    void At(int hour, int minute) { time.Set(FakeTimeSource::At(2024, 5, 6, hour, minute, 30)); }
-
-    // Text of row y from column x, n cells.
-    std::string Text(int x, int y, int n) const { return video.RowText(y).substr(static_cast<std::size_t>(x - 1), static_cast<std::size_t>(n)); }
-    // The attribute of every cell from x to x + n - 1 on row y, or -1 when they differ.
-    int AttrOf(int x, int y, int n) const {
-        int a = video.Attr(x, y);
-        for (int i = 1; i < n; ++i)
-            if (video.Attr(x + i, y) != a) return -1;
-        return a;
     }
 
     PosixSysCalls sys;
@@ -48,6 +36,22 @@ struct ProgressScreensTest : ::testing::Test {
     FakeTimeSource time{0, 0};
     DosClock clock{time};
     ProgressScreens screens{console, direct, clock, state};
+};
+
+struct ProgressScreensTest : ::testing::Test, ProgressRig {
+    void At(int hour, int minute) { time.Set(FakeTimeSource::At(2024, 5, 6, hour, minute, 30)); }
+
+    // Text of row y from column x, n cells.
+    std::string Text(int x, int y, int n) const {
+        return video.RowText(y).substr(static_cast<std::size_t>(x - 1), static_cast<std::size_t>(n));
+    }
+    // The attribute of every cell from x to x + n - 1 on row y, or -1 when they differ.
+    int AttrOf(int x, int y, int n) const {
+        int a = video.Attr(x, y);
+        for (int i = 1; i < n; ++i)
+            if (video.Attr(x + i, y) != a) return -1;
+        return a;
+    }
 };
 
 TEST_F(ProgressScreensTest, ClockShowsTwelveHourTimeAndElapsedMinutes) {
@@ -223,11 +227,9 @@ TEST_F(ProgressScreensTest, TitleScreen) {
 namespace qbx {
 namespace {
 
-// The progress lines over their pop-up, as the fixture builds them.
-struct ScreenRig {
+// The progress lines with a list under way, all drawn at once.
+struct ScreenRig : ProgressRig {
     ScreenRig() {
-        video.Clear(0x1F);
-        console.SetTextAttr(0x1F);
         state.TotalRecords = 200;
         time.Set(FakeTimeSource::At(2024, 5, 6, 10, 20, 30));
     }
@@ -236,19 +238,6 @@ struct ScreenRig {
         screens.ShowClock();
         screens.ShowStatus("Processing file description");
     }
-    PosixSysCalls sys;
-    FakeEnvironment env;
-    DosPaths paths{sys, env};
-    DosFiles files{sys, paths};
-    DriverState state{files};
-    VideoMemory video;
-    StringOutput out;
-    Console console{video, out, true};
-    FakeDosSystem dos;
-    DirectVideo direct{video, console, dos};
-    FakeTimeSource time{0, 0};
-    DosClock clock{time};
-    ProgressScreens screens{console, direct, clock, state};
 };
 
 // A line drawn again with the same values is skipped, so it must still come out as a

@@ -10,13 +10,13 @@
 #include "driver/run_log.h"
 #include "support/rig.h"
 #include "support/start_entry.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
 
 TEST(RunLogTest, AppendsStampedLines) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig rig;
     FakeTimeSource time(FakeTimeSource::At(2026, 12, 22, 9, 5, 7), 0);
     DosClock clock(time);
@@ -51,29 +51,29 @@ TEST(RunLogTest, WhereTheLinesGo) {
     const std::string lines = "01-02-2026 03:04:05 one\r\n01-02-2026 03:04:05 two\r\n";
     struct Case {
         const char* what;
-        std::function<void(const test::ScratchDir&)> make;
+        std::function<void(const testkit::TempDir&)> make;
         const char* given;
         const char* written;  // the file that holds the lines; nullptr: none
         std::string text;     // what it holds then, or the complaint's end
     } cases[] = {
-        {"a new file", [](const test::ScratchDir&) {}, "Quillbox.Log", "Quillbox.Log", lines},
-        {"an existing file of another case", [](const test::ScratchDir& d) { d.WriteText("QUILLBOX.LOG", "old\r\n"); },
+        {"a new file", [](const testkit::TempDir&) {}, "Quillbox.Log", "Quillbox.Log", lines},
+        {"an existing file of another case", [](const testkit::TempDir& d) { d.WriteText("QUILLBOX.LOG", "old\r\n"); },
          "Quillbox.Log", "QUILLBOX.LOG", "old\r\n" + lines},
         {"a link, followed",
-         [](const test::ScratchDir& d) {
+         [](const testkit::TempDir& d) {
              d.WriteText("real.log", "old\r\n");
              fs::create_symlink("real.log", d / "Quillbox.Log");
          },
          "Quillbox.Log", "real.log", "old\r\n" + lines},
         {"a FIFO nobody reads, never waited on",
-         [](const test::ScratchDir& d) { ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0); }, "fifo", nullptr,
+         [](const testkit::TempDir& d) { ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0); }, "fifo", nullptr,
          "(DOS error 31)\n"},
-        {"a directory", [](const test::ScratchDir& d) { d.Mkdir("Quillbox.Log"); }, "Quillbox.Log", nullptr,
+        {"a directory", [](const testkit::TempDir& d) { d.Mkdir("Quillbox.Log"); }, "Quillbox.Log", nullptr,
          "(DOS error 5)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::ScratchDir dir;
+        testkit::TempDir dir;
         c.make(dir);
         test::Rig rig;
         FakeTimeSource time(FakeTimeSource::At(2026, 1, 2, 3, 4, 5), 0);
@@ -96,7 +96,7 @@ TEST(RunLogTest, WhereTheLinesGo) {
         }
     }
     // A new log is made for everyone to add to, as far as the umask allows.
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig rig;
     FakeTimeSource time;
     DosClock clock(time);
@@ -128,7 +128,7 @@ void WriteLines(const std::string& name, char writer, int count) {
 
 TEST(RunLogTest, TwoRunsLoggingAtOnceKeepEveryLineWhole) {
     constexpr int kLines = 400;
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     std::string name = dir / "Quillbox.Log";
     // Both writers start together once the child is ready.
     int ready[2], go[2];

@@ -8,40 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.h"
-#include "platform/keyboard.h"
-#include "support/rig.h"
-#include "support/temp_dir.h"
-#include "testkit/testkit.h"
+#include "support/program_on_bbs.h"
 
 namespace qbx::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kUsage = {
-    "Quillbox Parameters : ",
-    "No parameter  User inputs SL Directories to process.",
-    "",
-    "/CA  Quick Command file generator. Used for processing all SL Dirs.",
-    "      If you want to process almost all of you file areas run this parameter.",
-    "      Then open up QUILLBOX.CF and take out ALL THREE LINES of the directories",
-    "      you don't want processed.",
-    "/CM  Create the command file manually incuding only the directories you want",
-    "     to process.",
-    "/D   Process the directories listed in the command file automaticlly.",
-};
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // A BBS of three file areas (and QUILLBOX_EMS_PAGES=0, so the index lies in
 // TEMPF.$$$ while the program runs), run in-process with an unknown parameter.
-class StartUpAreaList : public testing::Test {
+class StartUpAreaList : public testing::Test, public ProgramOnBbs {
 protected:
-    StartUpAreaList() {
+    using ProgramOnBbs::Run;
+    StartUpAreaList() : ProgramOnBbs(Plan()) { env.variables["QUILLBOX_EMS_PAGES"] = "0"; }
+    static testkit::DemoBbsSpec Plan() {
         testkit::DemoBbsSpec plan;
         for (const char* name : {"ANIME", "GAMES", "UTILS"}) {
             testkit::DemoArea a;
@@ -49,20 +29,8 @@ protected:
             a.title = std::string("All about ") + name;
             plan.areas.push_back(a);
         }
-        bbs = testkit::WriteDemoBbs(root.Path(), plan);
-        fs::create_directories(root / "bin");
-        env.variables[bbs.driveVariable] = root.Path().string();
-        env.variables["QUILLBOX_EMS_PAGES"] = "0";
-        env.programDirectory = (root / "bin").string() + "/";
+        return plan;
     }
-    int Run(const std::string& parameter) {
-        InDirectory cd(bbs.home.string());
-        env.arguments = {parameter};
-        Host host{sys, env, time, dos, upper, heap, keys, out, err};
-        Program program(host);
-        return program.Run();
-    }
-    std::vector<std::string> Lines() const { return SplitLines(out.text); }
     fs::path List() const { return bbs.dataDir / "FILEDIR.SL2"; }
     fs::path Index() const { return bbs.dataDir / "FILEDIR.SQX"; }
     // Counts the opens of paths holding `part`, from now on.
@@ -74,17 +42,6 @@ protected:
         return opens;
     }
 
-    testkit::TempDir root;
-    testkit::DemoBbs bbs;
-    PosixSysCalls posix;
-    FaultSysCalls sys{posix};
-    FakeEnvironment env;
-    FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 7, 8, 9)};
-    FakeDosSystem dos;
-    HostUpperMemory upper;
-    HeapInfo heap;
-    NoKeyboard keys;
-    StringOutput out, err;
     int opens = 0;
 };
 
@@ -108,9 +65,7 @@ TEST_F(StartUpAreaList, ACurrentIndexIsLoadedAndLeftAsItIs) {
     uint32_t indexTime = testkit::FileDosTime(Index());
     int& indexOpens = CountOpens("FILEDIR.SQX");
     EXPECT_EQ(Run("/X"), 0);
-    EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                             "Logging Date to Quillbox's log file."},
-                            kUsage));
+    EXPECT_EQ(Lines(), Join(kStartLines, kUsage));
     EXPECT_EQ(indexOpens, 1);
     EXPECT_EQ(testkit::ReadFileBytes(Index()), before);
     EXPECT_EQ(testkit::FileDosTime(Index()), indexTime);
@@ -132,9 +87,7 @@ TEST_F(StartUpAreaList, AListThatCannotBeUsedIsPassedOver) {
         fs::remove(Index());
         testkit::PatchFileBytes(List(), 0, c.header);
         EXPECT_EQ(Run("/X"), 0);
-        EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                                 "Logging Date to Quillbox's log file."},
-                                kUsage));
+        EXPECT_EQ(Lines(), Join(kStartLines, kUsage));
         EXPECT_FALSE(fs::exists(Index()));
         // A mode cannot run without it, and says which file it is.
         err.text.clear();
@@ -149,10 +102,7 @@ TEST_F(StartUpAreaList, AListThatCannotBeUsedIsPassedOver) {
 TEST_F(StartUpAreaList, AMissingListLeavesItsErrorForTheEnd) {
     fs::remove(List());
     EXPECT_EQ(Run("/X"), 0);
-    EXPECT_EQ(Lines(), Join(Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                                  "Logging Date to Quillbox's log file."},
-                                 kUsage),
-                            {"I/O Error Code = 2"}));
+    EXPECT_EQ(Lines(), Join(Join(kStartLines, kUsage), {"I/O Error Code = 2"}));
 }
 
 TEST_F(StartUpAreaList, AListTooShortForItsHeaderEndsTheRunWithTheReadReport) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "support/run_program.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 #include "testkit/workload.h"
 
 namespace qbx {
@@ -39,7 +39,7 @@ class LargeListTest : public ::testing::TestWithParam<LargeCase> {};
 
 TEST_P(LargeListTest, WritesTheListTheUnoptimisedBuildWrote) {
     const LargeCase& c = GetParam();
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     testkit::WorkloadSpec plan;
     plan.entries = kEntries;
     plan.shape = c.shape;

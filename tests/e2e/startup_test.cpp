@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "bbsconfig/main_config.h"
+#include "support/program_lines.h"
 #include "support/run_program.h"
 #include "support/start_entry.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
+
+using test::Join;
+using test::kStartLines;
+using test::kUsage;
 
 std::vector<uint8_t> Config(const std::string& dataDir, int16_t version = 200, std::size_t size = 6858) {
     MainConfig m;
@@ -30,33 +35,13 @@ std::vector<uint8_t> EmptyAreaList() {
     return b;
 }
 
-const std::vector<std::string> kStartLines = {"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                                              "Logging Date to Quillbox's log file."};
-const std::vector<std::string> kUsage = {
-    "Quillbox Parameters : ",
-    "No parameter  User inputs SL Directories to process.",
-    "",
-    "/CA  Quick Command file generator. Used for processing all SL Dirs.",
-    "      If you want to process almost all of you file areas run this parameter.",
-    "      Then open up QUILLBOX.CF and take out ALL THREE LINES of the directories",
-    "      you don't want processed.",
-    "/CM  Create the command file manually incuding only the directories you want",
-    "     to process.",
-    "/D   Process the directories listed in the command file automaticlly.",
-};
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class StartUpTest : public ::testing::Test {
 protected:
     StartUpTest() : program(test::InstallProgram(dir.Mkdir("bin"))) { dir.Mkdir("bbs"); }
     test::RunResult Run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
         return test::RunProgram(program, args, dir / "bbs", env);
     }
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     std::string program;
 };
 
@@ -78,7 +63,7 @@ TEST_F(StartUpTest, WithoutAConfigurationEveryParameterEndsTheSameWay) {
         EXPECT_EQ(r.OutLines(), Join(kStartLines, {"I/O Error Code = 2"})) << p;
         EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
                                     "Could not open CONFIG File!",
-                                    "CONFIG.SL2 is not in the current directory (" + (dir / "bbs") +
+                                    "CONFIG.SL2 is not in the current directory (" + (dir / "bbs").string() +
                                         "), and SLBBS is not set: set it to the BBS's home directory."}))
             << p;
     }
@@ -92,11 +77,11 @@ TEST_F(StartUpTest, AConfigurationThatCannotBeReachedSaysWhereItLookedAndWhatToS
     } cases[] = {
         {{{"SLBBS", dir / "elsewhere"}},
          {"Could not open CONFIG File!",
-          "CONFIG.SL2 is not in the current directory (" + dir.Path() + ") nor in SLBBS (" + (dir / "elsewhere") +
-              ", " + (dir / "elsewhere/CONFIG.SL2") + ")."}},
+          "CONFIG.SL2 is not in the current directory (" + dir.Path().string() + ") nor in SLBBS (" +
+              (dir / "elsewhere").string() + ", " + (dir / "elsewhere/CONFIG.SL2").string() + ")."}},
         {{{"SLBBS", "C:\\SL"}},
          {"Could not open CONFIG File!",
-          "CONFIG.SL2 is not in the current directory (" + dir.Path() +
+          "CONFIG.SL2 is not in the current directory (" + dir.Path().string() +
               ") nor in SLBBS (C:\\SL: drive C: is not mapped; set QUILLBOX_DRIVE_C to the host directory of C:)."}},
     };
     for (const Case& c : cases) {

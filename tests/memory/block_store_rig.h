@@ -24,32 +24,10 @@
 #include "platform/program_exit.h"
 #include "memory/block_store.h"
 #include "memory/ems_store.h"
+#include "support/in_directory.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx::test {
-
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "qbx-blocks-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
 
 struct StoreRig {
     explicit StoreRig(uint16_t emsPages) : pool(emsPages) {}
@@ -72,7 +50,8 @@ struct StoreRig {
         return static_cast<uint16_t>(st.st_size / BlockStore::PageSize);
     }
 
-    ScratchDirectory dir;
+    testkit::TempDir dir;
+    InDirectory cd{dir.Path()};
     PosixSysCalls real;
     FaultSysCalls sys{real};
     FakeEnvironment env;

@@ -7,7 +7,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_time.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
@@ -18,23 +18,23 @@ TEST(DosFilesTest, ErrnoBecomesTheDosCode) {
         uint16_t code;
     } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
                  {EPERM, 5}, {EROFS, 5}, {EBADF, 6}, {EIO, 31}};
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("f", "x");
     for (const Case& c : cases) {
         test::Rig rig;
         rig.sys.Fail(Sys::Open, c.err);
         int fd = -1;
-        EXPECT_EQ(rig.files.Open(dir / "f", fd), c.code) << c.err;
+        EXPECT_EQ(rig.files.Open((dir / "f").string(), fd), c.code) << c.err;
         EXPECT_EQ(fd, -1);
     }
 }
 
 TEST(DosFilesTest, ShortTransfersAndFullDisks) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("f", "0123456789");
     test::Rig rig;
     int fd = -1;
-    ASSERT_EQ(rig.files.Open(dir / "f", fd), 0);
+    ASSERT_EQ(rig.files.Open((dir / "f").string(), fd), 0);
     char buf[16];
     EXPECT_EQ(rig.files.ReadAt(fd, buf, 0, 10), 0);
     EXPECT_EQ(rig.files.ReadAt(fd, buf, 5, 6), dos::ReadPastEnd);
@@ -51,7 +51,7 @@ TEST(DosFilesTest, ShortTransfersAndFullDisks) {
 }
 
 TEST(DosFilesTest, FindFirstGivesSizeAndPackedTimeOfFilesOnly) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("NAME.ZIP", std::string(1234, 'x'));
     dir.Mkdir("SUB");
     struct tm tm = {};
@@ -68,7 +68,7 @@ TEST(DosFilesTest, FindFirstGivesSizeAndPackedTimeOfFilesOnly) {
 
     test::Rig rig;
     FindData found;
-    ASSERT_EQ(rig.files.FindFirst(dir / "name.zip", 0x21, found), 0);
+    ASSERT_EQ(rig.files.FindFirst((dir / "name.zip").string(), 0x21, found), 0);
     EXPECT_EQ(found.Size, 1234u);
     EXPECT_EQ(found.Name, "NAME.ZIP");
     DosDateTime d = UnpackDosDateTime(found.Time);
@@ -78,9 +78,9 @@ TEST(DosFilesTest, FindFirstGivesSizeAndPackedTimeOfFilesOnly) {
     EXPECT_EQ(d.hour, 14);
     EXPECT_EQ(d.minute, 5);
     EXPECT_EQ(d.second, 36);
-    EXPECT_NE(rig.files.FindFirst(dir / "SUB", 0x21, found), 0);
-    EXPECT_EQ(rig.files.FindFirst(dir / "SUB", 0x31, found), 0);
-    EXPECT_NE(rig.files.FindFirst(dir / "NONE", 0x21, found), 0);
+    EXPECT_NE(rig.files.FindFirst((dir / "SUB").string(), 0x21, found), 0);
+    EXPECT_EQ(rig.files.FindFirst((dir / "SUB").string(), 0x31, found), 0);
+    EXPECT_NE(rig.files.FindFirst((dir / "NONE").string(), 0x21, found), 0);
 }
 
 TEST(DosFilesTest, TimesBeforeDosBeganAreItsFirstDay) {
@@ -93,13 +93,13 @@ TEST(DosFilesTest, TimesBeforeDosBeganAreItsFirstDay) {
 }
 
 TEST(DosFilesTest, LocksBelongToTheOpenFileNotTheProcess) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("f", std::string(64, 'x'));
     test::Rig rig;
     int a = -1, b = -1, c = -1;
-    ASSERT_EQ(rig.files.Open(dir / "f", a), 0);
-    ASSERT_EQ(rig.files.Open(dir / "f", b), 0);
-    ASSERT_EQ(rig.files.Open(dir / "f", c), 0);
+    ASSERT_EQ(rig.files.Open((dir / "f").string(), a), 0);
+    ASSERT_EQ(rig.files.Open((dir / "f").string(), b), 0);
+    ASSERT_EQ(rig.files.Open((dir / "f").string(), c), 0);
     EXPECT_EQ(rig.files.LockRange(a, true, 0, 12), 0);
     EXPECT_EQ(rig.files.LockRange(b, true, 0, 12), dos::LockViolation);
     EXPECT_EQ(rig.files.LockRange(b, true, 12, 12), 0);  // other bytes are free
@@ -112,12 +112,12 @@ TEST(DosFilesTest, LocksBelongToTheOpenFileNotTheProcess) {
 }
 
 TEST(DosFilesTest, APrivateFileReplacesALinkInsteadOfFollowingIt) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("victim", "keep me");
     ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "TEMPF.$$$").c_str()), 0);
     test::Rig rig;
     int fd = -1;
-    ASSERT_EQ(rig.files.CreatePrivate(dir / "TEMPF.$$$", fd), 0);
+    ASSERT_EQ(rig.files.CreatePrivate((dir / "TEMPF.$$$").string(), fd), 0);
     EXPECT_EQ(rig.files.WriteAt(fd, "junk", 0, 4), 0);
     rig.files.Close(fd);
     EXPECT_EQ(dir.ReadText("victim"), "keep me");
@@ -128,16 +128,16 @@ TEST(DosFilesTest, APrivateFileReplacesALinkInsteadOfFollowingIt) {
 }
 
 TEST(DosFilesTest, ARenameTakesTheExistingNamesCaseAndCanRefuseToReplace) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("filedir.sqx", "old");
     dir.WriteText("FILEDIR.SQ$", "new");
     dir.WriteText("other.new", "other");
     test::Rig rig;
-    EXPECT_EQ(rig.files.Rename(dir / "FILEDIR.SQ$", dir / "FILEDIR.SQX", false), 0);
+    EXPECT_EQ(rig.files.Rename((dir / "FILEDIR.SQ$").string(), (dir / "FILEDIR.SQX").string(), false), 0);
     EXPECT_EQ(dir.ReadText("filedir.sqx"), "new");  // no second file beside it
     EXPECT_FALSE(dir.Exists("FILEDIR.SQX"));
     EXPECT_FALSE(dir.Exists("FILEDIR.SQ$"));
-    EXPECT_EQ(rig.files.Rename(dir / "other.new", dir / "FILEDIR.SQX", true), dos::AccessDenied);
+    EXPECT_EQ(rig.files.Rename((dir / "other.new").string(), (dir / "FILEDIR.SQX").string(), true), dos::AccessDenied);
     EXPECT_EQ(dir.ReadText("filedir.sqx"), "new");
     EXPECT_EQ(dir.ReadText("other.new"), "other");
 }

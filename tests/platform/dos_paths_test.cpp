@@ -4,7 +4,7 @@
 
 #include "platform/dos_errors.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
@@ -28,7 +28,7 @@ protected:
         rig.files.Close(fd);
         return std::string(buf, got);
     }
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig rig;
 };
 
@@ -80,7 +80,7 @@ TEST_F(DosPathsTest, AFileOfTheVeryNameIsReusedWithoutAScanAndBeforeOneOfAnother
     dir.WriteText("lists/FILES.BBS", "exact");
     dir.WriteText("lists/files.bbs", "other");
     int fd = -1;
-    ASSERT_EQ(rig.files.Create(dir / "lists/FILES.BBS", fd), 0);
+    ASSERT_EQ(rig.files.Create((dir / "lists/FILES.BBS").string(), fd), 0);
     rig.files.Close(fd);
     EXPECT_EQ(rig.sys.Calls(Sys::ListDirectory), 0);
     EXPECT_EQ(dir.ReadText("lists/FILES.BBS"), "");

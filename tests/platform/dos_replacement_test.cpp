@@ -10,7 +10,7 @@
 #include "platform/dos_errors.h"
 #include "platform/text_file.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
@@ -36,13 +36,13 @@ uint16_t WriteList(test::Rig& rig, const std::string& name, const std::string& t
 }
 
 TEST(ReplacementTest, AListTakesItsPlaceOnlyWhenCloseSucceeds) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("FILES.BBS", "old");
     ASSERT_EQ(chmod((dir / "FILES.BBS").c_str(), 0640), 0);
     test::Rig rig;
     {
         TextFile f(rig.files);
-        f.Assign(dir / "files.bbs");  // the existing name of another case is the one replaced
+        f.Assign((dir / "files.bbs").string());  // the existing name of another case is the one replaced
         ASSERT_EQ(f.Replace(), 0);
         f.Write("new");
         ASSERT_EQ(f.Flush(), 0);
@@ -71,11 +71,11 @@ TEST(ReplacementTest, EveryOtherEndLeavesTheOldFileAndNoTemporary) {
         {"rename fails", Sys::Rename, EXDEV},
     };
     for (const Case& c : cases) {
-        test::ScratchDir dir;
+        testkit::TempDir dir;
         dir.WriteText("FILES.BBS", "old");
         test::Rig rig;
         TextFile f(rig.files);
-        f.Assign(dir / "FILES.BBS");
+        f.Assign((dir / "FILES.BBS").string());
         ASSERT_EQ(f.Replace(), 0) << c.what;
         f.Write("new");
         if (c.call == Sys::Count) {
@@ -91,11 +91,11 @@ TEST(ReplacementTest, EveryOtherEndLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST(ReplacementTest, ANewListAppearsOnlyWhenComplete) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig rig;
     {
         TextFile f(rig.files);
-        f.Assign(dir / "FILES.BBS");
+        f.Assign((dir / "FILES.BBS").string());
         ASSERT_EQ(f.Replace(), 0);
         f.Write("partial");
         EXPECT_FALSE(dir.Exists("FILES.BBS"));
@@ -107,7 +107,7 @@ TEST(ReplacementTest, ANewListAppearsOnlyWhenComplete) {
 }
 
 TEST(ReplacementTest, ALinkIsReplacedWhereItPointsAndStaysALink) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.Mkdir("lists");
     dir.WriteText("lists/REAL.BBS", "old");
     ASSERT_EQ(symlink("lists/REAL.BBS", (dir / "FILES.BBS").c_str()), 0);
@@ -123,7 +123,7 @@ TEST(ReplacementTest, ALinkIsReplacedWhereItPointsAndStaysALink) {
 }
 
 TEST(ReplacementTest, TargetsThatCannotBeReplaced) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.Mkdir("ADIR");
     dir.WriteText("LOCKED.BBS", "old");
     ASSERT_EQ(mkfifo((dir / "FIFO.BBS").c_str(), 0600), 0);
@@ -145,7 +145,7 @@ TEST(ReplacementTest, ADeviceIsWrittenDirectly) {
 }
 
 TEST(ReplacementTest, PlantedNamesAndLeftoversGoButAnotherRunsTemporaryStays) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("FILES.BBS", "old");
     dir.WriteText("outside", "precious");
     // A link planted at the first temporary name, a killed run's leftover at the
@@ -173,11 +173,11 @@ TEST(ReplacementTest, PlantedNamesAndLeftoversGoButAnotherRunsTemporaryStays) {
 }
 
 TEST(ReplacementTest, TwoListsWrittenAtOnceBothComplete) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig one, two;
     TextFile a(one.files), b(two.files);
-    a.Assign(dir / "FILES.BBS");
-    b.Assign(dir / "FILES.BBS");
+    a.Assign((dir / "FILES.BBS").string());
+    b.Assign((dir / "FILES.BBS").string());
     ASSERT_EQ(a.Replace(), 0);
     ASSERT_EQ(b.Replace(), 0);
     a.Write("first");
@@ -190,11 +190,11 @@ TEST(ReplacementTest, TwoListsWrittenAtOnceBothComplete) {
 }
 
 TEST(ReplacementTest, AppendingStartsFromThePresentText) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("QBX.CF", "one\r\n\x1A garbage");
     test::Rig rig;
     TextFile f(rig.files);
-    f.Assign(dir / "QBX.CF");
+    f.Assign((dir / "QBX.CF").string());
     ASSERT_EQ(f.ReplaceAppending(), 0);
     f.WriteLn("two");
     EXPECT_EQ(dir.ReadText("QBX.CF"), "one\r\n\x1A garbage");
@@ -203,19 +203,19 @@ TEST(ReplacementTest, AppendingStartsFromThePresentText) {
 }
 
 TEST(ReplacementTest, OpensRefuseWhatIsNotARegularFileWithoutWaiting) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.Mkdir("QBX.CF");
     ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
     test::Rig rig;
     int fd = -1;
-    EXPECT_EQ(rig.files.OpenForReading(dir / "QBX.CF", fd), dos::AccessDenied);
-    EXPECT_EQ(rig.files.OpenForReading(dir / "FIFO", fd), dos::AccessDenied);
-    EXPECT_EQ(rig.files.Open(dir / "FIFO", fd), dos::AccessDenied);
+    EXPECT_EQ(rig.files.OpenForReading((dir / "QBX.CF").string(), fd), dos::AccessDenied);
+    EXPECT_EQ(rig.files.OpenForReading((dir / "FIFO").string(), fd), dos::AccessDenied);
+    EXPECT_EQ(rig.files.Open((dir / "FIFO").string(), fd), dos::AccessDenied);
     EXPECT_EQ(fd, -1);
 }
 
 TEST(ReplacementTest, HostPathsForMessages) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.Mkdir("BBS");
     test::Rig rig;
     rig.env.variables["QUILLBOX_DRIVE_C"] = dir.Path();
@@ -227,7 +227,7 @@ TEST(ReplacementTest, HostPathsForMessages) {
 // A file the program puts in place itself (an index) is found with the case it has on
 // disk, so that its replacement takes its place instead of standing beside it.
 TEST(ReplacementTest, AFileIsLocatedWithItsCaseAndKind) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.Mkdir("BBS");
     dir.WriteText("BBS/filedir.sqx", "old");
     dir.WriteText("BBS/EXACT.SQX", "old");

@@ -11,7 +11,7 @@
 
 #include "platform/text_file.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
@@ -37,22 +37,22 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
         const char* what;
         Sys call;
         // Makes what the operation needs, arms the fault, runs the operation.
-        std::function<uint16_t(test::Rig&, const test::ScratchDir&, const Arm&)> run;
-        std::function<void(const test::ScratchDir&)> check;
+        std::function<uint16_t(test::Rig&, const testkit::TempDir&, const Arm&)> run;
+        std::function<void(const testkit::TempDir&)> check;
     } cases[] = {
         {"open", Sys::Open,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              int fd = -1;
              arm();
-             uint16_t code = rig.files.OpenForReading(dir / "A.TXT", fd);
+             uint16_t code = rig.files.OpenForReading((dir / "A.TXT").string(), fd);
              rig.files.Close(fd);
              return code;
          },
          {}},
         {"read", Sys::Pread,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              int fd = -1;
-             rig.files.OpenForReading(dir / "A.TXT", fd);
+             rig.files.OpenForReading((dir / "A.TXT").string(), fd);
              char buf[3] = {};
              arm();
              uint16_t code = rig.files.ReadAt(fd, buf, 0, 3);
@@ -62,29 +62,29 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          },
          {}},
         {"write at an offset", Sys::Pwrite,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              int fd = -1;
-             rig.files.Open(dir / "A.TXT", fd);
+             rig.files.Open((dir / "A.TXT").string(), fd);
              arm();
              uint16_t code = rig.files.WriteAt(fd, "XY", 1, 2);
              rig.files.Close(fd);
              return code;
          },
-         [](const test::ScratchDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "aXY"); }},
+         [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "aXY"); }},
         {"write at the end", Sys::Write,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              int fd = -1;
-             rig.files.OpenForAppending(dir / "A.TXT", fd);
+             rig.files.OpenForAppending((dir / "A.TXT").string(), fd);
              arm();
              uint16_t code = rig.files.WriteAppending(fd, "de", 2);
              rig.files.Close(fd);
              return code;
          },
-         [](const test::ScratchDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "abcde"); }},
+         [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "abcde"); }},
         {"size", Sys::Fstat,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              int fd = -1;
-             rig.files.OpenForReading(dir / "A.TXT", fd);
+             rig.files.OpenForReading((dir / "A.TXT").string(), fd);
              int64_t size = 0;
              arm();
              uint16_t code = rig.files.Size(fd, size);
@@ -94,39 +94,39 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          },
          {}},
         {"find", Sys::Stat,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              FindData found;
              arm();
-             uint16_t code = rig.files.FindFirst(dir / "A.TXT", attr::Archive, found);
+             uint16_t code = rig.files.FindFirst((dir / "A.TXT").string(), attr::Archive, found);
              EXPECT_EQ(found.Size, 3u);
              return code;
          },
          {}},
         {"a name of another case", Sys::ListDirectory,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              int fd = -1;
              arm();
-             uint16_t code = rig.files.OpenForReading(dir / "a.txt", fd);
+             uint16_t code = rig.files.OpenForReading((dir / "a.txt").string(), fd);
              rig.files.Close(fd);
              return code;
          },
          {}},
         {"delete", Sys::Unlink,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              arm();
-             return rig.files.Delete(dir / "A.TXT");
+             return rig.files.Delete((dir / "A.TXT").string());
          },
-         [](const test::ScratchDir& dir) { EXPECT_FALSE(dir.Exists("A.TXT")); }},
+         [](const testkit::TempDir& dir) { EXPECT_FALSE(dir.Exists("A.TXT")); }},
         {"rename", Sys::Rename,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              arm();
-             return rig.files.Rename(dir / "A.TXT", dir / "B.TXT", true);
+             return rig.files.Rename((dir / "A.TXT").string(), (dir / "B.TXT").string(), true);
          },
-         [](const test::ScratchDir& dir) { EXPECT_EQ(dir.ReadText("B.TXT"), "abc"); }},
+         [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("B.TXT"), "abc"); }},
         {"lock", Sys::Lock,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              int fd = -1;
-             rig.files.Open(dir / "A.TXT", fd);
+             rig.files.Open((dir / "A.TXT").string(), fd);
              arm();
              uint16_t code = rig.files.LockRange(fd, true, 0, 12);
              rig.files.Close(fd);
@@ -134,19 +134,19 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          },
          {}},
         {"truncate", Sys::Ftruncate,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              int fd = -1;
-             rig.files.Open(dir / "A.TXT", fd);
+             rig.files.Open((dir / "A.TXT").string(), fd);
              arm();
              uint16_t code = rig.files.Truncate(fd, 1);
              rig.files.Close(fd);
              return code;
          },
-         [](const test::ScratchDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "a"); }},
+         [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "a"); }},
         {"set the time", Sys::Futimens,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              int fd = -1;
-             rig.files.Open(dir / "A.TXT", fd);
+             rig.files.Open((dir / "A.TXT").string(), fd);
              const uint32_t packed = (44u << 25) | (3u << 21) | (9u << 16) | (12u << 11);
              arm();
              uint16_t code = rig.files.SetTime(fd, packed);
@@ -158,29 +158,29 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          },
          {}},
         {"a list's start looks at its target", Sys::Lstat,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              return ReplaceList(rig, dir / "A.TXT", arm, "replace");
          },
-         [](const test::ScratchDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "new list"); }},
+         [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "new list"); }},
         {"a list through a link", Sys::Readlink,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              fs::create_symlink("A.TXT", dir / "LINK");
              return ReplaceList(rig, dir / "LINK", arm, "replace");
          },
-         [](const test::ScratchDir& dir) {
+         [](const testkit::TempDir& dir) {
              EXPECT_EQ(dir.ReadText("A.TXT"), "new list");
              EXPECT_TRUE(fs::is_symlink(dir / "LINK"));
          }},
         {"a list put on disk", Sys::Fsync,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              return ReplaceList(rig, dir / "A.TXT", arm, "close");
          },
-         [](const test::ScratchDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "new list"); }},
+         [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "new list"); }},
         {"a list keeps its target's mode", Sys::Fchmod,
-         [](test::Rig& rig, const test::ScratchDir& dir, const Arm& arm) {
+         [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              return ReplaceList(rig, dir / "A.TXT", arm, "close");
          },
-         [](const test::ScratchDir& dir) {
+         [](const testkit::TempDir& dir) {
              struct stat st{};
              ASSERT_EQ(::stat((dir / "A.TXT").c_str(), &st), 0);
              EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -188,7 +188,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::ScratchDir dir;
+        testkit::TempDir dir;
         dir.WriteText("A.TXT", "abc");
         ASSERT_EQ(::chmod((dir / "A.TXT").c_str(), 0640), 0);
         test::Rig rig;
@@ -209,14 +209,14 @@ TEST(InterruptRetryTest, AnInterruptedCloseIsSuccessAndIsNeverMadeAgain) {
     // Through the program's retry, and on file calls without it.
     for (bool throughRetry : {true, false}) {
         SCOPED_TRACE(throughRetry ? "through the retry" : "without it");
-        test::ScratchDir dir;
+        testkit::TempDir dir;
         dir.WriteText("A.TXT", "abc");
         test::Rig rig;
         DosPaths paths(rig.sys, rig.env);
         DosFiles bare(rig.sys, paths);
         DosFiles& files = throughRetry ? rig.files : bare;
         int fd = -1;
-        ASSERT_EQ(files.OpenForReading(dir / "A.TXT", fd), 0);
+        ASSERT_EQ(files.OpenForReading((dir / "A.TXT").string(), fd), 0);
         int before = rig.sys.Calls(Sys::Close);
         rig.sys.Fail(Sys::Close, EINTR);
         EXPECT_EQ(files.Close(fd), 0);
@@ -233,7 +233,7 @@ TEST(InterruptRetryTest, OtherFailuresPassThroughUnchanged) {
         int err;
     } cases[] = {{Sys::Pread, EIO}, {Sys::Close, EIO}, {Sys::Open, EACCES}};
     for (const Case& c : cases) {
-        test::ScratchDir dir;
+        testkit::TempDir dir;
         dir.WriteText("A.TXT", "abc");
         test::Rig rig;
         rig.sys.Fail(c.call, c.err);

@@ -3,16 +3,16 @@
 #include "platform/dos_errors.h"
 #include "platform/text_file.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
 
 TEST(TextFileTest, WritesCrLfLinesThroughItsBuffer) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig rig;
     TextFile f(rig.files);
-    f.Assign(dir / "out.txt");
+    f.Assign((dir / "out.txt").string());
     f.SetTextBuf(8);
     ASSERT_EQ(f.Rewrite(), 0);
     EXPECT_EQ(f.WriteLn("first line"), 0);
@@ -25,10 +25,10 @@ TEST(TextFileTest, WritesCrLfLinesThroughItsBuffer) {
 }
 
 TEST(TextFileTest, ALargeBufferWritesInWholeBlocks) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig rig;
     TextFile f(rig.files);
-    f.Assign(dir / "big.txt");
+    f.Assign((dir / "big.txt").string());
     f.SetTextBuf(65520);
     ASSERT_EQ(f.Rewrite(), 0);
     std::string line(98, 'x');
@@ -52,11 +52,11 @@ TEST(TextFileTest, AFailedWriteIsKeptForIOResultAndStopsLaterWrites) {
 }
 
 TEST(TextFileTest, ReadsLinesWithAnyLineEndAndStopsAtCtrlZ) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("in.txt", "  GAMES         C:\\FILES\\GAMES\\FILES.BBS\r\nunix\nold mac\rlast\x1agarbage");
     test::Rig rig;
     TextFile f(rig.files);
-    f.Assign(dir / "in.txt");
+    f.Assign((dir / "in.txt").string());
     ASSERT_EQ(f.Reset(), 0);
     std::string a, b, c, rest;
     ASSERT_EQ(f.Read(2, a), 0);
@@ -92,14 +92,14 @@ TEST(TextFileTest, AReadAnotherNodeRefusesIsTriedAgainWhenAWaiterIsGiven) {
         {"no waiter: at once", false, EACCES, 1, dos::AccessDenied, {}},
         {"other errors: at once", true, EIO, 1, dos::GeneralFailure, {}},
     };
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     // Longer than the buffer, so that later reads meet the refusal too.
     dir.WriteText("QBX.CF", "  GAMES         C:\\FILES\\GAMES\\FILES.BBS\r\nGames for DOS\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::Rig rig;
         TextFile f(rig.files, c.waiter ? &rig.waiter : nullptr);
-        f.Assign(dir / "QBX.CF");
+        f.Assign((dir / "QBX.CF").string());
         f.SetTextBuf(16);
         ASSERT_EQ(f.Reset(), 0);
         std::string first;
@@ -116,17 +116,17 @@ TEST(TextFileTest, AReadAnotherNodeRefusesIsTriedAgainWhenAWaiterIsGiven) {
 }
 
 TEST(TextFileTest, AppendWritesOverATrailingCtrlZ) {
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     dir.WriteText("log", "one\r\n\x1a");
     test::Rig rig;
     TextFile f(rig.files);
-    f.Assign(dir / "log");
+    f.Assign((dir / "log").string());
     ASSERT_EQ(f.Append(), 0);
     f.WriteLn("two");
     ASSERT_EQ(f.Close(), 0);
     EXPECT_EQ(dir.ReadText("log"), "one\r\ntwo\r\n");
     TextFile missing(rig.files);
-    missing.Assign(dir / "none");
+    missing.Assign((dir / "none").string());
     EXPECT_EQ(missing.Append(), dos::FileNotFound);
 }
 

@@ -5,11 +5,14 @@
 
 #include "platform/dos_errors.h"
 #include "platform/little_endian.h"
+#include "support/program_end.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace qbx {
 namespace {
+
+using test::ExitCodeOf;
 
 // A record file of `records` records of 16 bytes after a 12 + 4 byte header.
 std::vector<uint8_t> SmallRecordFile(int records) {
@@ -30,15 +33,7 @@ protected:
         EXPECT_TRUE(rig.records.OpenRecordFile(rf));
         return rf;
     }
-    int ExitCodeOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const ProgramExit& e) {
-            return e.code;
-        }
-        return -1;
-    }
-    test::ScratchDir dir;
+    testkit::TempDir dir;
     test::Rig rig;
 };
 
@@ -119,7 +114,7 @@ TEST_F(RecordFileTest, AccessDeniedIsTriedFor121AttemptsNineTicksApart) {
     EXPECT_EQ(ExitCodeOf([&] { rig.records.ReadRecord(rf, 1, rec); }), 2);
     EXPECT_EQ(rig.sys.Calls(Sys::Pread) - before, 121);
     EXPECT_EQ(rig.waiter.waits, std::vector<int16_t>(121, 9));
-    EXPECT_EQ(rig.Lines().back(), "READ Error 5 on file " + (dir / "F.SL2"));
+    EXPECT_EQ(rig.Lines().back(), "READ Error 5 on file " + (dir / "F.SL2").string());
     EXPECT_EQ(rig.records.LastIOError, 5);
 }
 
@@ -155,7 +150,7 @@ TEST_F(RecordFileTest, TheOtherCodesOfAFailedTransfer) {
         EXPECT_EQ(code, 2);
         EXPECT_EQ(r.sys.Calls(c.call) - before, c.attempts) << c.line;
         EXPECT_EQ(r.waiter.waits, c.waits) << c.line;
-        EXPECT_EQ(r.Lines().back(), c.line + (dir / "F.SL2"));
+        EXPECT_EQ(r.Lines().back(), c.line + (dir / "F.SL2").string());
     }
 }
 
@@ -167,7 +162,7 @@ TEST_F(RecordFileTest, AReadPastTheEndIsRetriedOnceAfterARefresh) {
     EXPECT_EQ(ExitCodeOf([&] { rig.records.ReadRecord(rf, 3, rec); }), 2);
     EXPECT_EQ(rig.sys.Calls(Sys::Pread) - before, 2);
     EXPECT_TRUE(rig.waiter.waits.empty());
-    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + (dir / "F.SL2"));
+    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + (dir / "F.SL2").string());
     // Records another node appended are read through the same open file.
     dir.Write("F.SL2", SmallRecordFile(4));
     rig.records.ReadRecord(rf, 4, rec);
@@ -183,7 +178,7 @@ TEST_F(RecordFileTest, ARecordNumberBelowOneIsReportedAsPastTheEnd) {
         int before = rig.sys.Calls(Sys::Pread);
         EXPECT_EQ(ExitCodeOf([&] { rig.records.ReadRecord(rf, n, rec); }), 2) << n;
         EXPECT_EQ(rig.sys.Calls(Sys::Pread), before) << "the header is not read as a record";
-        EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + (dir / "F.SL2"));
+        EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + (dir / "F.SL2").string());
         EXPECT_EQ(rig.records.LastIOError, 100);
     }
 }
@@ -194,7 +189,7 @@ TEST_F(RecordFileTest, AFileShorterThanItsHeaderIsReported) {
     rig.records.InitRecordFile(rf);
     rf.File.Name = dir / "S.SL2";
     EXPECT_EQ(ExitCodeOf([&] { rig.records.OpenRecordFile(rf); }), 2);
-    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + (dir / "S.SL2"));
+    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + (dir / "S.SL2").string());
 }
 
 TEST_F(RecordFileTest, AReadOfAFileThatIsNotOpenIsCode103) {
@@ -268,7 +263,7 @@ TEST_F(RecordFileTest, AHeaderHeldThroughAnotherOpenIsReportedAndTheRunGoesOn) {
     rig.records.WriteHeader(other, changed);  // no end of the program
     EXPECT_EQ(rig.sys.Calls(Sys::Lock) - before, 46);
     EXPECT_EQ(rig.waiter.waits, std::vector<int16_t>(46, 9));
-    EXPECT_EQ(rig.Lines().back(), "LOCK Error 33 on file " + (dir / "F.SL2"));
+    EXPECT_EQ(rig.Lines().back(), "LOCK Error 33 on file " + (dir / "F.SL2").string());
     EXPECT_EQ(rig.records.LastIOError, 0);
     EXPECT_EQ(GetI32(&dir.Read("F.SL2")[8]), 0);  // not written
     rig.records.CloseRecordFile(holder);

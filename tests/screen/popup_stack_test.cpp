@@ -7,24 +7,13 @@
 
 #include "platform/program_exit.h"
 #include "screen_fixture.h"
+#include "support/program_end.h"
 
 namespace qbx::test {
 namespace {
 
 struct PopUpStackTest : ScreenFixture {
     PopUpStackTest() { stack.StartUp(); }
-
-    // Runs f, which must end the program; gives its exit code.
-    template <typename F>
-    int ExitCodeOf(F f) {
-        try {
-            f();
-        } catch (const ProgramExit& e) {
-            return e.code;
-        }
-        ADD_FAILURE() << "the program did not end";
-        return -1;
-    }
 
     PopUpStack stack{direct, console};
 };

@@ -1,9 +1,9 @@
 #pragma once
 // The platform services a module test builds on: the real file calls behind a fault
 // injector, the retry of interrupted calls above it (as the program has it, so an
-// injected EINTR is ridden out like a real one), a fake environment, the console writing to a string, and a waiter that
-// records its waits instead of waiting.
-#include <sstream>
+// injected EINTR is ridden out like a real one), a fake environment, the console
+// writing to a string, and a waiter that records its waits instead of waiting; and
+// the record files on them.
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "platform/video_memory.h"
 #include "records/io_error_reports.h"
 #include "records/record_file.h"
+#include "support/program_lines.h"
 
 namespace qbx::test {
 
@@ -29,15 +30,9 @@ public:
     std::vector<int16_t> waits;
 };
 
-inline std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-struct Rig {
+// The platform services alone, for a rig that builds the record files with the rest
+// of the data layer.
+struct PlatformRig {
     PosixSysCalls posix;
     FaultSysCalls sys{posix};
     InterruptRetrySysCalls calls{sys};
@@ -48,11 +43,14 @@ struct Rig {
     StringOutput out;
     Console console{video, out, true};
     RecordingWaiter waiter;
-    IoErrorReports reports{console, waiter};
     FakeDosSystem dos;
-    RecordFiles records{files, dos, waiter, reports};
 
     std::vector<std::string> Lines() const { return SplitLines(out.text); }
+};
+
+struct Rig : PlatformRig {
+    IoErrorReports reports{console, waiter};
+    RecordFiles records{files, dos, waiter, reports};
 };
 
 }  // namespace qbx::test

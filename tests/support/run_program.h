@@ -11,24 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "support/program_lines.h"
+
 namespace qbx::test {
 
 struct RunResult {
     int exitCode = -1;
     std::string out, err;
-    std::vector<std::string> OutLines() const { return Lines(out); }
-    std::vector<std::string> ErrLines() const { return Lines(err); }
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t nl = text.find('\n', start);
-            if (nl == std::string::npos) nl = text.size();
-            lines.push_back(text.substr(start, nl - start));
-            start = nl + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> OutLines() const { return SplitLines(out); }
+    std::vector<std::string> ErrLines() const { return SplitLines(err); }
 };
 
 // A copy of the program in `dir`, so that its run log (kept beside the program) is

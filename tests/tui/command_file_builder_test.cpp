@@ -57,10 +57,7 @@ protected:
             ASSERT_TRUE(pane->WaitFor(PickScreen(step.last, step.row), "the pick of " + step.last));
         }
         pane->Keys(quit);
-        Ended ended;
-        ASSERT_TRUE(WaitForEnd(*pane, ended));
-        EXPECT_EQ(ended.exitCode, 0);
-        ExpectTerminalRestored(*pane, ended);
+        ASSERT_TRUE(EndsWith(*pane, 0));
     }
 };
 
@@ -123,10 +120,7 @@ TEST_F(CommandFileBuilderTest, TheFirstPickScreen) {
         EXPECT_EQ(s.AttrOf(2, 2 + i, 14), i == 0 ? 0x1F : 0x0F) << i;
     }
     pane->Keys({"Escape"});
-    Ended ended;
-    ASSERT_TRUE(WaitForEnd(*pane, ended));
-    EXPECT_EQ(ended.exitCode, 0);
-    ExpectTerminalRestored(*pane, ended);
+    ASSERT_TRUE(EndsWith(*pane, 0));
     // Nothing picked: an empty command file.
     EXPECT_EQ(CommandFile(), "");
 }
@@ -156,10 +150,7 @@ TEST_F(CommandFileBuilderTest, AnExistingCommandFileIsAppendedToOrRewritten) {
         pane->Keys({"Down", "Down", "Down", "Enter"});
         ASSERT_TRUE(pane->WaitFor(PickScreen("UTILS", 5), "the pick of UTILS"));
         pane->Keys({"Escape"});
-        Ended ended;
-        ASSERT_TRUE(WaitForEnd(*pane, ended));
-        EXPECT_EQ(ended.exitCode, 0);
-        ExpectTerminalRestored(*pane, ended);
+        ASSERT_TRUE(EndsWith(*pane, 0));
     }
     EXPECT_EQ(CommandFile(), Entry(0) + Entry(2));
 

@@ -132,10 +132,7 @@ TEST_F(ManualModeTest, TheDefaultNameGivesTheAreaItsFilesBbs) {
         // The next cycle's pick list comes once the list is written and closed.
         ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list again"));
         pane->Keys({"Escape"});
-        Ended ended;
-        ASSERT_TRUE(WaitForEnd(*pane, ended));
-        EXPECT_EQ(ended.exitCode, 0);
-        ExpectTerminalRestored(*pane, ended);
+        ASSERT_TRUE(EndsWith(*pane, 0));
         EXPECT_EQ(FilesBbs("GAMES"), GamesList());
         EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES",
                                                            "Done Processing Dir : GAMES"}));
@@ -173,10 +170,7 @@ TEST_F(ManualModeTest, AnInvalidNameIsRefusedAndAnotherOneAskedFor) {
     pane->Keys({"Enter"});
     ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list again"));
     pane->Keys({"Escape"});
-    Ended ended;
-    ASSERT_TRUE(WaitForEnd(*pane, ended));
-    EXPECT_EQ(ended.exitCode, 0);
-    ExpectTerminalRestored(*pane, ended);
+    ASSERT_TRUE(EndsWith(*pane, 0));
     EXPECT_EQ(ReadText(bbs.FilesDir("GAMES") / "LIST.TXT"), GamesList());
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "NOSUCH"));
@@ -201,10 +195,7 @@ TEST_F(ManualModeTest, EscEscInTheNameFieldKeepsTheAreasListAndGoesBackToThePick
     ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list again"));
     EXPECT_EQ(pane->Last().Find(13, " Save as "), 0);
     pane->Keys({"Escape"});
-    Ended ended;
-    ASSERT_TRUE(WaitForEnd(*pane, ended));
-    EXPECT_EQ(ended.exitCode, 0);
-    ExpectTerminalRestored(*pane, ended);
+    ASSERT_TRUE(EndsWith(*pane, 0));
     EXPECT_EQ(ReadText(bbs.FilesDir("GAMES") / "FILES.BBS"), before);
     EXPECT_EQ(LogMessages(), std::vector<std::string>{test::StartEntry()});
 }
@@ -228,10 +219,7 @@ TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFoll
     EXPECT_EQ(pane->Last().Text(1, 13, 1), "╚");
     ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list again"));
     pane->Keys({"Escape"});
-    Ended ended;
-    ASSERT_TRUE(WaitForEnd(*pane, ended));
-    EXPECT_EQ(ended.exitCode, 3);
-    ExpectTerminalRestored(*pane, ended);
+    ASSERT_TRUE(EndsWith(*pane, 3));
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), problem}));
 }
@@ -270,10 +258,7 @@ TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {
     }
     ASSERT_TRUE(pane->WaitFor(PickListOn(4), "the pick list at the end"));
     pane->Keys({"Escape"});
-    Ended ended;
-    ASSERT_TRUE(WaitForEnd(*pane, ended));
-    EXPECT_EQ(ended.exitCode, 0);
-    ExpectTerminalRestored(*pane, ended);
+    ASSERT_TRUE(EndsWith(*pane, 0));
     EXPECT_EQ(FilesBbs("GAMES"), GamesList());
     EXPECT_EQ(FilesBbs("UTILS"), UtilsList());
     EXPECT_EQ(FilesBbs("UPLOADS"), List("UPLOADS", "", 0));

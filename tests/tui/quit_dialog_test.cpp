@@ -81,10 +81,7 @@ protected:
     }
 
     void ExpectEndedWithoutTrailer(test::TmuxPane& pane) {
-        Ended ended;
-        ASSERT_TRUE(WaitForEnd(pane, ended));
-        EXPECT_EQ(ended.exitCode, 0);
-        ExpectTerminalRestored(pane, ended);
+        ASSERT_TRUE(EndsWith(pane, 0));
         EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG"}));
     }
 };
@@ -108,10 +105,7 @@ TEST_F(QuitDialogTest, EnterClearsTheDialogAndTheWalkGoesOn) {
 
     ASSERT_TRUE(pane->WaitFor(PickList(), "the pick list after the walk"));
     pane->Keys({"Escape"});
-    Ended ended;
-    ASSERT_TRUE(WaitForEnd(*pane, ended));
-    EXPECT_EQ(ended.exitCode, 0);
-    ExpectTerminalRestored(*pane, ended);
+    ASSERT_TRUE(EndsWith(*pane, 0));
     EXPECT_TRUE(FilesBbs("BIG") == WholeList());
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG"}));

@@ -49,6 +49,16 @@ protected:
         return true;
     }
 
+    // Waits for the program to end with this exit code and the terminal as it found
+    // it; false (with a failure) when it does not end.
+    bool EndsWith(TmuxPane& pane, int exitCode) {
+        Ended ended;
+        if (!WaitForEnd(pane, ended)) return false;
+        EXPECT_EQ(ended.exitCode, exitCode);
+        ExpectTerminalRestored(pane, ended);
+        return true;
+    }
+
     // The terminal is as the program found it: its settings, the modes the screen
     // used (autowrap off, cursor hidden) and the colours put back.
     static void ExpectTerminalRestored(TmuxPane& pane, const Ended& ended) {

@@ -1,7 +1,7 @@
 #pragma once
-// A file-area list on disk, loaded through the area lists as the program loads it,
-// and a keyboard that plays a script of keys and keeps the screen as it stood at each
-// key read.
+// A file-area list on disk, loaded through the program's data layer as the program
+// loads it, and a keyboard that plays a script of keys and keeps the screen as it
+// stood at each key read.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,25 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "bbsconfig/bbs_config.h"
-#include "bbsconfig/multitasker.h"
-#include "bbsdata/area_lists.h"
-#include "platform/dos_clock.h"
-#include "platform/expanded_memory.h"
 #include "platform/key_decoder.h"
 #include "platform/little_endian.h"
 #include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/program_exit.h"
-#include "platform/time_source.h"
-#include "memory/block_store.h"
-#include "memory/ems_store.h"
 #include "screen/direct_video.h"
-#include "support/rig.h"
-#include "support/temp_dir.h"
+#include "support/data_layer_fixture.h"
 #include "testkit/area_list_writer.h"
 #include "testkit/file_bytes.h"
-#include "testkit/temp_dir.h"
 
 namespace qbx::test {
 
@@ -97,21 +85,18 @@ inline std::string RowText(const Cells& c, int y, int x1, int x2) {
 }
 inline uint8_t AttrAt(const Cells& c, int x, int y) { return c[VideoMemory::Offset(x, y) + 1]; }
 
-struct AreaFixture : ::testing::Test {
-    AreaFixture() : inDir(dir.Path().string()) {}
-    ~AreaFixture() override {
-        int code = 0;
-        RuntimeError* error = nullptr;
-        exits.RunAll(code, error);
-    }
+struct AreaFixture : ::testing::Test, DataLayer {
+    AreaFixture() : DataLayer("64") {}
+    ~AreaFixture() override { End(); }
 
+    // The file areas in that order, loaded as the program loads them.
     // brokenEntry: the index entry at that position names a spare record at the end of
     // the list, outside its tree, which another node cuts off once the list is loaded:
     // the entry then names a record the list lacks.
     void LoadAreas(const std::vector<std::string>& names, int brokenEntry = 0) {
         std::vector<testkit::AreaSpec> specs;
         for (const std::string& n : names) specs.push_back({n, "", "Title of " + n, "", 0, 0, {}});
-        fs::path list = dir / "FILEDIR.SL2", index = dir / "FILEDIR.SQX";
+        fs::path list = Data("FILEDIR.SL2"), index = Data("FILEDIR.SQX");
         auto layout = testkit::WriteAreaList(list, specs);
         uint64_t listSize = fs::file_size(list);
         if (brokenEntry > 0)
@@ -123,10 +108,8 @@ struct AreaFixture : ::testing::Test {
             testkit::PatchFileBytes(index, static_cast<uint64_t>(brokenEntry - 1) * 16, spare);
             testkit::CopyFileTime(list, index);
         }
-        config.Main.SetDataDir(dir.Prefix());
         if (!started) {
-            ems.EmsDetect(exits);
-            blocks.StartUp(exits);
+            Start();
             started = true;
         }
         ASSERT_TRUE(areas.LoadAreaList(FileAreas, CountedString()));
@@ -154,19 +137,6 @@ struct AreaFixture : ::testing::Test {
         }
     }
 
-    testkit::TempDir dir;
-    InDirectory inDir;
-    Rig rig;
-    FakeTimeSource time{0, 0};
-    DosClock clock{time};
-    Multitasker multitasker{rig.dos, clock};
-    BbsConfig config{rig.files, rig.records, multitasker, rig.env, rig.console};
-    ExpandedMemoryPool pool{64};
-    EmsStore ems{pool};
-    HeapInfo heap;
-    BlockStore blocks{ems, rig.files, heap};
-    ExitStack exits;
-    AreaLists areas{rig.records, blocks, config, rig.files, rig.console, heap, exits};
     DirectVideo direct{rig.video, rig.console, rig.dos};
     WatchingKeyboard keys{rig.video};
     bool started = false;

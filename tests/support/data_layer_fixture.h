@@ -1,7 +1,6 @@
 #pragma once
-// The data layer built as the program builds it: record files, the configuration, an
-// EMS store on the expanded-memory pool, the block store, the area lists, the file
-// directory and the description texts, over real files behind the fault injector.
+// The program's data layer over a BBS in a fresh directory, on real files behind the
+// fault injector.
 //
 // The BBS lies in a fresh directory that stands for drive C: and is the current
 // directory meanwhile (TEMPF.$$$ goes there):
@@ -12,26 +11,20 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bbsconfig/bbs_config.h"
 #include "bbsconfig/multitasker.h"
-#include "bbsdata/area_lists.h"
-#include "bbsdata/description_text.h"
-#include "bbsdata/file_directory.h"
+#include "bbsdata/data_layer.h"
 #include "platform/dos_clock.h"
-#include "platform/expanded_memory.h"
 #include "platform/memory.h"
 #include "platform/program_exit.h"
 #include "platform/time_source.h"
-#include "memory/block_store.h"
-#include "memory/ems_store.h"
+#include "support/in_directory.h"
+#include "support/program_end.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
 #include "testkit/testkit.h"
 
 namespace qbx::test {
@@ -40,47 +33,49 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kDirsPath = "C:\\DIRS\\";
 
-// How a call ended: normally, by Halt (with its code) or by a run-time error.
-struct Ending {
-    bool normal = true;
-    int code = 0;
-    int runtimeError = 0;
+// What the data layer stands on in a test, built before it: the BBS's directory (the
+// current one meanwhile), the platform services, a clock that stands still, the
+// multitasker, the heap and the exit actions.
+struct DataLayerGround {
+    // `emsPages`: the value of QUILLBOX_EMS_PAGES, unset when empty.
+    explicit DataLayerGround(const std::string& emsPages) : cd(root.Path().string()) {
+        rig.env.variables["QUILLBOX_DRIVE_C"] = root.Path().string();
+        if (!emsPages.empty()) rig.env.variables["QUILLBOX_EMS_PAGES"] = emsPages;
+    }
+    DataServices Services() {
+        return {.files = rig.files,
+                .dos = rig.dos,
+                .waiter = rig.waiter,
+                .multitasker = multitasker,
+                .env = rig.env,
+                .console = rig.console,
+                .heap = heap,
+                .exits = exits};
+    }
+
+    testkit::TempDir root;
+    InDirectory cd;
+    PlatformRig rig;
+    FakeTimeSource time;
+    DosClock clock{time};
+    Multitasker multitasker{rig.dos, clock};
+    HeapInfo heap;
+    ExitStack exits;
 };
 
-inline Ending EndingOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ProgramExit& e) {
-        return {false, e.code, 0};
-    } catch (const RuntimeError& e) {
-        return {false, e.number, e.number};
-    }
-    return {};
-}
-
-class DataLayer {
+class DataLayer : public DataLayerGround, public qbx::DataLayer {
 public:
-    // `emsPages`: the value of QUILLBOX_EMS_PAGES, unset when empty.
-    explicit DataLayer(const std::string& emsPages = "")
-        : cd(root.Path().string()), pool(PoolSize(rig.env, emsPages)) {
-        rig.env.variables["QUILLBOX_DRIVE_C"] = root.Path().string();
+    explicit DataLayer(const std::string& emsPages = "") : DataLayerGround(emsPages), qbx::DataLayer(Services()) {
         fs::create_directories(root / "DATA");
         fs::create_directories(root / "DIRS");
         testkit::ConfigSpec plan;
         plan.dataDir = "C:\\DATA\\";
         testkit::WriteConfig(root / "CONFIG.SL2", plan);
     }
-    DataLayer(const DataLayer&) = delete;
-    DataLayer& operator=(const DataLayer&) = delete;
 
     // The start-ups in the program's order; the configuration is read from CONFIG.SL2.
     void Start() {
-        config.InitBbsConfig();
-        rig.records.StartUp(exits);
-        ems.EmsDetect(exits);
-        blocks.StartUp(exits);
-        descriptions.StartUp();
-        directory.StartUp(exits);
+        StartUp();
         if (!config.LoadBbsConfig(config_flags::Config)) ADD_FAILURE() << "CONFIG.SL2 not loaded";
     }
     // The end of the program: every exit action.
@@ -138,28 +133,7 @@ public:
         return *n;
     }
 
-    testkit::TempDir root;
-    InDirectory cd;
-    Rig rig;
-    FakeTimeSource time;
-    DosClock clock{time};
-    Multitasker multitasker{rig.dos, clock};
-    BbsConfig config{rig.files, rig.records, multitasker, rig.env, rig.console};
-    ExpandedMemoryPool pool;
-    EmsStore ems{pool};
-    HeapInfo heap;
-    ExitStack exits;
-    BlockStore blocks{ems, rig.files, heap};
-    AreaLists areas{rig.records, blocks, config, rig.files, rig.console, heap, exits};
-    FileDirectory directory{rig.records, areas, rig.files};
-    DescriptionTexts descriptions{rig.records, blocks, directory};
-
 private:
-    static uint16_t PoolSize(FakeEnvironment& env, const std::string& emsPages) {
-        if (!emsPages.empty()) env.variables["QUILLBOX_EMS_PAGES"] = emsPages;
-        return ExpandedMemoryPool::PagesFromEnvironment(env);
-    }
-
     std::vector<std::unique_ptr<int>> counters_;
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+// What the driver and its modes share for the whole run: the driver's state, the
+// console with the progress screens and pop-ups over it, the run log and the run's
+// problems, the file utilities and the clock.
+#include "driver/driver_state.h"
+#include "driver/file_utilities.h"
+#include "driver/progress_screens.h"
+#include "driver/run_log.h"
+#include "driver/run_problems.h"
+#include "platform/console.h"
+#include "platform/dos_clock.h"
+#include "screen/popup_stack.h"
+
+namespace qbx {
+
+struct DriverContext {
+    DriverState& state;
+    Console& console;
+    ProgressScreens& screens;
+    PopUpStack& popups;
+    RunLog& log;
+    RunProblems& problems;
+    FileUtilities& files;
+    DosClock& clock;
+};
+
+}  // namespace qbx
