@@ -24,6 +24,11 @@ int PosixSysCalls::Open(const char* path, int flags, mode_t mode) {
     return static_cast<int>(Once([&] { return static_cast<long>(::open(path, flags | O_CLOEXEC, mode)); }));
 }
 
+int PosixSysCalls::Openat(int dirfd, const char* path, int flags, mode_t mode) {
+    return static_cast<int>(
+        Once([&] { return static_cast<long>(::openat(dirfd, path, flags | O_CLOEXEC, mode)); }));
+}
+
 int PosixSysCalls::Close(int fd) { return ::close(fd) == 0 ? 0 : -errno; }
 
 long PosixSysCalls::Pread(int fd, void* buf, std::size_t count, off_t offset) {
@@ -48,6 +53,10 @@ int PosixSysCalls::Fstat(int fd, struct stat* st) {
 
 int PosixSysCalls::Stat(const char* path, struct stat* st) {
     return static_cast<int>(Once([&] { return static_cast<long>(::stat(path, st)); }));
+}
+
+int PosixSysCalls::Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    return static_cast<int>(Once([&] { return static_cast<long>(::fstatat(dirfd, path, st, flags)); }));
 }
 
 int PosixSysCalls::Unlink(const char* path) {
