@@ -1,8 +1,9 @@
 #pragma once
 // The one seam through which the program reaches the operating system's file calls.
 // Every call returns the result of the system call, or -errno on failure. The POSIX
-// implementation makes each call once and opens with O_CLOEXEC; an interrupted call
-// (-EINTR) is made again by InterruptRetrySysCalls above it. The fault injector lets a test make chosen calls
+// implementation makes each call once, opens with O_CLOEXEC and never leaves a file on
+// descriptor 0, 1 or 2; an interrupted call (-EINTR) is made again by
+// InterruptRetrySysCalls above it. The fault injector lets a test make chosen calls
 // fail. The calls themselves are listed in syscall_list.h.
 #include "platform/syscall_list.h"
 

@@ -1,8 +1,11 @@
 // The file calls as every module gets them: each call named, calls on a path taken from
-// a directory's descriptor retried and filtered like the others.
+// a directory's descriptor retried and filtered like the others, and no file ever left
+// on the descriptors of standard input, output and error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +17,16 @@
 
 #include "support/rig.h"
 #include "support/temp_dir.h"
+
+// The sanitizers open descriptors of their own (a pipe to check that memory can be
+// read) and fail a check when there is none to be had.
+#if defined(__SANITIZE_ADDRESS__)
+#define QBX_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QBX_SANITIZED 1
+#endif
+#endif
 
 namespace qbx {
 namespace {
@@ -85,6 +98,103 @@ TEST(SysCallsTest, CallsFromADirectoryDescriptorAreRetriedAndShowTheFilterBoth) 
         EXPECT_EQ(rig.sys.Injected(), 3);
         rig.calls.Close(dirfd);
     }
+}
+
+// Runs `body` in a child process with `closed` descriptors closed and the descriptor
+// limit, when given, lowered; returns what the child found wrong ("" when nothing).
+std::string InChild(const std::vector<int>& closed, rlim_t limit, const std::function<std::string()>& body) {
+    int report[2];
+    if (::pipe(report) != 0) return "no pipe";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // A child that hangs is ended, and reported as dead, rather than waited on.
+        ::alarm(60);
+        ::close(report[0]);
+        for (int fd : closed) ::close(fd);
+        struct rlimit rl{limit, limit};
+        std::string problems = limit != 0 && ::setrlimit(RLIMIT_NOFILE, &rl) != 0 ? "no limit" : body();
+        ssize_t ignored = ::write(report[1], problems.data(), problems.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string problems;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(report[0], buf, sizeof buf)) > 0) problems.append(buf, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) problems += " the child died";
+    return problems;
+}
+
+// Opens A.TXT (read-write, so that a stray write would land in it) by the call named.
+int OpenByCall(SysCalls& sys, bool at, const std::string& dir) {
+    if (!at) return sys.Open((dir + "/A.TXT").c_str(), O_RDWR, 0);
+    int dirfd = sys.Open(dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    if (dirfd < 0) return dirfd;
+    int fd = sys.Openat(dirfd, "A.TXT", O_RDWR, 0);
+    sys.Close(dirfd);
+    return fd;
+}
+
+TEST(SysCallsTest, AFileNeverTakesTheDescriptorOfAClosedStandardStream) {
+    struct Case {
+        const char* what;
+        std::vector<int> closed;
+    } cases[] = {
+        {"standard input closed", {0}},
+        {"standard output closed", {1}},
+        {"all three closed", {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        for (bool at : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (at ? ", openat" : ", open"));
+            test::ScratchDir dir;
+            dir.WriteText("A.TXT", "abc");
+            std::string problems = InChild(c.closed, 0, [&] {
+                PosixSysCalls sys;
+                std::string found;
+                // More files than closed streams: each one lands above them.
+                std::vector<int> fds;
+                for (int i = 0; i < 4; ++i) fds.push_back(OpenByCall(sys, at, dir.Path()));
+                for (int fd : fds) {
+                    char buf[3] = {};
+                    if (fd < 3) found += " got fd " + std::to_string(fd);
+                    else if (sys.Pread(fd, buf, 3, 0) != 3 || std::string(buf, 3) != "abc") found += " wrong file";
+                    else if ((::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0) found += " inherited";
+                }
+                // The closed streams stay closed: a write there reaches no file.
+                for (int fd : c.closed)
+                    if (::fcntl(fd, F_GETFD) != -1) found += " fd " + std::to_string(fd) + " taken";
+                for (int fd : fds)
+                    if (fd >= 0) sys.Close(fd);
+                return found;
+            });
+            EXPECT_EQ(problems, "");
+            EXPECT_EQ(dir.ReadText("A.TXT"), "abc");
+        }
+    }
+}
+
+TEST(SysCallsTest, NoRoomAboveTheStandardStreamsIsTooManyOpenFiles) {
+#ifdef QBX_SANITIZED
+    GTEST_SKIP() << "the sanitizers need descriptors of their own to check a call";
+#endif
+    test::ScratchDir dir;
+    dir.WriteText("A.TXT", "abc");
+    // Standard input closed and room for three descriptors only: the open would have
+    // answered 0, the only one free.
+    std::string problems = InChild({0}, 3, [&] {
+        PosixSysCalls sys;
+        std::string found;
+        int fd = sys.Open((dir / "A.TXT").c_str(), O_RDWR, 0);
+        if (fd != -EMFILE) found += " answered " + std::to_string(fd);
+        if (::fcntl(0, F_GETFD) != -1) found += " fd 0 left open";
+        return found;
+    });
+    EXPECT_EQ(problems, "");
 }
 
 }  // namespace
