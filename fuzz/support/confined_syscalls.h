@@ -10,43 +10,38 @@
 
 namespace qbx::fuzz {
 
-class ConfinedSysCalls final : public SysCalls {
+// The real calls, made before the decorator above them is.
+struct RealSysCalls {
+    PosixSysCalls real;
+};
+
+class ConfinedSysCalls final : private RealSysCalls, public ForwardingSysCalls {
 public:
     // `root` is an absolute directory; relative paths are taken from the current one.
     explicit ConfinedSysCalls(std::string root);
 
+    // The calls that name a file; those on a descriptor reach only what these opened.
     int Open(const char* path, int flags, mode_t mode) override;
-    int Close(int fd) override { return real_.Close(fd); }
-    long Pread(int fd, void* buf, std::size_t count, off_t offset) override {
-        return real_.Pread(fd, buf, count, offset);
-    }
-    long Pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
-        return real_.Pwrite(fd, buf, count, offset);
-    }
-    long Read(int fd, void* buf, std::size_t count) override { return real_.Read(fd, buf, count); }
-    long Write(int fd, const void* buf, std::size_t count) override { return real_.Write(fd, buf, count); }
-    int Fstat(int fd, struct stat* st) override { return real_.Fstat(fd, st); }
+    int Openat(int dirfd, const char* path, int flags, mode_t mode) override;
     int Stat(const char* path, struct stat* st) override;
+    int Fstatat(int dirfd, const char* path, struct stat* st, int flags) override;
     int Unlink(const char* path) override;
-    int Lock(int fd, bool lock, off_t offset, off_t length) override { return real_.Lock(fd, lock, offset, length); }
-    int Fsync(int fd) override { return real_.Fsync(fd); }
-    int Futimens(int fd, const struct timespec times[2]) override { return real_.Futimens(fd, times); }
-    int Ftruncate(int fd, off_t length) override { return real_.Ftruncate(fd, length); }
     int Rename(const char* from, const char* to, bool noReplace) override;
     int ListDirectory(const char* path, std::vector<std::string>& names) override;
     int Lstat(const char* path, struct stat* st) override;
     int Readlink(const char* path, std::string& target) override;
-    int Fchmod(int fd, mode_t mode) override { return real_.Fchmod(fd, mode); }
-    int Fchown(int fd, uid_t owner, gid_t group) override { return real_.Fchown(fd, owner, group); }
 
     // Calls refused so far.
     int Refused() const { return refused_; }
 
 private:
-    bool Inside(const char* path) const;
-    bool Above(const char* path) const;
+    // The absolute, normalised path a call names; "" when it cannot be told.
+    std::string Absolute(int dirfd, const char* path);
+    bool Inside(const std::string& path) const;
+    bool Above(const std::string& path) const;
+    // -EACCES, counted, for a call refused.
+    int Refuse();
 
-    PosixSysCalls real_;
     std::string root_;
     int refused_ = 0;
 };

@@ -4,7 +4,29 @@
 
 namespace qbx {
 
-uint16_t DosCodeFromErrno(int err) {
+uint16_t DosCodeFromErrno(int err, IoKind kind) {
+    switch (kind) {
+        case IoKind::Read:
+            // A region locked elsewhere answers EAGAIN where locks are enforced.
+            if (err == EAGAIN) return dos::LockViolation;
+            break;
+        case IoKind::Write:
+            if (err == EAGAIN) return dos::LockViolation;
+            // A file that may grow no further is a full disk to the program.
+            if (err == EFBIG || err == EDQUOT) return dos::WritePastEnd;
+            break;
+        case IoKind::Lock:
+            if (err == EAGAIN || err == EACCES) return dos::LockViolation;
+            if (err == ENOLCK) return dos::SharingBufferExceeded;
+            // A file system without these locks (some FUSE mounts) refuses the call itself.
+            if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) return dos::InvalidFunction;
+            break;
+        case IoKind::Close:
+            // An interrupted close has released the descriptor all the same.
+            if (err == EINTR) return dos::Ok;
+            break;
+        case IoKind::Other: break;
+    }
     switch (err) {
         case 0: return dos::Ok;
         case ENOENT: return dos::FileNotFound;

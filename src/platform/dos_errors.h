@@ -21,8 +21,12 @@ inline constexpr uint16_t WritePastEnd = 101;  // run-time: a write ended before
 inline constexpr uint16_t FileNotOpen = 103;   // run-time: the file variable is closed
 }  // namespace dos
 
-// errno (positive) to DOS code. Lock calls map a held range to 33 themselves.
-uint16_t DosCodeFromErrno(int err);
+// What a failed call was doing: some errors mean something of their own to a read, a
+// write, a byte-range lock or a close.
+enum class IoKind : uint8_t { Other, Read, Write, Lock, Close };
+
+// errno (positive) to DOS code, the one place where that is decided.
+uint16_t DosCodeFromErrno(int err, IoKind kind = IoKind::Other);
 
 // A few words for a message: "access denied", "path not found", ...
 const char* DosErrorText(uint16_t code);

@@ -8,14 +8,6 @@
 #include "platform/dos_time.h"
 
 namespace qbx {
-namespace {
-
-uint16_t WriteErrorCode(int err) {
-    if (err == EAGAIN) return dos::LockViolation;
-    return err == ENOSPC || err == EFBIG || err == EDQUOT ? dos::WritePastEnd : DosCodeFromErrno(err);
-}
-
-}  // namespace
 
 template <typename Op>
 int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool lookupOnly) {
@@ -131,8 +123,7 @@ uint16_t DosFiles::CreatePrivate(std::string_view dosPath, int& fd) {
 uint16_t DosFiles::Close(int fd) {
     if (fd < 0) return dos::InvalidHandle;
     int r = sys_.Close(fd);
-    // An interrupted close has released the descriptor all the same.
-    return r < 0 && r != -EINTR ? DosCodeFromErrno(-r) : 0;
+    return r < 0 ? DosCodeFromErrno(-r, IoKind::Close) : 0;
 }
 
 uint16_t DosFiles::Delete(std::string_view dosPath) {
@@ -170,9 +161,7 @@ uint16_t DosFiles::ReadSome(int fd, void* buf, int64_t offset, std::size_t count
     auto* p = static_cast<uint8_t*>(buf);
     while (got < count) {
         long r = sys_.Pread(fd, p + got, count - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
-        // A region locked elsewhere answers EAGAIN where locks are enforced.
-        if (r == -EAGAIN) return dos::LockViolation;
-        if (r < 0) return DosCodeFromErrno(static_cast<int>(-r));
+        if (r < 0) return DosCodeFromErrno(static_cast<int>(-r), IoKind::Read);
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
@@ -194,7 +183,7 @@ uint16_t DosFiles::WriteAt(int fd, const void* buf, int64_t offset, std::size_t 
     while (done < count) {
         long r = sys_.Pwrite(fd, p + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (r == -ESPIPE) r = sys_.Write(fd, p + done, count - done);
-        if (r < 0) return WriteErrorCode(static_cast<int>(-r));
+        if (r < 0) return DosCodeFromErrno(static_cast<int>(-r), IoKind::Write);
         if (r == 0) return dos::WritePastEnd;
         done += static_cast<std::size_t>(r);
     }
@@ -207,7 +196,7 @@ uint16_t DosFiles::WriteAppending(int fd, const void* buf, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         long r = sys_.Write(fd, p + done, count - done);
-        if (r < 0) return WriteErrorCode(static_cast<int>(-r));
+        if (r < 0) return DosCodeFromErrno(static_cast<int>(-r), IoKind::Write);
         if (r == 0) return dos::WritePastEnd;
         done += static_cast<std::size_t>(r);
     }
@@ -281,12 +270,7 @@ uint16_t DosFiles::CommitChecked(int fd) {
 uint16_t DosFiles::LockRange(int fd, bool lock, int64_t offset, int64_t length) {
     if (fd < 0) return dos::InvalidHandle;
     int r = sys_.Lock(fd, lock, static_cast<off_t>(offset), static_cast<off_t>(length));
-    if (r == 0) return 0;
-    if (r == -EAGAIN || r == -EACCES) return dos::LockViolation;
-    if (r == -ENOLCK) return dos::SharingBufferExceeded;
-    // A file system without these locks (some FUSE mounts) refuses the call itself.
-    if (r == -EINVAL || r == -ENOSYS || r == -EOPNOTSUPP) return dos::InvalidFunction;
-    return DosCodeFromErrno(-r);
+    return r < 0 ? DosCodeFromErrno(-r, IoKind::Lock) : 0;
 }
 
 }  // namespace qbx

@@ -32,6 +32,13 @@ std::string LeafOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The owner's byte is held by a running program. A file system without these locks
+// cannot tell a live run's file from a leftover; it is taken for a leftover, so that
+// none is left for ever.
+bool HeldElsewhere(int lockResult) {
+    return lockResult < 0 && DosCodeFromErrno(-lockResult, IoKind::Lock) == dos::LockViolation;
+}
+
 }  // namespace
 
 uint16_t DosFiles::RemoveStale(const std::string& hostPath) {
@@ -45,9 +52,7 @@ uint16_t DosFiles::RemoveStale(const std::string& hostPath) {
         if (fd < 0) return DosCodeFromErrno(-fd);
         int held = sys_.Lock(fd, true, kOwnerByte, 1);
         sys_.Close(fd);
-        // A file system without these locks cannot tell a live run's file from a
-        // leftover; it is taken for a leftover, so that none is left for ever.
-        if (held == -EAGAIN || held == -EACCES) return dos::LockViolation;
+        if (HeldElsewhere(held)) return dos::LockViolation;
     }
     // A link or anything else planted at the name goes, never what it points at.
     r = sys_.Unlink(hostPath.c_str());
@@ -65,7 +70,7 @@ uint16_t DosFiles::CreateTemporary(const std::string& hostPath, mode_t mode, int
         // Another run that took this file for a leftover holds it or has removed it:
         // the name is not ours.
         struct stat mine, named;
-        bool ours = held != -EAGAIN && held != -EACCES && sys_.Fstat(r, &mine) == 0 &&
+        bool ours = !HeldElsewhere(held) && sys_.Fstat(r, &mine) == 0 &&
                     sys_.Lstat(hostPath.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
                     mine.st_dev == named.st_dev;
         if (!ours) {
@@ -201,7 +206,7 @@ uint16_t DosFiles::FinishReplacement(Replacement& r, int fd) {
     }
     int c = sys_.Close(fd);
     fd = -1;
-    if (c < 0 && c != -EINTR) return fail(-c);
+    if (c < 0 && DosCodeFromErrno(-c, IoKind::Close) != dos::Ok) return fail(-c);
     if (int m = sys_.Rename(r.temporary.c_str(), r.target.c_str(), false); m < 0) return fail(-m);
     std::string dir = DirectoryOf(r.target);
     paths_.NoteDeleted(dir, LeafOf(r.temporary));

@@ -15,25 +15,7 @@ class InterruptRetrySysCalls final : public SysCalls {
 public:
     explicit InterruptRetrySysCalls(SysCalls& inner) : inner_(inner) {}
 
-    int Open(const char* path, int flags, mode_t mode) override;
-    int Close(int fd) override;
-    long Pread(int fd, void* buf, std::size_t count, off_t offset) override;
-    long Pwrite(int fd, const void* buf, std::size_t count, off_t offset) override;
-    long Read(int fd, void* buf, std::size_t count) override;
-    long Write(int fd, const void* buf, std::size_t count) override;
-    int Fstat(int fd, struct stat* st) override;
-    int Stat(const char* path, struct stat* st) override;
-    int Unlink(const char* path) override;
-    int Lock(int fd, bool lock, off_t offset, off_t length) override;
-    int Fsync(int fd) override;
-    int Futimens(int fd, const struct timespec times[2]) override;
-    int Ftruncate(int fd, off_t length) override;
-    int Rename(const char* from, const char* to, bool noReplace) override;
-    int ListDirectory(const char* path, std::vector<std::string>& names) override;
-    int Lstat(const char* path, struct stat* st) override;
-    int Readlink(const char* path, std::string& target) override;
-    int Fchmod(int fd, mode_t mode) override;
-    int Fchown(int fd, uid_t owner, gid_t group) override;
+    QBX_SYSCALLS(QBX_SYSCALL_OVERRIDE)
 
 private:
     SysCalls& inner_;

@@ -18,10 +18,29 @@ long Once(F f) {
     return r >= 0 ? r : -errno;
 }
 
+// Descriptors 0, 1 and 2 are where the program's own input and output go. When the
+// caller has closed them, an open answers one of them; the file is moved above them, so
+// that a stray write to standard output can never land in a BBS file or a list.
+long AboveStandardStreams(long fd) {
+    if (fd < 0 || fd > 2) return fd;
+    int moved = ::fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 3);
+    int err = errno;
+    ::close(static_cast<int>(fd));
+    if (moved >= 0) return moved;
+    // No descriptor above 2 is allowed (a limit of 3 answers EINVAL): too many open files.
+    return err == EINVAL ? -EMFILE : -err;
+}
+
 }  // namespace
 
 int PosixSysCalls::Open(const char* path, int flags, mode_t mode) {
-    return static_cast<int>(Once([&] { return static_cast<long>(::open(path, flags | O_CLOEXEC, mode)); }));
+    return static_cast<int>(
+        AboveStandardStreams(Once([&] { return static_cast<long>(::open(path, flags | O_CLOEXEC, mode)); })));
+}
+
+int PosixSysCalls::Openat(int dirfd, const char* path, int flags, mode_t mode) {
+    return static_cast<int>(AboveStandardStreams(
+        Once([&] { return static_cast<long>(::openat(dirfd, path, flags | O_CLOEXEC, mode)); })));
 }
 
 int PosixSysCalls::Close(int fd) { return ::close(fd) == 0 ? 0 : -errno; }
@@ -48,6 +67,10 @@ int PosixSysCalls::Fstat(int fd, struct stat* st) {
 
 int PosixSysCalls::Stat(const char* path, struct stat* st) {
     return static_cast<int>(Once([&] { return static_cast<long>(::stat(path, st)); }));
+}
+
+int PosixSysCalls::Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    return static_cast<int>(Once([&] { return static_cast<long>(::fstatat(dirfd, path, st, flags)); }));
 }
 
 int PosixSysCalls::Unlink(const char* path) {

@@ -1,75 +1,56 @@
 #pragma once
 // The one seam through which the program reaches the operating system's file calls.
 // Every call returns the result of the system call, or -errno on failure. The POSIX
-// implementation makes each call once and opens with O_CLOEXEC; an interrupted call
-// (-EINTR) is made again by InterruptRetrySysCalls above it. The fault injector lets a
-// test make chosen calls fail.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <cstddef>
-#include <string>
-#include <vector>
+// implementation makes each call once, opens with O_CLOEXEC and never leaves a file on
+// descriptor 0, 1 or 2; an interrupted call (-EINTR) is made again by
+// InterruptRetrySysCalls above it. The fault injector lets a test make chosen calls
+// fail. The calls themselves are listed in syscall_list.h.
+#include "platform/syscall_list.h"
 
 namespace qbx {
 
 enum class Sys {
-    Open, Close, Pread, Pwrite, Read, Write, Fstat, Stat, Unlink, Lock, Fsync,
-    Futimens, ListDirectory, Ftruncate, Rename, Lstat, Readlink, Fchmod, Fchown, Count
+#define QBX_SYSCALL_KIND(name, ...) name,
+    QBX_SYSCALLS(QBX_SYSCALL_KIND)
+#undef QBX_SYSCALL_KIND
+    Count
 };
+
+// "pread" for Sys::Pread.
+constexpr const char* SysName(Sys kind) {
+    constexpr const char* names[] = {
+#define QBX_SYSCALL_NAME(name, ret, params, args, shown, interrupt, text) text,
+        QBX_SYSCALLS(QBX_SYSCALL_NAME)
+#undef QBX_SYSCALL_NAME
+    };
+    return kind < Sys::Count ? names[static_cast<int>(kind)] : "?";
+}
 
 class SysCalls {
 public:
     virtual ~SysCalls() = default;
-    virtual int Open(const char* path, int flags, mode_t mode) = 0;
-    virtual int Close(int fd) = 0;
-    virtual long Pread(int fd, void* buf, std::size_t count, off_t offset) = 0;
-    virtual long Pwrite(int fd, const void* buf, std::size_t count, off_t offset) = 0;
-    virtual long Read(int fd, void* buf, std::size_t count) = 0;
-    virtual long Write(int fd, const void* buf, std::size_t count) = 0;
-    virtual int Fstat(int fd, struct stat* st) = 0;
-    virtual int Stat(const char* path, struct stat* st) = 0;
-    virtual int Unlink(const char* path) = 0;
-    // An open-file-description lock (F_OFD_SETLK with F_WRLCK or F_UNLCK).
-    virtual int Lock(int fd, bool lock, off_t offset, off_t length) = 0;
-    virtual int Fsync(int fd) = 0;
-    virtual int Futimens(int fd, const struct timespec times[2]) = 0;
-    virtual int Ftruncate(int fd, off_t length) = 0;
-    // Moves a file over another name in one step; with noReplace it fails (EEXIST)
-    // rather than replace a file of that name.
-    virtual int Rename(const char* from, const char* to, bool noReplace) = 0;
-    // The names in a directory, without "." and "..".
-    virtual int ListDirectory(const char* path, std::vector<std::string>& names) = 0;
-    // The file a path names, not following a symbolic link at its end.
-    virtual int Lstat(const char* path, struct stat* st) = 0;
-    // The target of a symbolic link.
-    virtual int Readlink(const char* path, std::string& target) = 0;
-    virtual int Fchmod(int fd, mode_t mode) = 0;
-    virtual int Fchown(int fd, uid_t owner, gid_t group) = 0;
+#define QBX_SYSCALL_PURE(name, ret, params, ...) virtual ret name params = 0;
+    QBX_SYSCALLS(QBX_SYSCALL_PURE)
+#undef QBX_SYSCALL_PURE
+};
+
+// Passes every call to another SysCalls: a decorator derives from it and overrides only
+// the calls it changes.
+class ForwardingSysCalls : public SysCalls {
+public:
+    explicit ForwardingSysCalls(SysCalls& inner) : inner_(inner) {}
+#define QBX_SYSCALL_FORWARD(name, ret, params, args, ...) \
+    ret name params override { return inner_.name args; }
+    QBX_SYSCALLS(QBX_SYSCALL_FORWARD)
+#undef QBX_SYSCALL_FORWARD
+
+protected:
+    SysCalls& inner_;
 };
 
 class PosixSysCalls final : public SysCalls {
 public:
-    int Open(const char* path, int flags, mode_t mode) override;
-    int Close(int fd) override;
-    long Pread(int fd, void* buf, std::size_t count, off_t offset) override;
-    long Pwrite(int fd, const void* buf, std::size_t count, off_t offset) override;
-    long Read(int fd, void* buf, std::size_t count) override;
-    long Write(int fd, const void* buf, std::size_t count) override;
-    int Fstat(int fd, struct stat* st) override;
-    int Stat(const char* path, struct stat* st) override;
-    int Unlink(const char* path) override;
-    int Lock(int fd, bool lock, off_t offset, off_t length) override;
-    int Fsync(int fd) override;
-    int Futimens(int fd, const struct timespec times[2]) override;
-    int Ftruncate(int fd, off_t length) override;
-    int Rename(const char* from, const char* to, bool noReplace) override;
-    int ListDirectory(const char* path, std::vector<std::string>& names) override;
-    int Lstat(const char* path, struct stat* st) override;
-    int Readlink(const char* path, std::string& target) override;
-    int Fchmod(int fd, mode_t mode) override;
-    int Fchown(int fd, uid_t owner, gid_t group) override;
+    QBX_SYSCALLS(QBX_SYSCALL_OVERRIDE)
 };
 
 }  // namespace qbx

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_time.h"
@@ -12,20 +14,54 @@
 namespace qbx {
 namespace {
 
-TEST(DosFilesTest, ErrnoBecomesTheDosCode) {
+TEST(DosFilesTest, ErrnoBecomesTheDosCodeOfTheOperation) {
+    enum class Op { Open, Read, Write, Lock, Close };
     struct Case {
+        Op op;
         int err;
         uint16_t code;
-    } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
-                 {EPERM, 5}, {EROFS, 5}, {EBADF, 6}, {EIO, 31}};
+    } cases[] = {
+        {Op::Open, ENOENT, 2}, {Op::Open, ENOTDIR, 3}, {Op::Open, ENAMETOOLONG, 3}, {Op::Open, EMFILE, 4},
+        {Op::Open, ENFILE, 4}, {Op::Open, EACCES, 5}, {Op::Open, EPERM, 5}, {Op::Open, EROFS, 5},
+        {Op::Open, EISDIR, 5}, {Op::Open, ELOOP, 5}, {Op::Open, EEXIST, 5}, {Op::Open, EBADF, 6},
+        {Op::Open, ENOSPC, 101}, {Op::Open, EIO, 31},
+        // What a read, a write or a lock makes of an error is its own, and only its own.
+        {Op::Open, EAGAIN, 31}, {Op::Open, EFBIG, 31}, {Op::Open, ENOLCK, 31}, {Op::Open, EINVAL, 31},
+        {Op::Read, EAGAIN, 33}, {Op::Read, EFBIG, 31}, {Op::Read, EBADF, 6}, {Op::Read, EIO, 31},
+        {Op::Write, EAGAIN, 33}, {Op::Write, ENOSPC, 101}, {Op::Write, EFBIG, 101}, {Op::Write, EDQUOT, 101},
+        {Op::Write, EBADF, 6}, {Op::Write, EIO, 31},
+        {Op::Lock, EAGAIN, 33}, {Op::Lock, EACCES, 33}, {Op::Lock, ENOLCK, 36}, {Op::Lock, EINVAL, 1},
+        {Op::Lock, ENOSYS, 1}, {Op::Lock, EOPNOTSUPP, 1}, {Op::Lock, EBADF, 6}, {Op::Lock, EIO, 31},
+        // An interrupted close has released the descriptor: that is success.
+        {Op::Close, EINTR, 0}, {Op::Close, EIO, 31},
+    };
     testkit::TempDir dir;
     dir.WriteText("f", "x");
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.op)) + " " + std::strerror(c.err));
         test::Rig rig;
-        rig.sys.Fail(Sys::Open, c.err);
+        // The file calls without the retry above them, so an EINTR reaches the files.
+        DosPaths paths(rig.sys, rig.env);
+        DosFiles files(rig.sys, paths);
+        Sys call[] = {Sys::Open, Sys::Pread, Sys::Pwrite, Sys::Lock, Sys::Close};
         int fd = -1;
-        EXPECT_EQ(rig.files.Open((dir / "f").string(), fd), c.code) << c.err;
-        EXPECT_EQ(fd, -1);
+        if (c.op != Op::Open) {
+            ASSERT_EQ(files.Open((dir / "f").string(), fd), 0);
+        }
+        rig.sys.Fail(call[static_cast<int>(c.op)], c.err);
+        char buf[1];
+        uint16_t code = c.op == Op::Open    ? files.Open((dir / "f").string(), fd)
+                        : c.op == Op::Read  ? files.ReadAt(fd, buf, 0, 1)
+                        : c.op == Op::Write ? files.WriteAt(fd, "y", 0, 1)
+                        : c.op == Op::Lock  ? files.LockRange(fd, true, 0, 1)
+                                            : files.Close(fd);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(rig.sys.Injected(), 1);
+        if (c.op == Op::Open) {
+            EXPECT_EQ(fd, -1);
+        } else if (c.op != Op::Close) {
+            files.Close(fd);
+        }
     }
 }
 
