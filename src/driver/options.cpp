@@ -1,0 +1,216 @@
+#include "driver/options.h"
+
+#include <algorithm>
+
+namespace qbx {
+namespace {
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+bool Flag(bool Options::*field, Options& o, std::string_view, std::string&) {
+    o.*field = true;
+    return true;
+}
+
+const std::vector<OptionSpec> kOptions = {
+    {"help", "-h /? /H /HELP", nullptr, "show this text and end",
+     [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::help, o, v, e); }},
+    {"version", "-V", nullptr, "show the version and end",
+     [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::version, o, v, e); }},
+};
+
+struct Word {
+    const OptionSpec* spec = nullptr;
+    bool option = false;          // written as an option (known or not)
+    bool hasValue = false;
+    std::string_view name, value;
+};
+
+bool IsAlias(const OptionSpec& spec, std::string_view word) {
+    std::string_view aliases = spec.aliases;
+    while (!aliases.empty()) {
+        std::size_t end = aliases.find(' ');
+        std::string_view alias = aliases.substr(0, end);
+        // A short option (-h) is matched exactly; a DOS-style one in any case.
+        bool same = alias[0] == '-' ? alias == word : Upper(alias) == Upper(word);
+        if (same) return true;
+        if (end == std::string_view::npos) break;
+        aliases.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+const OptionSpec* Find(std::string_view name) {
+    for (const OptionSpec& spec : kOptions)
+        if (Upper(spec.name) == Upper(name)) return &spec;
+    return nullptr;
+}
+
+Word Classify(std::string_view w) {
+    Word word;
+    for (const OptionSpec& spec : kOptions) {
+        if (IsAlias(spec, w)) {
+            word.spec = &spec;
+            word.option = true;
+            word.name = w;
+            return word;
+        }
+    }
+    if (w.size() > 2 && w.substr(0, 2) == "--") {
+        word.option = true;
+        std::string_view body = w.substr(2);
+        std::size_t eq = body.find('=');
+        word.name = body.substr(0, eq);
+        if (eq != std::string_view::npos) {
+            word.hasValue = true;
+            word.value = body.substr(eq + 1);
+        }
+        word.spec = Find(word.name);
+        return word;
+    }
+    if (w.size() > 1 && w[0] == '-') {
+        word.option = true;
+        word.name = w;
+        return word;
+    }
+    if (w.size() > 1 && w[0] == '/') {
+        std::string_view body = w.substr(1);
+        std::size_t sep = body.find_first_of("=:");
+        word.name = body.substr(0, sep);
+        word.spec = Find(word.name);
+        // "/NAME" alone is an option only when it names one; else it is a mode's word.
+        if (sep != std::string_view::npos) {
+            word.option = true;
+            word.hasValue = true;
+            word.value = body.substr(sep + 1);
+        } else {
+            word.option = word.spec != nullptr;
+        }
+    }
+    return word;
+}
+
+bool ModeOf(std::string_view w, RunMode& mode) {
+    // "/MSD" is matched exactly, as it always was; the others without regard to case.
+    if (w == "/MSD") {
+        mode = RunMode::NoConfiguration;
+        return true;
+    }
+    std::string m = Upper(w);
+    if (m == "/CA") mode = RunMode::GenerateAll;
+    else if (m == "/CM") mode = RunMode::Build;
+    else if (m == "/D") mode = RunMode::Process;
+    else if (m == "/A") mode = RunMode::GenerateAndProcess;
+    else return false;
+    return true;
+}
+
+void Fail(Options& o, std::string text) {
+    if (o.error.empty()) o.error = std::move(text);
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& OptionTable() { return kOptions; }
+
+Options ParseOptions(const std::vector<std::string>& arguments) {
+    Options o;
+    bool haveMode = false;
+    for (const std::string& w : arguments) {
+        if (w.empty()) continue;
+        Word word = Classify(w);
+        if (word.option) {
+            if (word.spec == nullptr) {
+                Fail(o, "unknown option " + w);
+            } else if (word.spec->value == nullptr && word.hasValue) {
+                Fail(o, "the option " + std::string(word.name) + " takes no value: " + w);
+            } else if (word.spec->value != nullptr && (!word.hasValue || word.value.empty())) {
+                Fail(o, "the option " + w + " needs a value: " + std::string(word.name) + "=" + word.spec->value);
+            } else {
+                std::string error;
+                if (!word.spec->apply(o, word.value, error)) Fail(o, error + ": " + w);
+            }
+            continue;
+        }
+        if (haveMode) {
+            Fail(o, "one mode at a time: " + w + " after " + o.modeWord);
+            continue;
+        }
+        haveMode = true;
+        o.modeWord = w;
+        if (!ModeOf(w, o.mode) && o.error.empty()) {
+            o.error = w;
+            o.unknownParameter = true;
+        }
+    }
+    return o;
+}
+
+const char* StyleName(ListStyle style) {
+    switch (style) {
+        case ListStyle::Classic: return "CLASSIC";
+        case ListStyle::Bar: return "BAR";
+        case ListStyle::Plain: return "PLAIN";
+        case ListStyle::Dated: return "DATED";
+    }
+    return "CLASSIC";
+}
+
+std::vector<std::string> HelpText() {
+    std::vector<std::string> lines = {
+        "Usage: quillbox [MODE] [OPTION...]",
+        "Writes the FILES.BBS lists of a SearchLight BBS's file areas.",
+        "",
+        "Modes (the first word that is not an option):",
+        "  (none)  pick file areas one at a time and write their FILES.BBS (a terminal)",
+        "  /CA     write QBX.CF, a command file with an entry for every file area",
+        "  /CM     build QBX.CF by picking areas (a terminal)",
+        "  /D      write the FILES.BBS of every entry of QBX.CF, asking nothing",
+        "  /A      /CA, then /D, in one run",
+        "  /MSD    skip the search for the configuration",
+        "",
+        "Options (anywhere: /NAME=VALUE, /NAME:VALUE or --name=value, in any case):",
+    };
+    for (const OptionSpec& spec : kOptions) {
+        std::string names = std::string("--") + spec.name;
+        if (spec.value != nullptr) names += std::string("=") + spec.value;
+        std::string_view aliases = spec.aliases;
+        if (!aliases.empty()) {
+            std::string list(aliases);
+            std::replace(list.begin(), list.end(), ' ', ',');
+            names += " (" + list + ")";
+        }
+        std::string line = "  " + names;
+        line.append(line.size() < 34 ? 34 - line.size() : 1, ' ');
+        lines.push_back(line + spec.help);
+    }
+    const std::vector<std::string> rest = {
+        "",
+        "Environment:",
+        "  SLBBS               the BBS home: CONFIG.SL2 when not in the current directory",
+        "  QUILLBOX_DRIVE_X    the host directory that stands for DOS drive X:",
+        "  QUILLBOX_EMS_PAGES  16 KB pages of expanded memory (default 2048; 0: none, the",
+        "                      working data then lives in TEMPF.$$$)",
+        "  QUILLBOX_LOG        the run log's file",
+        "  NO_COLOR, TERM, LC_ALL, LC_CTYPE, LANG  colours, the terminal, its characters",
+        "",
+        "Exit codes:",
+        "  0    done",
+        "  1    cannot run (configuration, QBX.CF, TEMPF.$$$, a list, the terminal)",
+        "  2    a BBS record file failed after every retry",
+        "  3    done, but some lists were not written (each is named)",
+        "  64   an unknown parameter or option",
+        "  130  interrupted",
+        "",
+        "See quillbox(1).",
+    };
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+}
+
+}  // namespace qbx

@@ -1,0 +1,58 @@
+#pragma once
+// The command line: the mode is the first word that is not an option (none: manual
+// extraction), matched without regard to the case of a to z; options may stand
+// anywhere, written /NAME=VALUE, /NAME:VALUE or --name=value (a flag also /NAME or
+// --name), names in any case. One table lists every option with its help text and what
+// it sets, so the help text and the parser cannot disagree.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qbx {
+
+enum class RunMode { Manual, GenerateAll, Build, Process, GenerateAndProcess, NoConfiguration };
+
+// The layouts a list can be written in.
+enum class ListStyle { Classic, Bar, Plain, Dated };
+
+struct Options {
+    RunMode mode = RunMode::Manual;
+    std::string modeWord;  // the mode's word as typed ("" for manual extraction)
+    bool help = false;
+    bool version = false;
+    ListStyle style = ListStyle::Classic;
+    std::optional<std::string> allPath;     // the master list ("-": standard output)
+    std::optional<std::string> headerPath;  // copied at the top of the master list
+    std::optional<std::string> footerPath;  // and at its bottom
+    std::optional<int32_t> newDays;         // the master list keeps files of these last days
+    std::vector<std::string> exclude;       // area names, upper-cased
+
+    // A command line the program cannot run: empty when there is none. With
+    // `unknownParameter` the word is a parameter that names no mode (the usage text
+    // alone answers it); otherwise `error` says what is wrong and names the word.
+    std::string error;
+    bool unknownParameter = false;
+};
+
+struct OptionSpec {
+    const char* name;         // as written after "--", lower case
+    const char* aliases;      // other spellings, blank-separated ("-h /? /H /HELP")
+    const char* value;        // the value's name in the help text, nullptr for a flag
+    const char* help;         // one line
+    // Sets the option; false (with `error` set) for a value it cannot take.
+    bool (*apply)(Options& options, std::string_view value, std::string& error);
+};
+
+// Every option, in the order the help text lists them.
+const std::vector<OptionSpec>& OptionTable();
+
+Options ParseOptions(const std::vector<std::string>& arguments);
+
+// The help text: every mode, every option, the environment and the exit codes.
+std::vector<std::string> HelpText();
+
+const char* StyleName(ListStyle style);
+
+}  // namespace qbx

@@ -1,0 +1,90 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qbx {
+namespace {
+
+struct Case {
+    std::vector<std::string> args;
+    RunMode mode;
+    std::string modeWord;
+    bool help, version;
+    std::string error;  // empty: none
+    bool unknownParameter = false;
+};
+
+TEST(OptionsTest, ModesOptionsAndWordsAtFault) {
+    const Case cases[] = {
+        {{}, RunMode::Manual, "", false, false, ""},
+        {{"/ca"}, RunMode::GenerateAll, "/ca", false, false, ""},
+        {{"/Cm"}, RunMode::Build, "/Cm", false, false, ""},
+        {{"/D"}, RunMode::Process, "/D", false, false, ""},
+        {{"/a"}, RunMode::GenerateAndProcess, "/a", false, false, ""},
+        {{"/MSD"}, RunMode::NoConfiguration, "/MSD", false, false, ""},
+        // Only the exact /MSD skips the configuration.
+        {{"/msd"}, RunMode::Manual, "/msd", false, false, "/msd", true},
+        {{"/CA2"}, RunMode::Manual, "/CA2", false, false, "/CA2", true},
+        {{"extra"}, RunMode::Manual, "extra", false, false, "extra", true},
+        // Options anywhere, in every spelling.
+        {{"--help"}, RunMode::Manual, "", true, false, ""},
+        {{"-h"}, RunMode::Manual, "", true, false, ""},
+        {{"/?"}, RunMode::Manual, "", true, false, ""},
+        {{"/h"}, RunMode::Manual, "", true, false, ""},
+        {{"/HeLp"}, RunMode::Manual, "", true, false, ""},
+        {{"--HELP"}, RunMode::Manual, "", true, false, ""},
+        {{"/D", "--version"}, RunMode::Process, "/D", false, true, ""},
+        {{"-V", "/A"}, RunMode::GenerateAndProcess, "/A", false, true, ""},
+        {{"/VERSION"}, RunMode::Manual, "", false, true, ""},
+        // A short option is written in its own case.
+        {{"-v"}, RunMode::Manual, "", false, false, "unknown option -v"},
+        {{"-H"}, RunMode::Manual, "", false, false, "unknown option -H"},
+        // Words at fault are named; the first fault is the one told.
+        {{"/D", "extra"}, RunMode::Process, "/D", false, false, "one mode at a time: extra after /D"},
+        {{"/D", "/CA"}, RunMode::Process, "/D", false, false, "one mode at a time: /CA after /D"},
+        {{"--frobnicate"}, RunMode::Manual, "", false, false, "unknown option --frobnicate"},
+        {{"/FROB=1"}, RunMode::Manual, "", false, false, "unknown option /FROB=1"},
+        {{"/D", "/x:y", "--z"}, RunMode::Process, "/D", false, false, "unknown option /x:y"},
+        {{"--help=yes"}, RunMode::Manual, "", false, false, "the option help takes no value: --help=yes"},
+        {{"/version:1"}, RunMode::Manual, "", false, false, "the option version takes no value: /version:1"},
+        // Help is still seen beside a fault, so it can answer it.
+        {{"--frobnicate", "--help"}, RunMode::Manual, "", true, false, "unknown option --frobnicate"},
+        {{"", "/D", ""}, RunMode::Process, "/D", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& a : c.args) trace += "[" + a + "] ";
+        SCOPED_TRACE(trace);
+        Options o = ParseOptions(c.args);
+        EXPECT_EQ(o.mode, c.mode);
+        EXPECT_EQ(o.modeWord, c.modeWord);
+        EXPECT_EQ(o.help, c.help);
+        EXPECT_EQ(o.version, c.version);
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.unknownParameter, c.unknownParameter);
+    }
+}
+
+TEST(OptionsTest, TheHelpTextListsEveryModeAndOptionAndFitsATerminal) {
+    std::vector<std::string> help = HelpText();
+    std::string all;
+    for (const std::string& line : help) {
+        EXPECT_LT(line.size(), 80u) << line;
+        all += line + "\n";
+    }
+    for (const char* mode : {"/CA", "/CM", "/D ", "/A ", "/MSD"}) EXPECT_NE(all.find(mode), std::string::npos) << mode;
+    for (const OptionSpec& spec : OptionTable()) {
+        EXPECT_NE(all.find(std::string("--") + spec.name), std::string::npos) << spec.name;
+        EXPECT_NE(all.find(spec.help), std::string::npos) << spec.name;
+    }
+    for (const char* v : {"SLBBS", "QUILLBOX_DRIVE_X", "QUILLBOX_EMS_PAGES", "QUILLBOX_LOG", "NO_COLOR"})
+        EXPECT_NE(all.find(v), std::string::npos) << v;
+    for (const char* code : {"  0 ", "  1 ", "  2 ", "  3 ", "  64 ", "  130 "})
+        EXPECT_NE(all.find(code), std::string::npos) << code;
+}
+
+}  // namespace
+}  // namespace qbx
