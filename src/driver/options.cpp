@@ -192,10 +192,10 @@ std::vector<std::string> HelpText() {
     const std::vector<std::string> rest = {
         "",
         "Environment:",
-        "  SLBBS               the BBS home: CONFIG.SL2 when not in the current directory",
+        "  SLBBS               the BBS home, for CONFIG.SL2 not in the current directory",
         "  QUILLBOX_DRIVE_X    the host directory that stands for DOS drive X:",
-        "  QUILLBOX_EMS_PAGES  16 KB pages of expanded memory (default 2048; 0: none, the",
-        "                      working data then lives in TEMPF.$$$)",
+        "  QUILLBOX_EMS_PAGES  16 KB pages of expanded memory (default 2048; 0: none,",
+        "                      the working data then lives in TEMPF.$$$)",
         "  QUILLBOX_LOG        the run log's file",
         "  NO_COLOR, TERM, LC_ALL, LC_CTYPE, LANG  colours, the terminal, its characters",
         "",
