@@ -1,0 +1,109 @@
+#include "driver/list_styles.h"
+
+#include <cstdio>
+
+namespace qbx {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+void AppendName(const CountedString& name, std::string& out) {
+    std::string_view n = name.View().substr(0, 12);
+    for (char c : n) out += c == '\0' ? ' ' : c;
+    out.append(12 - n.size(), ' ');
+}
+
+void AppendDate(uint32_t packed, std::string& out) {
+    uint32_t date = packed >> 16;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u-%02u-%02u", (date >> 5) & 0x0F, date & 0x1F, (1980 + (date >> 9)) % 100);
+    out += text;
+}
+
+}  // namespace
+
+void StyledEntries::Wrap(std::string_view line, std::vector<std::string_view>& pieces) {
+    std::string_view s = Trim(line);
+    if (s.empty()) {
+        pieces.push_back(s);
+        return;
+    }
+    while (s.size() > Width) {
+        // The last space the piece can end before, so that it holds at most Width.
+        std::size_t at = s.rfind(' ', Width);
+        std::string_view piece = at != std::string_view::npos && at > 0 ? Trim(s.substr(0, at)) : s.substr(0, Width);
+        std::size_t next = at != std::string_view::npos && at > 0 ? at + 1 : Width;
+        if (!piece.empty()) pieces.push_back(piece);
+        s = Trim(s.substr(next));
+    }
+    if (!s.empty()) pieces.push_back(s);
+}
+
+bool StyledEntries::Append(ListStyle style, const ListEntry& entry, std::string& out) {
+    if (style == ListStyle::Dated && !entry.onDisk) return false;
+    const bool keepEmpty = style == ListStyle::Bar;
+
+    // The first line always carries text: an empty one gives way to the next line
+    // that has some.
+    static const std::vector<std::string> none;
+    const std::vector<std::string>& lines = entry.lines != nullptr ? *entry.lines : none;
+    std::string_view first = Trim(entry.description);
+    std::size_t movedUp = lines.size();
+    if (first.empty()) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!Trim(lines[i]).empty()) {
+                first = lines[i];
+                movedUp = i;
+                break;
+            }
+        }
+    }
+    if (first.empty()) first = "-";
+
+    wrapped_.clear();
+    Wrap(first, wrapped_);
+    pieces_.clear();
+    for (std::size_t i = 1; i < wrapped_.size(); ++i) pieces_.push_back(wrapped_[i]);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == movedUp) continue;
+        Wrap(lines[i], pieces_);
+    }
+
+    AppendName(entry.name, out);
+    const char* indent = "";
+    switch (style) {
+        case ListStyle::Bar:
+            out += "  [0]  ";
+            indent = "                               | ";  // 31 spaces
+            break;
+        case ListStyle::Plain:
+            out += ' ';
+            indent = "             ";  // 13 spaces
+            break;
+        case ListStyle::Dated: {
+            char size[32];
+            std::snprintf(size, sizeof size, " %9lld  ", static_cast<long long>(entry.size));
+            out += size;
+            AppendDate(entry.time, out);
+            out += "  ";
+            indent = "                                  ";  // 34 spaces
+            break;
+        }
+        case ListStyle::Classic: break;
+    }
+    out += wrapped_.front();
+    out += "\r\n";
+    for (std::string_view piece : pieces_) {
+        if (piece.empty() && !keepEmpty) continue;
+        out += indent;
+        out += piece;
+        out += "\r\n";
+    }
+    return true;
+}
+
+}  // namespace qbx
