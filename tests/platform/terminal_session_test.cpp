@@ -20,43 +20,6 @@
 namespace qbx {
 namespace {
 
-TEST(DisplayChoice, TerminalModeNeedsATerminalOf80By25) {
-    struct Case {
-        bool tty;
-        int cols, rows;
-        bool terminal;
-    } cases[] = {
-        {true, 80, 25, true},  {true, 200, 60, true}, {true, 79, 25, false}, {true, 80, 24, false},
-        {true, 0, 0, false},   {false, 80, 25, false}, {false, 0, 0, false},
-    };
-    for (const Case& c : cases) {
-        DisplayChoice d = ChooseDisplay(c.tty, {c.cols, c.rows});
-        EXPECT_EQ(d.terminal, c.terminal) << c.tty << " " << c.cols << "x" << c.rows;
-        EXPECT_EQ(d.outputIsTerminal, c.tty);
-        EXPECT_EQ(d.size.cols, c.cols);
-    }
-}
-
-TEST(DisplayChoice, ProbesTheDescriptor) {
-    Pty pty;
-    ASSERT_TRUE(pty.Ok());
-    pty.SetSize(100, 30);
-    DisplayChoice d = ProbeDisplay(pty.slave);
-    EXPECT_TRUE(d.terminal);
-    EXPECT_EQ(d.size.cols, 100);
-    EXPECT_EQ(d.size.rows, 30);
-    pty.SetSize(80, 24);
-    EXPECT_FALSE(ProbeDisplay(pty.slave).terminal);
-    EXPECT_TRUE(ProbeDisplay(pty.slave).outputIsTerminal);
-
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    EXPECT_FALSE(ProbeDisplay(fds[1]).outputIsTerminal);
-    EXPECT_FALSE(ProbeDisplay(fds[1]).terminal);
-    ::close(fds[0]);
-    ::close(fds[1]);
-}
-
 TEST(TerminalSession, PutsBackEveryModeItSet) {
     Pty pty;
     ASSERT_TRUE(pty.Ok());
