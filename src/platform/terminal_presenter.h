@@ -84,7 +84,8 @@ private:
     void MoveTo(int x, int y);
     void PlaceCursor();
     int64_t Now();
-    bool Fits() const { return (size_.cols == 0 && size_.rows == 0) || ShowsScreen(size_); }
+    // A size the terminal does not tell counts as large enough.
+    bool Fits() const { return size_.cols == 0 || size_.rows == 0 || ShowsScreen(size_); }
 
     VideoMemory& video_;
     OutputStream& out_;

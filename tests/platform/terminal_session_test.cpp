@@ -52,6 +52,51 @@ TEST(TerminalSession, PutsBackEveryModeItSet) {
     EXPECT_TRUE(SameSettings(pty.Attrs(), before));
 }
 
+TEST(TerminalSession, AScreenLeftInAnEmergencyScrollsNothingOnA25RowTerminal) {
+    struct Case {
+        unsigned short cols, rows;
+        std::string put;
+    } cases[] = {
+        {0, 0, "\x1b[0m\x1b[25H\r\n\x1b[?7h\x1b[?25h"},
+        {80, 30, "\x1b[0m\x1b[25H\r\n\x1b[?7h\x1b[?25h"},
+        {80, 25, "\x1b[0m\x1b[25H\x1b[2K\x1b[?7h\x1b[?25h"},
+        {132, 25, "\x1b[0m\x1b[25H\x1b[2K\x1b[?7h\x1b[?25h"},
+    };
+    for (const Case& c : cases) {
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.SetSize(c.cols, c.rows);
+        {
+            TerminalSession session(pty.slave, pty.slave);
+            session.EnterScreen();
+            pty.Drain();
+        }
+        EXPECT_EQ(pty.Drain(), c.put) << c.cols << " x " << c.rows;
+    }
+}
+
+TEST(TerminalSession, AChangeOfTheWindowIsNotedWhileTheScreenIsShown) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    TerminalSession session(pty.slave, pty.slave);
+    ::raise(SIGWINCH);
+    EXPECT_FALSE(session.ResizePending()) << "before the screen, its first drawing asks for the size anyway";
+    EXPECT_FALSE(session.TakeResized());
+    session.EnterScreen();
+    ::raise(SIGWINCH);
+    EXPECT_TRUE(session.ResizePending());
+    EXPECT_FALSE(session.InterruptPending()) << "not an interrupt";
+    EXPECT_TRUE(session.TakeResized());
+    EXPECT_FALSE(session.TakeResized()) << "taken once";
+    pty.SetSize(91, 33);
+    EXPECT_EQ(session.Size().cols, 91);
+    EXPECT_EQ(session.Size().rows, 33);
+    session.LeaveScreen();
+    ::raise(SIGWINCH);
+    EXPECT_FALSE(session.ResizePending());
+    pty.Drain();
+}
+
 TEST(TerminalSession, WithoutATerminalItSetsNothing) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

@@ -44,6 +44,30 @@ TEST_F(TerminalTest, AnInteractiveModeRefusesATerminalSmallerThanTheScreen) {
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
 }
 
+TEST_F(TerminalTest, TheFinalScreenStaysWholeAndOnlyATallerWindowGetsTheLineBelowIt) {
+    Make(OneArea("GAMES", {{"CHESS.ZIP", "Chess", "", "", {}, false, 0, {}}}));
+    struct Case {
+        std::vector<std::string> args;
+        int rows;
+        int endRow;  // where the cursor was left
+        int row;
+        std::string text;  // a row of the final screen that must stay where it was
+    } cases[] = {
+        {{"/CA"}, 25, 25, 1, "Creating COMMAND FIlE, please wait."},
+        {{"/CA"}, 30, 26, 1, "Creating COMMAND FIlE, please wait."},
+        {{"/D"}, 25, 25, 1, "                     SearchLight File Description Extractor"},
+        {{"/D"}, 27, 26, 1, "                     SearchLight File Description Extractor"},
+    };
+    for (const Case& c : cases) {
+        auto pane = StartAlone(c.args, 80, c.rows);
+        ASSERT_TRUE(pane->WaitFor(Shows("== exit "), "the end"));
+        const test::PaneScreen& s = pane->Last();
+        EXPECT_EQ(s.Row(c.row), c.text) << c.args[0] << " on " << c.rows << " rows\n" << s.Dump();
+        EXPECT_EQ(s.Row(c.endRow), "== exit 0") << c.args[0] << " on " << c.rows << " rows\n" << s.Dump();
+        if (c.args[0] == "/CA") EXPECT_EQ(s.Row(2), "Done creating COMMAND FIlE!!");
+    }
+}
+
 TEST_F(TerminalTest, AnInterruptEndsTheRunInOrderAndPutsTheTerminalBack) {
     Make(OneArea("GAMES", {{"CHESS.ZIP", "Chess", "", "", {}, false, 0, {}}}));
     struct Case {
