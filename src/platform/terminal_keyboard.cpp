@@ -63,13 +63,19 @@ void FdByteSource::Poll(bool forInput, int64_t nanos) {
     pthread_sigmask(SIG_BLOCK, &block, &old);
     const bool due = session_ != nullptr && (session_->InterruptDue() || (nanos < 0 && session_->ResizePending()));
     if (!due) {
-        struct pollfd p{fd_, POLLIN, 0};
+        // Waiting for a signal alone, the descriptor still reports a hang-up (a pipe
+        // whose writer is gone), whatever is asked for; from then on it is left out,
+        // and what it still holds is read later. A terminal's hang-up also signals.
+        struct pollfd p{fd_, static_cast<short>(forInput ? POLLIN : 0), 0};
         struct timespec ts{};
         if (nanos >= 0) {
             ts.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
             ts.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
         }
-        ::ppoll(forInput ? &p : nullptr, forInput ? 1 : 0, nanos >= 0 ? &ts : nullptr, &old);
+        const bool watch = forInput || !hungUp_;
+        if (::ppoll(watch ? &p : nullptr, watch ? 1 : 0, nanos >= 0 ? &ts : nullptr, &old) > 0 && !forInput &&
+            (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            hungUp_ = true;
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }

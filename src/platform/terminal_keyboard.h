@@ -36,7 +36,7 @@ public:
     void Wait(int64_t nanos) override;
     bool Ended() const override { return ended_; }
     // Waits for a signal alone (an interrupt, a change of the window's size), not for
-    // input; without a session, for input as well.
+    // input; without a session, for input.
     void WaitForSignal();
 
 private:
@@ -50,6 +50,7 @@ private:
     std::array<uint8_t, 256> buf_{};
     std::size_t pos_ = 0, len_ = 0;
     bool ended_ = false;
+    bool hungUp_ = false;  // poll reported a hang-up: a wait for a signal leaves the descriptor out
 };
 
 class HostKeyboard : public Keyboard {

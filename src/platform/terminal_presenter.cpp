@@ -173,7 +173,8 @@ void TerminalPresenter::AskForLargerWindow() {
     taken_ = true;
     held_ = true;
     std::string line = SizeRequest(size_);
-    if (size_.cols > 0 && line.size() > static_cast<std::size_t>(size_.cols)) line.resize(static_cast<std::size_t>(size_.cols));
+    const auto width = static_cast<std::size_t>(size_.cols);
+    if (width > 0 && line.size() > width) line.resize(width);
     buf_ = cursorShown_ ? "\x1b[?25l" : "";
     cursorShown_ = false;
     buf_ += "\x1b[0m\x1b[H\x1b[2J" + line;

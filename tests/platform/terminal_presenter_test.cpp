@@ -468,7 +468,8 @@ TEST(TerminalPresenterTables, WithoutColourOnlyReverseAndBlink) {
         {0x74, 0x70, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TerminalPresenter::SgrChange(c.from, c.to, false), c.sgr) << std::hex << c.from << " to " << int(c.to);
+        EXPECT_EQ(TerminalPresenter::SgrChange(c.from, c.to, false), c.sgr)
+            << std::hex << c.from << " to " << int(c.to);
 }
 
 // Every byte and attribute drawn under each of the terminal's capabilities: in ASCII
@@ -494,10 +495,12 @@ TEST(TerminalPresenterCaps, WhatGoesOutFollowsTheCapabilities) {
         caps.colour = c.colour;
         TerminalPresenter p(v, o, t, nullptr, caps);
         v.SetPresenter(&p);
-        for (int i = 0; i < 80 * 25; ++i) v.Put(1 + i % 80, 1 + i / 80, static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7));
+        for (int i = 0; i < 80 * 25; ++i)
+            v.Put(1 + i % 80, 1 + i / 80, static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7));
         v.MarkDrawing();
         p.Flush();
-        for (int i = 0; i < 300; ++i) v.Put(1 + i % 80, 1 + (i * 3) % 25, static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i));
+        for (int i = 0; i < 300; ++i)
+            v.Put(1 + i % 80, 1 + (i * 3) % 25, static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i));
         p.Flush();
         VtScreen vt(80, 25);
         vt.Feed(o.text);
@@ -514,8 +517,9 @@ TEST(TerminalPresenterCaps, WhatGoesOutFollowsTheCapabilities) {
                 }
                 ASSERT_EQ(vt.At(x, y).blink, (a & 0x80) != 0) << c.what;
             }
-        if (c.glyphs == GlyphSet::Ascii)
+        if (c.glyphs == GlyphSet::Ascii) {
             for (char b : o.text) ASSERT_LT(static_cast<uint8_t>(b), 0x80) << c.what;
+        }
     }
 }
 
