@@ -16,10 +16,12 @@ bool CommandFileBuilder::OpenCommandFile() {
     }
     for (;;) {
         console_.SetTextAttr(0x04);
-        console_.MessagePart("(R)ewrite or (A)ppend your QBX.Cf?");
+        console_.Prompt("(R)ewrite or (A)ppend your QBX.Cf?");
         uint8_t k = ReadPlainKey(keys_);
         if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 0x20);
-        console_.Message(std::string(1, static_cast<char>(k)));
+        // Enter, Backspace or Esc would show as a glyph: only the line ends.
+        const bool printable = k >= 0x20 && k < 0x7F;
+        console_.Message(printable ? std::string(1, static_cast<char>(k)) : std::string());
         out.Assign(kCommandFileName);
         if (k == 'R') return out.Replace() == 0;
         if (k == 'A') return out.ReplaceAppending() == 0;

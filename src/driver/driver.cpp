@@ -8,9 +8,11 @@
 
 namespace qbx {
 
-std::string Driver::FirstParameter() const {
+std::string Driver::FirstParameter() const { return FirstWord(env_.Arguments()); }
+
+std::string Driver::FirstWord(const std::vector<std::string>& arguments) {
     std::string tail;
-    for (const std::string& a : env_.Arguments()) {
+    for (const std::string& a : arguments) {
         if (!tail.empty()) tail += ' ';
         tail += a;
     }
@@ -18,6 +20,12 @@ std::string Driver::FirstParameter() const {
     if (start == std::string::npos) return "";
     std::size_t end = tail.find_first_of(" \t", start);
     return tail.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool Driver::WantsFullScreen(const std::vector<std::string>& arguments) {
+    CountedString m(FirstWord(arguments));
+    UpperCase(m);
+    return m.Empty() || m == "/CM";
 }
 
 void Driver::StartUp() {
@@ -125,9 +133,24 @@ void Driver::ShowUsage() {
 }
 
 void Driver::RequireFullScreen() {
-    if (!display_.outputIsTerminal || display_.terminal) return;
-    console_.Message("Quillbox needs a terminal of at least 80 x 25 for this mode (this one is " +
-                     std::to_string(display_.size.cols) + " x " + std::to_string(display_.size.rows) + ").");
+    std::vector<std::string> lines;
+    switch (display_.refusal) {
+        case ScreenRefusal::None: return;
+        case ScreenRefusal::TooSmall:
+            lines = {"Quillbox: this mode needs a terminal of at least 80 x 25; this one is " +
+                     std::to_string(display_.size.cols) + " x " + std::to_string(display_.size.rows) + "."};
+            break;
+        case ScreenRefusal::CannotDrive:
+            lines = {"Quillbox: this mode cannot draw on this type of terminal (TERM=" +
+                     display_.caps.type.substr(0, 14) + ")."};
+            break;
+        case ScreenRefusal::NoTerminal:
+            lines = {"Quillbox: this mode needs a terminal to draw on (standard output is not one,",
+                     "and /dev/tty cannot be opened)."};
+            break;
+    }
+    lines.push_back("The batch modes /CA, /D and /A work in any terminal, and without one.");
+    for (const std::string& l : lines) console_.ErrorMessage(l);
     Halt(1);
 }
 

@@ -2,6 +2,7 @@
 // The driver: its start-up step (configuration, area list, run log), the choice of
 // mode by the first parameter, and the usage text.
 #include <string>
+#include <vector>
 
 #include "bbsconfig/bbs_config.h"
 #include "bbsdata/area_lists.h"
@@ -36,8 +37,12 @@ public:
     void ShowUsage();
     // The first blank-separated word of the command tail, as typed.
     std::string FirstParameter() const;
+    static std::string FirstWord(const std::vector<std::string>& arguments);
+    // The mode the parameters choose draws a screen and reads keys at it (manual, /CM).
+    static bool WantsFullScreen(const std::vector<std::string>& arguments);
 
-    // The interactive modes need a terminal of at least 80 x 25 when the output is one.
+    // An interactive mode that cannot draw its screen ends here, saying why and that
+    // the batch modes work anywhere.
     void RequireFullScreen();
 
 private:

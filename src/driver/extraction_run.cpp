@@ -85,6 +85,8 @@ void ExtractionRun::WalkDirectory(int32_t root) {
 void ExtractionRun::QuitDialog() {
     console_.GotoXY(1, 11);
     console_.Message("Quit, Save and quit or Continue ?");
+    // The cursor shows that a key is awaited.
+    console_.Video().SetCursorVisible(true);
     for (;;) {
         console_.Flush();
         uint8_t k = ReadPlainKey(keys_);
@@ -105,6 +107,7 @@ void ExtractionRun::QuitDialog() {
             Halt(0);
         }
         if (k == 0x0D) {
+            console_.Video().SetCursorVisible(false);
             console_.GotoXY(1, 11);
             console_.ClrEol();
             return;

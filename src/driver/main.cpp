@@ -1,10 +1,26 @@
 #include <memory>
 
 #include "driver/program.h"
+#include "platform/display_choice.h"
 #include "platform/interrupt_retry.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_presenter.h"
 #include "platform/terminal_session.h"
+
+namespace {
+
+// The controlling terminal, when the screen is drawn there: closed after the session
+// has put the terminal back.
+struct ScreenDescriptor {
+    qbx::SysCalls& sys;
+    int fd;
+    ~ScreenDescriptor() {
+        if (fd > 2) sys.Close(fd);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qbx::PosixSysCalls sys;
@@ -19,19 +35,26 @@ int main(int argc, char** argv) {
     qbx::FdOutput out(outputCalls, 1);
     qbx::FdOutput err(outputCalls, 2);
 
+    // On a terminal of at least 80 x 25 that can be driven the screen is drawn in
+    // place — for an interactive mode with its output redirected, on the controlling
+    // terminal; anywhere else only the messages are written, as lines.
+    const qbx::TerminalCaps caps = qbx::ReadTerminalCaps(env);
+    const qbx::DisplayChoice display =
+        qbx::ProbeDisplay(outputCalls, caps, qbx::Driver::WantsFullScreen(env.Arguments()));
+    ScreenDescriptor screenFd{outputCalls, display.screenFd};
+    qbx::FdOutput screen(outputCalls, display.screenFd);
+
     // The session restores the terminal at every end; its signal handlers turn an
     // interrupt into an orderly end, with or without a terminal.
-    qbx::TerminalSession session(0, 1);
+    qbx::TerminalSession session(0, display.screenFd);
     std::unique_ptr<qbx::HostKeyboard> keys = qbx::MakeHostKeyboard(time, &session, 0);
 
-    // On a terminal of at least 80 x 25 the screen is drawn in place; anywhere else
-    // only the messages are written, as lines.
-    qbx::Host host{sys, env, time, dos, upper, heap, *keys, out, err, qbx::ProbeDisplay(1), &session};
+    qbx::Host host{sys, env, time, dos, upper, heap, *keys, out, err, display, &session};
     qbx::Program program(host);
     keys->Attach(program.Video(), program.GetConsole());
     std::unique_ptr<qbx::TerminalPresenter> presenter;
-    if (host.display.terminal) {
-        presenter = std::make_unique<qbx::TerminalPresenter>(program.Video(), out, time, &session);
+    if (display.terminal) {
+        presenter = std::make_unique<qbx::TerminalPresenter>(program.Video(), screen, time, &session, caps);
         program.Video().SetPresenter(presenter.get());
     }
     int code = program.Run();

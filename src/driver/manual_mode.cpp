@@ -51,9 +51,10 @@ std::optional<CountedString> ManualMode::AskOutputName() {
 
 void ManualMode::ExtractPicked() {
     if (!directory_.OpenFileDirectory(state_.DirName)) {
-        // On the status row: at the cursor, after the title screen's last line, it
-        // would scroll the screen.
+        // On the status row, in the box's colours: at the cursor, after the title
+        // screen's last line, it would scroll the screen.
         console_.GotoXY(3, 11);
+        console_.SetTextAttr(0x1F);
         console_.Message(CountedString("Error: could not open directory ").Append(state_.DirName.View()).View());
         // What kept it closed, on the row below.
         const DirectoryProblem& p = directory_.Problem();

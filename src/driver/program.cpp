@@ -11,7 +11,7 @@ Program::Program(Host& host)
       paths_(sys_, host.env),
       files_(sys_, paths_),
       clock_(host.time),
-      console_(video_, host.out, host.err, !host.display.terminal),
+      console_(video_, host.out, host.err, host.display),
       upper_(host.upper),
       overlays_(upper_),
       multitasker_(host.dos, clock_),

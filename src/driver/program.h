@@ -53,7 +53,7 @@ struct Host {
     Keyboard& keys;
     OutputStream& out;
     OutputStream& err;
-    DisplayChoice display{false, false, {0, 0}};
+    DisplayChoice display{};
     // The terminal session, when there is one: its interrupt checks stop before the
     // exit actions run.
     TerminalSession* session = nullptr;

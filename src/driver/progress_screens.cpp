@@ -147,6 +147,9 @@ void ProgressScreens::ShowDirectoryCount(int32_t done, int32_t total) {
     WriteInside("  Present Dir : ");
     console_.TextColor(White);
     WriteInside(state_.DirName.View());
+    // Blanks what a longer earlier name left, up to the frame.
+    const int rest = LastInside + 1 - console_.WhereX();
+    if (rest > 0) console_.Write(std::string(static_cast<std::size_t>(rest), ' '));
 }
 
 }  // namespace qbx

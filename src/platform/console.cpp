@@ -106,10 +106,10 @@ void Console::TextBackground(uint8_t colour) {
 }
 
 std::string Console::EchoText(std::string_view text) const {
-    std::string out = Cp437ToUtf8(text);
+    std::string out = Cp437ToText(text, glyphs_);
     // A terminal shows a message in its colours; the usual light grey on black stays
     // the terminal's own plain text.
-    if (lineMode_ || attr_ == 0x07 || out.empty()) return out;
+    if (lineMode_ || !colouredEcho_ || attr_ == 0x07 || out.empty()) return out;
     return TerminalPresenter::SgrChange(-1, attr_) + out + "\x1b[0m";
 }
 
@@ -117,10 +117,11 @@ void Console::Message(std::string_view line) {
     bool echo = Echoing();
     WriteLn(line);
     if (echo) {
-        std::string out = EchoText(line);
+        std::string out = open_ == OpenLine::Part ? "\n" : "";
+        out += EchoText(line);
         out += '\n';
         out_.Write(out);
-        lineOpen_ = false;
+        open_ = OpenLine::None;
     }
 }
 
@@ -128,30 +129,33 @@ void Console::ErrorMessage(std::string_view line) {
     bool echo = Echoing();
     WriteLn(line);
     if (!echo) return;
+    // A line left open ends first, so the two never run together.
+    FinishMessages();
     if (&err_ == &out_) {
         out_.Write(EchoText(line) + "\n");
-        lineOpen_ = false;
         return;
     }
-    // A line left open on standard output ends first, so the two never run together.
-    FinishMessages();
-    err_.Write(Cp437ToUtf8(line) + "\n");
+    err_.Write(Cp437ToText(line, glyphs_) + "\n");
 }
 
 // A part of a line goes out at once, so that a prompt is seen before its answer.
-void Console::MessagePart(std::string_view text) {
+void Console::EchoPart(std::string_view text, OpenLine kind) {
     bool echo = Echoing();
     Write(text);
     if (echo && !text.empty()) {
         out_.Write(EchoText(text));
-        lineOpen_ = true;
+        open_ = kind;
     }
 }
 
+void Console::MessagePart(std::string_view text) { EchoPart(text, OpenLine::Part); }
+
+void Console::Prompt(std::string_view text) { EchoPart(text, OpenLine::Prompt); }
+
 void Console::FinishMessages() {
-    if (!lineOpen_) return;
+    if (open_ == OpenLine::None) return;
     out_.Write("\n");
-    lineOpen_ = false;
+    open_ = OpenLine::None;
 }
 
 }  // namespace qbx

@@ -6,11 +6,13 @@
 // Two kinds of call: positioned drawing (screen only) and messages — what the program
 // writes "as a line on the screen". Messages go to the screen too and are echoed to
 // standard output as lines wherever the screen is not shown: always in line mode, and
-// on a terminal until the first drawing call, there in their colours.
+// on a terminal until the first drawing call, there in their colours. Echoed text is
+// UTF-8 or ASCII as the terminal's capabilities say, and never holds a control byte.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/display_choice.h"
 #include "platform/output_stream.h"
 #include "platform/video_memory.h"
 
@@ -23,6 +25,11 @@ public:
     // Error messages are echoed to `errors` (standard error) instead.
     Console(VideoMemory& video, OutputStream& out, OutputStream& errors, bool lineMode)
         : video_(video), out_(out), err_(errors), lineMode_(lineMode) {}
+    // Line mode unless the display draws the screen; the glyphs of its terminal, and
+    // colours only where standard output is that terminal and colours are wanted.
+    Console(VideoMemory& video, OutputStream& out, OutputStream& errors, const DisplayChoice& display)
+        : video_(video), out_(out), err_(errors), lineMode_(!display.terminal), glyphs_(display.caps.glyphs),
+          colouredEcho_(display.outputIsTerminal && display.caps.colour) {}
 
     void GotoXY(int x, int y);
     int WhereX() const { return x_; }
@@ -38,11 +45,15 @@ public:
     uint8_t TextAttr() const { return attr_; }
     void SetTextAttr(uint8_t attr) { attr_ = attr; }
 
+    // A line of its own: one that MessagePart left open ends first, where it is echoed.
     void Message(std::string_view line);
     // A message that reports a failure: where messages are echoed, it goes to the
-    // error stream.
+    // error stream, after any open line has ended.
     void ErrorMessage(std::string_view line);
+    // The start of a line (a "Please wait") that the next message's line ends.
     void MessagePart(std::string_view text);
+    // A question whose answer the next message writes on the same line.
+    void Prompt(std::string_view text);
     // Ends a message line left open (at the end of the run).
     void FinishMessages();
 
@@ -52,8 +63,11 @@ public:
     void Flush() { video_.Flush(); }
 
 private:
+    enum class OpenLine { None, Part, Prompt };
+
     bool Echoing() const { return lineMode_ || !video_.DrawingStarted(); }
     std::string EchoText(std::string_view text) const;
+    void EchoPart(std::string_view text, OpenLine kind);
     void PutChar(char c);
     void PutText(std::string_view text);
     void NewLine();
@@ -63,9 +77,11 @@ private:
     OutputStream& out_;
     OutputStream& err_;
     bool lineMode_;
+    GlyphSet glyphs_ = GlyphSet::Utf8;
+    bool colouredEcho_ = true;  // on a terminal, echoed messages keep their colours
     int x_ = 1, y_ = 1;
     uint8_t attr_ = 0x07;
-    bool lineOpen_ = false;  // an echoed message line still waits for its end
+    OpenLine open_ = OpenLine::None;  // an echoed message line still waits for its end
 };
 
 }  // namespace qbx

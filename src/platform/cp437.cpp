@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include <array>
+
 namespace qbx {
 namespace {
 
@@ -47,6 +49,40 @@ std::string Cp437ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) AppendUtf8(out, Cp437CodePoint(static_cast<uint8_t>(c)));
+    return out;
+}
+
+}  // namespace qbx
+
+namespace qbx {
+
+char AsciiGlyph(uint8_t c) {
+    if (c == 0x00 || c == 0xFF) return ' ';  // NUL and the no-break space are blanks
+    if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
+    if (c == 0xC4 || c == 0xCD) return '-';
+    if (c == 0xB3 || c == 0xBA) return '|';
+    if (c >= 0xB4 && c <= 0xDA) return '+';  // the corners and joins of both line styles
+    if ((c >= 0xB0 && c <= 0xB2) || (c >= 0xDB && c <= 0xDF)) return '#';
+    return '?';
+}
+
+const std::string& GlyphText(uint8_t c, GlyphSet set) {
+    static const auto tables = [] {
+        std::array<std::array<std::string, 256>, 2> t;
+        for (int i = 0; i < 256; ++i) {
+            const auto b = static_cast<uint8_t>(i);
+            AppendUtf8(t[0][b], Cp437CodePoint(b));
+            t[1][b] = std::string(1, AsciiGlyph(b));
+        }
+        return t;
+    }();
+    return tables[set == GlyphSet::Utf8 ? 0 : 1][c];
+}
+
+std::string Cp437ToText(std::string_view text, GlyphSet set) {
+    if (set == GlyphSet::Utf8) return Cp437ToUtf8(text);
+    std::string out(text.size(), ' ');
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = AsciiGlyph(static_cast<uint8_t>(text[i]));
     return out;
 }
 

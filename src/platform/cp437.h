@@ -1,14 +1,26 @@
 #pragma once
-// Code page 437 to UTF-8: every byte, 00h-1Fh and 7Fh included, as its screen glyph.
+// Code page 437 as text for the host: every byte, 00h-1Fh and 7Fh included, as its
+// screen glyph in UTF-8, or in ASCII where the locale takes nothing else. Neither ever
+// gives a control byte.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qbx {
 
+enum class GlyphSet {
+    Utf8,   // the Unicode glyphs
+    Ascii,  // nothing above 7Fh: boxes as + - |, shades and blocks as #, the other glyphs as ?
+};
+
 uint16_t Cp437CodePoint(uint8_t c);
 void AppendUtf8(std::string& out, uint16_t codePoint);
 // The text as UTF-8, every byte shown as its glyph (NUL as a space).
 std::string Cp437ToUtf8(std::string_view cp437);
+// The ASCII stand-in of a byte's glyph: printable ASCII as it is, NUL as a space.
+char AsciiGlyph(uint8_t c);
+// A byte's glyph in the set, as the bytes to send.
+const std::string& GlyphText(uint8_t c, GlyphSet set);
+std::string Cp437ToText(std::string_view cp437, GlyphSet set);
 
 }  // namespace qbx

@@ -43,20 +43,39 @@ std::optional<uint8_t> FdByteSource::Take() {
 
 void FdByteSource::Wait(int64_t nanos) {
     if (ended_ || !back_.empty() || pos_ < len_) return;
-    // The signals stay blocked from the look at the flag until ppoll waits, so one
+    Poll(true, nanos);
+}
+
+void FdByteSource::WaitForSignal() {
+    if (session_ == nullptr) {
+        Wait(-1);
+        return;
+    }
+    Poll(false, -1);
+}
+
+void FdByteSource::Poll(bool forInput, int64_t nanos) {
+    // The signals stay blocked from the look at the flags until ppoll waits, so one
     // that comes in between still ends the wait.
     sigset_t block, old;
     sigemptyset(&block);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, s);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&block, s);
     pthread_sigmask(SIG_BLOCK, &block, &old);
-    if (session_ == nullptr || !session_->InterruptDue()) {
-        struct pollfd p{fd_, POLLIN, 0};
+    const bool due = session_ != nullptr && (session_->InterruptDue() || (nanos < 0 && session_->ResizePending()));
+    if (!due) {
+        // Waiting for a signal alone, the descriptor still reports a hang-up (a pipe
+        // whose writer is gone), whatever is asked for; from then on it is left out,
+        // and what it still holds is read later. A terminal's hang-up also signals.
+        struct pollfd p{fd_, static_cast<short>(forInput ? POLLIN : 0), 0};
         struct timespec ts{};
         if (nanos >= 0) {
             ts.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
             ts.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
         }
-        ::ppoll(&p, 1, nanos >= 0 ? &ts : nullptr, &old);
+        const bool watch = forInput || !hungUp_;
+        if (::ppoll(watch ? &p : nullptr, watch ? 1 : 0, nanos >= 0 ? &ts : nullptr, &old) > 0 && !forInput &&
+            (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            hungUp_ = true;
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
@@ -92,7 +111,7 @@ bool HostKeyboard::Throttled() {
 bool HostKeyboard::KeyPressed() {
     CheckInterrupt();
     if (scan_ || next_) return true;
-    if (Throttled()) return false;
+    if (Held() || Throttled()) return false;
     next_ = decoder_.Decode();
     return next_.has_value();
 }
@@ -106,11 +125,20 @@ uint8_t HostKeyboard::ReadKey() {
     }
     if (video_ != nullptr) video_->Flush();
     while (!next_) {
+        if (Held()) {
+            // Until the window is large enough: what is typed meanwhile stays unread.
+            source_.WaitForSignal();
+            CheckInterrupt();
+            video_->Flush();
+            continue;
+        }
         next_ = decoder_.Decode();
         if (next_) break;
         if (source_.Ended()) InputEnded();
         source_.Wait(-1);
         CheckInterrupt();
+        // A change of the window's size is drawn while the key is still awaited.
+        if (video_ != nullptr) video_->Flush();
     }
     Key k = *next_;
     next_.reset();

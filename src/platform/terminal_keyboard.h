@@ -1,7 +1,9 @@
 #pragma once
 // The keyboard of a run: on a terminal, keys one at a time in raw mode with their
 // escape sequences decoded; otherwise the bytes of standard input as they are. A key
-// read flushes the screen first. When the input has ended no key is ever waiting, and
+// read flushes the screen first, and draws a change of the window's size at once;
+// while the screen is held (the window is too small) no key is taken, and a read
+// waits, so the keys typed meanwhile come after. When the input has ended no key is ever waiting, and
 // a read ends the program with a message (exit code 1) instead of waiting for ever.
 // Both look for an interrupt the terminal session noted and end the program in order.
 #include <array>
@@ -25,16 +27,22 @@ inline constexpr const char* InputEndedMessage = "Quillbox: no more keyboard inp
 // non-blocking mode, since a terminal's descriptor is shared with the shell.
 class FdByteSource final : public ByteSource {
 public:
-    // With a session, a wait returns as soon as a signal is noted that is due.
+    // With a session, a wait returns as soon as a signal is noted that is due, and a
+    // wait without limit also when the window's size changed.
     FdByteSource(int fd, const TerminalSession* session) : fd_(fd), session_(session) {}
 
     std::optional<uint8_t> Take() override;
     void Unget(uint8_t b) override { back_.push_back(b); }
     void Wait(int64_t nanos) override;
     bool Ended() const override { return ended_; }
+    // Waits for a signal alone (an interrupt, a change of the window's size), not for
+    // input; without a session, for input.
+    void WaitForSignal();
 
 private:
     void Fill();
+    // Waits in ppoll for the descriptor (or nothing), with the session's signals let in.
+    void Poll(bool forInput, int64_t nanos);
 
     int fd_;
     const TerminalSession* session_;
@@ -42,6 +50,7 @@ private:
     std::array<uint8_t, 256> buf_{};
     std::size_t pos_ = 0, len_ = 0;
     bool ended_ = false;
+    bool hungUp_ = false;  // poll reported a hang-up: a wait for a signal leaves the descriptor out
 };
 
 class HostKeyboard : public Keyboard {
@@ -65,6 +74,7 @@ private:
     // held back.
     static constexpr int LooksPerTick = 4;
     bool Throttled();
+    bool Held() const { return video_ != nullptr && video_->ScreenHeld(); }
     void CheckInterrupt();
     [[noreturn]] void InputEnded();
 

@@ -24,21 +24,15 @@ std::string Csi(int n, char final) {
 
 }  // namespace
 
-TerminalPresenter::TerminalPresenter(VideoMemory& video, OutputStream& out, TimeSource& time, ScreenModes* modes)
-    : video_(video), out_(out), time_(time), modes_(modes) {
+TerminalPresenter::TerminalPresenter(VideoMemory& video, OutputStream& out, TimeSource& time, ScreenModes* modes,
+                                     const TerminalCaps& caps)
+    : video_(video), out_(out), time_(time), modes_(modes), caps_(caps) {
     buf_.reserve(Rows * Cols * 8);
 }
 
-const std::string& TerminalPresenter::Glyph(uint8_t c) {
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
-        for (int i = 0; i < 256; ++i) AppendUtf8(t[static_cast<std::size_t>(i)], Cp437CodePoint(static_cast<uint8_t>(i)));
-        return t;
-    }();
-    return table[c];
-}
+const std::string& TerminalPresenter::Glyph(uint8_t c) { return GlyphText(c, GlyphSet::Utf8); }
 
-std::string TerminalPresenter::SgrChange(int from, uint8_t to) {
+std::string TerminalPresenter::SgrChange(int from, uint8_t to, bool colour) {
     const int fg = to & 0x0F, bg = (to >> 4) & 0x07;
     const bool blink = (to & 0x80) != 0;
     std::string params;
@@ -46,7 +40,19 @@ std::string TerminalPresenter::SgrChange(int from, uint8_t to) {
         if (!params.empty()) params += ';';
         AppendNumber(params, code);
     };
-    if (from < 0) {
+    if (!colour) {
+        // Dark text on light grey is what a colour screen uses for bars and the
+        // highlighted item; shown reversed, they stay apart from the rest.
+        auto reversed = [](int a) { return ((a >> 4) & 0x07) == 7 && (a & 0x0F) <= 8; };
+        if (from < 0) {
+            add(0);
+            if (reversed(to)) add(7);
+            if (blink) add(5);
+        } else {
+            if (reversed(from) != reversed(to)) add(reversed(to) ? 7 : 27);
+            if (((from & 0x80) != 0) != blink) add(blink ? 5 : 25);
+        }
+    } else if (from < 0) {
         add(0);
         add(ForegroundCode(fg));
         add(BackgroundCode(bg));
@@ -84,7 +90,7 @@ void TerminalPresenter::MoveTo(int x, int y) {
                 for (; c < x && gap.size() < best.size(); ++c) {
                     std::size_t o = VideoMemory::Offset(c, y);
                     if (shown_[o + 1] != attr_) break;
-                    gap += Glyph(shown_[o]);
+                    gap += GlyphText(shown_[o], caps_.glyphs);
                 }
                 if (c == x) consider(gap);
             } else {
@@ -113,10 +119,10 @@ void TerminalPresenter::Draw(bool everything) {
             if (!everything && ch == shown_[o] && attr == shown_[o + 1]) continue;
             MoveTo(x, y);
             if (attr != attr_) {
-                buf_ += SgrChange(attr_, attr);
+                buf_ += SgrChange(attr_, attr, caps_.colour);
                 attr_ = attr;
             }
-            buf_ += Glyph(ch);
+            buf_ += GlyphText(ch, caps_.glyphs);
             shown_[o] = ch;
             shown_[o + 1] = attr;
             // Without autowrap the cursor stays in the last column of an 80-column
@@ -140,22 +146,65 @@ void TerminalPresenter::PlaceCursor() {
     }
 }
 
+std::string TerminalPresenter::SizeRequest(TerminalSize size) {
+    return "Please make the window at least " + std::to_string(ScreenSizeNeeded.cols) + " x " +
+           std::to_string(ScreenSizeNeeded.rows) + " (it is " + std::to_string(size.cols) + " x " +
+           std::to_string(size.rows) + ")";
+}
+
 void TerminalPresenter::TakeOver() {
-    if (modes_ != nullptr) modes_->EnterScreen();
+    if (!taken_ && modes_ != nullptr) modes_->EnterScreen();
     taken_ = true;
-    cursorShown_ = false;  // the screen modes hide it
-    buf_ = "\x1b[0m\x1b[H\x1b[2J";
+    held_ = false;
+    buf_.clear();
+    // The screen modes hide the cursor at first; a cursor shown before a redraw is
+    // hidden until the drawing places it again.
+    if (cursorShown_) buf_ = "\x1b[?25l";
+    cursorShown_ = false;
+    buf_ += "\x1b[0m\x1b[H\x1b[2J";
     curX_ = curY_ = 1;
     attr_ = -1;
     Draw(true);
     lastDraw_ = Now();
 }
 
+void TerminalPresenter::AskForLargerWindow() {
+    if (!taken_ && modes_ != nullptr) modes_->EnterScreen();
+    taken_ = true;
+    held_ = true;
+    std::string line = SizeRequest(size_);
+    const auto width = static_cast<std::size_t>(size_.cols);
+    if (width > 0 && line.size() > width) line.resize(width);
+    buf_ = cursorShown_ ? "\x1b[?25l" : "";
+    cursorShown_ = false;
+    buf_ += "\x1b[0m\x1b[H\x1b[2J" + line;
+    out_.Write(buf_);
+    buf_.clear();
+    // Nothing of the screen is on the terminal any more.
+    curX_ = curY_ = 0;
+    attr_ = -1;
+}
+
+bool TerminalPresenter::Ready(bool& redraw) {
+    const bool resized = modes_ != nullptr && modes_->TakeResized();
+    const bool resumed = modes_ != nullptr && modes_->TakeResumed();
+    if (modes_ != nullptr && (resized || resumed || !taken_)) size_ = modes_->Size();
+    if (!Fits()) {
+        // Asked again after every change, with the new size.
+        if (!held_ || resized || resumed) AskForLargerWindow();
+        return false;
+    }
+    redraw = !taken_ || held_ || resized || resumed;
+    return true;
+}
+
 void TerminalPresenter::Changed() {
     if (finished_) return;
     if (modes_ != nullptr) modes_->CheckInterrupt();
     if (!video_.DrawingStarted()) return;
-    if (!taken_ || (modes_ != nullptr && modes_->TakeResumed())) {
+    bool redraw = false;
+    if (!Ready(redraw)) return;
+    if (redraw) {
         TakeOver();
         return;
     }
@@ -168,7 +217,9 @@ void TerminalPresenter::Changed() {
 
 void TerminalPresenter::Flush() {
     if (finished_ || !video_.DrawingStarted()) return;
-    if (!taken_ || (modes_ != nullptr && modes_->TakeResumed())) {
+    bool redraw = false;
+    if (!Ready(redraw)) return;
+    if (redraw) {
         TakeOver();
         return;
     }
@@ -182,8 +233,16 @@ void TerminalPresenter::Finish() {
         Flush();
         buf_ = "\x1b[0m";
         attr_ = -1;
-        MoveTo(1, Rows);
-        buf_ += "\r\n";
+        if (held_) {
+            buf_ += "\r\n";  // below the size request
+        } else if (size_.rows == Rows) {
+            // No row below the screen: a line feed would scroll its first row away.
+            MoveTo(1, Rows);
+            buf_ += "\x1b[2K";
+        } else {
+            MoveTo(1, Rows);
+            buf_ += "\r\n";
+        }
         out_.Write(buf_);
         if (modes_ != nullptr) modes_->LeaveScreen();
     }

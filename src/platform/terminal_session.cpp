@@ -13,12 +13,15 @@
 namespace qbx {
 namespace {
 
-constexpr int kSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr int kSignals[5] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH};
 
 constexpr const char* kEnterScreen = "\x1b[?7l\x1b[?25l";
 constexpr const char* kLeaveScreen = "\x1b[?7h\x1b[?25h";
-// A screen left in an emergency: colours reset, cursor on the line below row 25.
+// A screen left in an emergency: colours reset, the cursor on the line below row 25,
+// or on row 25 itself, cleared, where the terminal has no row below it (a line feed
+// there would scroll the title row away).
 constexpr const char* kAbandonScreen = "\x1b[0m\x1b[25H\r\n\x1b[?7h\x1b[?25h";
+constexpr const char* kAbandonLastRow = "\x1b[0m\x1b[25H\x1b[2K\x1b[?7h\x1b[?25h";
 
 // A signal handler can reach the session only through a static: the one process-wide
 // handler state there is.
@@ -27,7 +30,9 @@ std::atomic<TerminalSession*> activeSession{nullptr};
 void OnSignal(int sig) {
     const int savedErrno = errno;
     TerminalSession* session = activeSession.load();
-    if (sig == SIGTSTP) {
+    if (sig == SIGWINCH) {
+        if (session != nullptr) session->NoteResize();
+    } else if (sig == SIGTSTP) {
         if (session != nullptr) session->Suspend();
         struct sigaction dfl{}, ours{};
         dfl.sa_handler = SIG_DFL;
@@ -57,22 +62,6 @@ void OnSignal(int sig) {
 
 }  // namespace
 
-DisplayChoice ChooseDisplay(bool outputIsTerminal, TerminalSize size) {
-    DisplayChoice d;
-    d.outputIsTerminal = outputIsTerminal;
-    d.size = size;
-    d.terminal = outputIsTerminal && size.cols >= ScreenSizeNeeded.cols && size.rows >= ScreenSizeNeeded.rows;
-    return d;
-}
-
-DisplayChoice ProbeDisplay(int fd) {
-    TerminalSize size;
-    bool tty = ::isatty(fd) == 1;
-    struct winsize ws{};
-    if (tty && ::ioctl(fd, TIOCGWINSZ, &ws) == 0) size = {ws.ws_col, ws.ws_row};
-    return ChooseDisplay(tty, size);
-}
-
 TerminalSession::TerminalSession(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {
     if (::isatty(inFd_) == 1 && ::tcgetattr(inFd_, &saved_) == 0) {
         haveTermios_ = true;
@@ -101,7 +90,7 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::InstallHandlers() {
     TerminalSession* expected = nullptr;
     if (!activeSession.compare_exchange_strong(expected, this)) return;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         struct sigaction sa{};
         sa.sa_handler = OnSignal;
         sigemptyset(&sa.sa_mask);
@@ -114,16 +103,12 @@ void TerminalSession::InstallHandlers() {
 
 void TerminalSession::RemoveHandlers() {
     if (!handlersInstalled_) return;
-    for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    for (int i = 0; i < 5; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
     activeSession.store(nullptr);
     handlersInstalled_ = false;
 }
 
-TerminalSize TerminalSession::Size() const {
-    struct winsize ws{};
-    if (::ioctl(outFd_, TIOCGWINSZ, &ws) != 0) return {};
-    return {ws.ws_col, ws.ws_row};
-}
+TerminalSize TerminalSession::Size() const { return TerminalSizeOf(outFd_); }
 
 void TerminalSession::WriteOut(const char* s) const {
     std::size_t left = std::strlen(s);
@@ -152,6 +137,12 @@ void TerminalSession::LeaveScreen() {
     WriteOut(kLeaveScreen);
 }
 
+bool TerminalSession::TakeResized() {
+    if (resized_ == 0) return false;
+    resized_ = 0;
+    return true;
+}
+
 bool TerminalSession::TakeResumed() {
     if (resumed_ == 0) return false;
     resumed_ = 0;
@@ -161,7 +152,7 @@ bool TerminalSession::TakeResumed() {
 void TerminalSession::Restore() {
     if (screenSet_ != 0) {
         screenSet_ = 0;
-        WriteOut(kAbandonScreen);
+        WriteOut(Size().rows == ScreenSizeNeeded.rows ? kAbandonLastRow : kAbandonScreen);
     }
     if (rawSet_ != 0) {
         rawSet_ = 0;

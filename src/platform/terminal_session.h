@@ -11,33 +11,19 @@
 // terminal back. A second signal while one is noted puts the terminal back and ends
 // the program at once, by the signal.
 //
+// SIGWINCH is noted for the presenter, which draws the whole screen anew (or asks for
+// a larger window) at its next drawing; a key wait ends on it, so that happens at once.
+//
 // SIGPIPE is ignored for the whole run: output to a reader that has gone (a pipe into
 // `head`) answers EPIPE and is dropped, and the run still writes its lists and runs
 // its exit actions.
 #include <signal.h>
 #include <termios.h>
 
+#include "platform/display_choice.h"
 #include "platform/terminal_presenter.h"
 
 namespace qbx {
-
-struct TerminalSize {
-    int cols = 0;
-    int rows = 0;  // 0 and 0 when not known
-};
-
-// Terminal mode: standard output is a terminal of at least 80 x 25. Otherwise line
-// mode, where only messages are written, as lines; an interactive mode then decides
-// whether a terminal that is too small ends the run.
-struct DisplayChoice {
-    bool terminal = false;        // draw the screen (terminal mode)
-    bool outputIsTerminal = false;
-    TerminalSize size;
-};
-inline constexpr TerminalSize ScreenSizeNeeded{80, 25};
-DisplayChoice ChooseDisplay(bool outputIsTerminal, TerminalSize size);
-// Looks at the descriptor (normally standard output).
-DisplayChoice ProbeDisplay(int fd);
 
 class TerminalSession final : public ScreenModes {
 public:
@@ -48,7 +34,7 @@ public:
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     bool InputIsTerminal() const { return haveTermios_; }
-    TerminalSize Size() const;
+    TerminalSize Size() const override;
 
     // Keys one at a time, without echo or line editing; Ctrl-C still signals.
     void EnterRawMode();
@@ -56,6 +42,13 @@ public:
     void EnterScreen() override;
     void LeaveScreen() override;
     bool TakeResumed() override;
+    bool TakeResized() override;
+    // A change of the window's size is noted that no drawing has taken yet. Only while
+    // the screen is shown: before it, its first drawing looks at the size anyway.
+    bool ResizePending() const { return resized_ != 0; }
+    void NoteResize() {
+        if (screenSet_ != 0) resized_ = 1;
+    }
     // Ends the program (Halt 130) once a signal has been noted; only the first time,
     // and not while an exception is unwinding the stack or after StopInterruptChecks.
     void CheckInterrupt() override;
@@ -90,13 +83,14 @@ private:
     volatile sig_atomic_t rawSet_ = 0;
     volatile sig_atomic_t screenSet_ = 0;
     volatile sig_atomic_t resumed_ = 0;
+    volatile sig_atomic_t resized_ = 0;
     volatile sig_atomic_t rawSuspended_ = 0;
     volatile sig_atomic_t screenSuspended_ = 0;
     volatile sig_atomic_t interrupt_ = 0;  // the signal noted; 0 for none
     bool interruptDelivered_ = false;
     bool checksStopped_ = false;
     bool handlersInstalled_ = false;
-    struct sigaction previous_[4]{};
+    struct sigaction previous_[5]{};
 };
 
 }  // namespace qbx

@@ -15,6 +15,8 @@ public:
     virtual void Changed() = 0;
     // Show the screen as it is now (before a key read, a pause, the end).
     virtual void Flush() = 0;
+    // The screen cannot be shown now (the window is too small for it): keys wait.
+    virtual bool Held() const { return false; }
 };
 
 class VideoMemory {
@@ -78,6 +80,7 @@ public:
     void Flush() {
         if (presenter_ != nullptr) presenter_->Flush();
     }
+    bool ScreenHeld() const { return presenter_ != nullptr && presenter_->Held(); }
 
     static bool InScreen(int x, int y) { return x >= 1 && x <= Cols && y >= 1 && y <= Rows; }
     static std::size_t Offset(int x, int y) { return static_cast<std::size_t>(((y - 1) * Cols + (x - 1)) * 2); }

@@ -158,11 +158,15 @@ TEST_F(ProgressScreensTest, DirectoryCount) {
     EXPECT_EQ(Text(50, 7, 7), "UPLOADS");
     EXPECT_EQ(AttrOf(50, 7, 7), 0x1F);
 
-    // Blue background set from any previous colours; nothing after the name is blanked.
+    // Blue background set from any previous colours; the rest of the row up to the
+    // frame is blanked, so no tail of a longer earlier name stays.
     console.SetTextAttr(0x47);
+    video.Put(80, 7, 0xBA, 0x1F);
     state.DirName = "NEW";
     screens.ShowDirectoryCount(12, 345);
-    EXPECT_EQ(video.RowText(7).substr(2, 58), "Directories done : 12 of 345  Present Dir : NEWUPLOADS" + std::string(4, ' '));
+    EXPECT_EQ(video.RowText(7).substr(2, 77), "Directories done : 12 of 345  Present Dir : NEW" + std::string(30, ' '));
+    EXPECT_EQ(AttrOf(47, 7, 33), 0x1F);
+    EXPECT_EQ(video.Char(80, 7), 0xBA);
     EXPECT_EQ(video.Attr(3, 7), 0x1B);
     EXPECT_EQ(console.WhereY(), 7) << "no line end";
 

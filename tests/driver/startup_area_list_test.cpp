@@ -48,8 +48,9 @@ protected:
 TEST_F(StartUpAreaList, AMissingIndexIsRebuiltAndWritten) {
     fs::remove(Index());
     EXPECT_EQ(Run("/X"), 0);
-    EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.",
-                             "Please waitLogging Date to Quillbox's log file."},
+    // "Please wait" has its own line before the next message.
+    EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.", "Please wait",
+                             "Logging Date to Quillbox's log file."},
                             kUsage));
     std::vector<std::string> names;
     testkit::Bytes index = testkit::ReadFileBytes(Index());

@@ -43,17 +43,48 @@ TEST(ConsoleTest, ColourRulesKeepTheOtherHalf) {
     }
 }
 
-TEST(ConsoleTest, MessagesAreEchoedAsUtf8LinesInLineMode) {
-    VideoMemory video;
-    StringOutput out;
-    Console con(video, out, true);
-    con.MessagePart("Please wait");
-    con.Message("Done.");
-    con.Message("\xC9\xCD\xBB caf\x82 \x01");
-    con.MessagePart("(R)ewrite?");
-    con.FinishMessages();
-    EXPECT_EQ(out.text, "Please waitDone.\n\u2554\u2550\u2557 caf\u00e9 \u263a\n(R)ewrite?\n");
-    EXPECT_EQ(video.RowText(1).substr(0, 16), "Please waitDone.");
+TEST(ConsoleTest, MessagesAreEchoedAsLinesInTheTerminalsCharacters) {
+    struct Case {
+        GlyphSet glyphs;
+        std::string out;
+    } cases[] = {
+        {GlyphSet::Utf8, "Please wait\nDone.\n\u2554\u2550\u2557 caf\u00e9 \u263a\u266a\n(R)ewrite?R\n(R)ewrite?\n"},
+        {GlyphSet::Ascii, "Please wait\nDone.\n+-+ caf? ??\n(R)ewrite?R\n(R)ewrite?\n"},
+    };
+    for (const Case& c : cases) {
+        VideoMemory video;
+        StringOutput out;
+        DisplayChoice lineMode;
+        lineMode.caps.glyphs = c.glyphs;
+        Console con(video, out, out, lineMode);
+        // A "Please wait" ends its line before the next message; a question waits
+        // for its answer on the same line.
+        con.MessagePart("Please wait");
+        con.Message("Done.");
+        con.Message("\xC9\xCD\xBB caf\x82 \x01\x0D");
+        con.Prompt("(R)ewrite?");
+        con.Message("R");
+        con.Prompt("(R)ewrite?");
+        con.FinishMessages();
+        EXPECT_EQ(out.text, c.out);
+        EXPECT_EQ(video.RowText(1).substr(0, 16), "Please waitDone.") << "the screen keeps both on one row";
+    }
+}
+
+TEST(ConsoleTest, AnErrorEndsTheOpenLineFirst) {
+    for (bool prompt : {false, true}) {
+        VideoMemory video;
+        StringOutput out, err;
+        Console con(video, out, err, true);
+        if (prompt)
+            con.Prompt("Name?");
+        else
+            con.MessagePart("Please wait");
+        con.ErrorMessage("READ Error");
+        con.Message("next");
+        EXPECT_EQ(out.text, std::string(prompt ? "Name?" : "Please wait") + "\nnext\n");
+        EXPECT_EQ(err.text, "READ Error\n");
+    }
 }
 
 TEST(ConsoleTest, OnATerminalMessagesStopEchoingOnceTheScreenIsDrawn) {
@@ -68,18 +99,34 @@ TEST(ConsoleTest, OnATerminalMessagesStopEchoingOnceTheScreenIsDrawn) {
 }
 
 TEST(ConsoleTest, OnATerminalEchoedMessagesKeepTheirColours) {
-    for (bool lineMode : {false, true}) {
+    const std::string coloured = "plain\n\x1b[0;31;40m(R)ewrite?\x1b[0m\x1b[0;31;40mX\x1b[0m\n\n";
+    const std::string plain = "plain\n(R)ewrite?X\n\n";
+    struct Case {
+        const char* what;
+        bool terminal, outputIsTerminal, colour;
+        std::string out;
+    } cases[] = {
+        {"on the terminal", true, true, true, coloured},
+        {"line mode", false, true, true, plain},
+        {"NO_COLOR", true, true, false, plain},
+        // The screen is on /dev/tty; standard output is a file.
+        {"output redirected", true, false, true, plain},
+    };
+    for (const Case& c : cases) {
         VideoMemory video;
         StringOutput out;
-        Console con(video, out, lineMode);
+        DisplayChoice d;
+        d.terminal = c.terminal;
+        d.outputIsTerminal = c.outputIsTerminal;
+        d.caps.colour = c.colour;
+        Console con(video, out, out, d);
         con.Message("plain");
         con.SetTextAttr(0x04);
-        con.MessagePart("(R)ewrite?");
+        con.Prompt("(R)ewrite?");
         con.Message("X");
         con.SetTextAttr(0x1E);
         con.Message("");
-        EXPECT_EQ(out.text, lineMode ? "plain\n(R)ewrite?X\n\n"
-                                     : "plain\n\x1b[0;31;40m(R)ewrite?\x1b[0m\x1b[0;31;40mX\x1b[0m\n\n");
+        EXPECT_EQ(out.text, c.out) << c.what;
     }
 }
 

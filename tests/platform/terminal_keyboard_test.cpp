@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/output_stream.h"
 #include "platform/program_exit.h"
+#include "platform/syscalls.h"
 #include "platform/terminal_presenter.h"
 #include "platform/time_source.h"
 #include "platform/video_memory.h"
@@ -283,6 +286,78 @@ TEST(TerminalKeyboard, ASignalEndsTheRunInOrderWithCode130) {
             EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), "exit actions ran");
             EXPECT_TRUE(SameSettings(pty.Attrs(), before)) << "the terminal is put back";
         }
+    }
+}
+
+// While the window is too small no key is taken: a key typed then is read once the
+// window is large enough again and the screen is drawn anew, by a read waiting for it
+// as by the walk's looks for a key.
+TEST(TerminalKeyboard, KeysTypedWhileTheWindowIsTooSmallComeAfterTheRedraw) {
+    for (bool polling : {false, true}) {
+        Pty pty;
+        Pipe ready;
+        ASSERT_TRUE(pty.Ok());
+        pty.SetSize(80, 25);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int code = 0;
+            {
+                TerminalSession session(pty.slave, pty.slave);
+                HostTimeSource time;
+                VideoMemory video;
+                StringOutput lines;
+                PosixSysCalls sys;
+                FdOutput screen(sys, pty.slave);
+                Console console(video, lines, false);
+                TerminalPresenter presenter(video, screen, time, &session);
+                video.SetPresenter(&presenter);
+                TerminalKeyboard keys(session, time, pty.slave);
+                keys.Attach(video, console);
+                console.ClrScr();
+                console.Write("screen");
+                presenter.Flush();
+                ready.Put("r");
+                try {
+                    if (polling) {
+                        // A walk: it looks for a key and draws after every entry.
+                        while (!keys.KeyPressed()) {
+                            console.GotoXY(1, 2);
+                            console.Write(".");
+                            ::usleep(2000);
+                        }
+                    }
+                    code = keys.ReadKey();
+                } catch (const ProgramExit& e) {
+                    code = 200 + e.code;
+                }
+                presenter.Finish();
+            }
+            ::_exit(code);
+        }
+        char r = 0;
+        ASSERT_EQ(::read(ready.read, &r, 1), 1);
+        pty.Drain();
+        pty.SetSize(70, 20);
+        ::kill(pid, SIGWINCH);
+        std::string shown;
+        for (int i = 0; i < 100 && shown.find("(it is 70 x 20)") == std::string::npos; ++i) shown += pty.Drain();
+        EXPECT_NE(shown.find("\x1b[2JPlease make the window at least 80 x 25 (it is 70 x 20)"), std::string::npos)
+            << polling;
+        pty.Type("k");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the key waits while the window is small; " << polling;
+        EXPECT_EQ(pty.Drain(), "") << "nothing drawn meanwhile";
+        pty.SetSize(100, 30);
+        ::kill(pid, SIGWINCH);
+        status = WaitFor(pid, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 'k') << polling;
+        const std::string after = pty.Drain();
+        const std::size_t redraw = after.find("\x1b[H\x1b[2J");
+        ASSERT_NE(redraw, std::string::npos) << "drawn anew once large enough";
+        EXPECT_NE(after.find("screen", redraw), std::string::npos);
     }
 }
 

@@ -36,6 +36,19 @@ public:
         resumed = false;
         return r;
     }
+    bool TakeResized() override {
+        bool r = resized;
+        resized = false;
+        return r;
+    }
+    TerminalSize Size() const override { return size; }
+    // The window changes its size, as SIGWINCH tells.
+    void Resize(int cols, int rows) {
+        size = {cols, rows};
+        resized = true;
+    }
+    TerminalSize size;
+    bool resized = false;
     void CheckInterrupt() override {
         ++checks;
         if (endOnCheck) Halt(130);
@@ -242,27 +255,50 @@ TEST_F(PresenterTest, DrawsAtMostEvery40Milliseconds) {
     EXPECT_TRUE(TerminalShowsVideo(vt, out.text)) << "everything reached the terminal in the end";
 }
 
-TEST_F(PresenterTest, FinishLeavesTheScreenAndPutsTheCursorBelowIt) {
-    TakeOver(0x4F);
-    video.Put(5, 5, 'q', 0x4F);
-    presenter.Changed();  // held back by the interval
-    presenter.Finish();
-    EXPECT_EQ(Fresh(), "\x1b[5;5Hq\x1b[0m\x1b[25H\r\n");
-    EXPECT_EQ(modes.leaves, 1);
-    EXPECT_EQ(modes.leftAt, out.text.size()) << "modes go back after the cursor is placed";
-    VtScreen vt(80, 30);
-    vt.Feed(out.text);
-    EXPECT_TRUE(vt.errors.empty());
-    EXPECT_EQ(vt.X(), 1);
-    EXPECT_EQ(vt.Y(), 26);
-    EXPECT_EQ(vt.At(5, 5).cp, 'q');
+TEST_F(PresenterTest, FinishLeavesTheScreenAndPutsTheCursorWhereNothingScrolls) {
+    struct Case {
+        int rows;  // of the terminal; 0 when not known
+        std::string end;
+        int cursorRow;
+    } cases[] = {
+        {0, "\x1b[5;5Hq\x1b[0m\x1b[25H\r\n", 26},
+        {30, "\x1b[5;5Hq\x1b[0m\x1b[25H\r\n", 26},
+        // No row below the screen: row 25 is cleared and the cursor stays on it.
+        {25, "\x1b[5;5Hq\x1b[0m\x1b[25H\x1b[2K", 25},
+    };
+    for (const Case& c : cases) {
+        VideoMemory v;
+        StringOutput o;
+        RecordingModes m(o);
+        m.size = {80, c.rows};
+        TerminalPresenter p(v, o, time, &m);
+        v.SetPresenter(&p);
+        v.Clear(0x4F);
+        for (int x = 1; x <= 80; ++x) v.Put(x, 1, 'T', 0x70);
+        v.MarkDrawing();
+        v.Changed();
+        const std::size_t drawn = o.text.size();
+        v.Put(5, 5, 'q', 0x4F);
+        v.Changed();  // held back by the interval
+        p.Finish();
+        EXPECT_EQ(o.text.substr(drawn), c.end) << c.rows;
+        EXPECT_EQ(m.leaves, 1);
+        EXPECT_EQ(m.leftAt, o.text.size()) << "modes go back after the cursor is placed";
+        VtScreen vt(80, c.rows == 0 ? 30 : c.rows);
+        vt.Feed(o.text);
+        EXPECT_TRUE(vt.errors.empty()) << c.rows << ": " << vt.errors.front();
+        EXPECT_EQ(vt.X(), 1);
+        EXPECT_EQ(vt.Y(), c.cursorRow);
+        EXPECT_EQ(vt.At(80, 1).cp, 'T') << "the title row stays";
+        EXPECT_EQ(vt.At(5, 5).cp, 'q');
 
-    video.Put(6, 6, 'r', 0x4F);
-    presenter.Changed();
-    presenter.Flush();
-    presenter.Finish();
-    EXPECT_EQ(Fresh(), "") << "nothing after the end";
-    EXPECT_EQ(modes.leaves, 1);
+        v.Put(6, 6, 'r', 0x4F);
+        v.Changed();
+        p.Flush();
+        p.Finish();
+        EXPECT_EQ(o.text.size(), drawn + c.end.size()) << "nothing after the end";
+        EXPECT_EQ(m.leaves, 1);
+    }
 }
 
 TEST_F(PresenterTest, FinishWithoutDrawingWritesNothing) {
@@ -339,6 +375,152 @@ TEST_F(PresenterTest, EveryScreenChangeLooksForAnInterruptFlushesAndTheEndDoNot)
     int before = modes.checks;
     EXPECT_NO_THROW(video.Changed()) << "nothing is drawn or checked after the end";
     EXPECT_EQ(modes.checks, before);
+}
+
+TEST_F(PresenterTest, AResizeRedrawsEverythingAndASmallWindowHoldsTheScreen) {
+    modes.size = {80, 25};
+    TakeOver(0x1F);
+    video.Put(10, 10, 'A', 0x1F);
+    presenter.Flush();
+    Fresh();
+
+    struct Step {
+        int cols, rows;
+        std::string request;  // the line shown while the window is too small; empty: redrawn
+    } steps[] = {
+        {70, 20, "Please make the window at least 80 x 25 (it is 70 x 20)"},
+        {80, 24, "Please make the window at least 80 x 25 (it is 80 x 24)"},
+        {40, 30, "Please make the window at least 80 x 25 (it is 40 x 30)"},  // cut to the width
+        {100, 30, ""},
+        {80, 25, ""},  // a size that is still large enough: drawn anew all the same
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        modes.Resize(s.cols, s.rows);
+        video.Put(1 + n, 3, static_cast<uint8_t>('a' + n), 0x1E);
+        ++n;
+        video.Changed();
+        const std::string bytes = Fresh();
+        if (!s.request.empty()) {
+            EXPECT_EQ(bytes, "\x1b[0m\x1b[H\x1b[2J" + s.request.substr(0, static_cast<std::size_t>(s.cols)));
+            EXPECT_TRUE(presenter.Held());
+            EXPECT_TRUE(video.ScreenHeld());
+            // Nothing of the screen while it is held, however it changes.
+            video.Put(2, 2, 'x', 0x4E);
+            video.Changed();
+            presenter.Flush();
+            EXPECT_EQ(Fresh(), "") << s.cols << " x " << s.rows;
+        } else {
+            EXPECT_FALSE(presenter.Held());
+            ASSERT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << s.cols << " x " << s.rows;
+            VtScreen vt(s.cols, s.rows);
+            EXPECT_TRUE(TerminalShowsVideo(vt, bytes)) << "all of it, changes made meanwhile included";
+        }
+    }
+    EXPECT_EQ(modes.enters, 1) << "the modes stay set through resizes";
+}
+
+TEST_F(PresenterTest, ASmallWindowAtTheFirstDrawingAsksAtOnceAndTheEndGoesBelowTheRequest) {
+    modes.size = {60, 20};
+    video.Put(1, 1, 'x', 0x1F);
+    video.MarkDrawing();
+    video.Changed();
+    EXPECT_EQ(modes.enters, 1);
+    EXPECT_EQ(Fresh(), "\x1b[0m\x1b[H\x1b[2JPlease make the window at least 80 x 25 (it is 60 x 20)");
+    EXPECT_TRUE(presenter.Held());
+    presenter.Finish();
+    EXPECT_EQ(Fresh(), "\x1b[0m\r\n");
+    EXPECT_EQ(modes.leaves, 1);
+}
+
+TEST_F(PresenterTest, AResizeHidesACursorShownBeforeUntilItIsPlacedAgain) {
+    modes.size = {80, 25};
+    TakeOver();
+    video.SetCursorPosition(10, 5);
+    video.SetCursorVisible(true);
+    presenter.Flush();
+    VtScreen vt(80, 25);
+    vt.Feed(out.text);
+    ASSERT_TRUE(vt.cursorVisible);
+    modes.Resize(70, 20);
+    presenter.Flush();
+    VtScreen small(70, 20);
+    small.Feed(out.text);
+    EXPECT_FALSE(small.cursorVisible) << "no cursor over the request";
+    modes.Resize(80, 25);
+    presenter.Flush();
+    vt.Feed(Fresh());
+    EXPECT_TRUE(vt.cursorVisible);
+    EXPECT_EQ(vt.X(), 10);
+    EXPECT_EQ(vt.Y(), 5);
+}
+
+TEST(TerminalPresenterTables, WithoutColourOnlyReverseAndBlink) {
+    struct Case {
+        int from;
+        uint8_t to;
+        std::string sgr;
+    } cases[] = {
+        {-1, 0x1F, "\x1b[0m"},      {-1, 0x07, "\x1b[0m"},      {-1, 0x70, "\x1b[0;7m"},
+        {-1, 0x71, "\x1b[0;7m"},    {-1, 0x78, "\x1b[0;7m"},    {-1, 0x7F, "\x1b[0m"},  // bright text on grey
+        {-1, 0xF4, "\x1b[0;7;5m"},  {0x1F, 0x71, "\x1b[7m"},    {0x71, 0x1F, "\x1b[27m"},
+        {0x1F, 0x4E, ""},            {0x1F, 0x9F, "\x1b[5m"},    {0x9F, 0x0F, "\x1b[25m"},
+        {0x74, 0x70, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TerminalPresenter::SgrChange(c.from, c.to, false), c.sgr)
+            << std::hex << c.from << " to " << int(c.to);
+}
+
+// Every byte and attribute drawn under each of the terminal's capabilities: in ASCII
+// nothing above 7Fh goes out, without colour no colour code does, and the terminal
+// shows each cell's glyph.
+TEST(TerminalPresenterCaps, WhatGoesOutFollowsTheCapabilities) {
+    struct Case {
+        const char* what;
+        GlyphSet glyphs;
+        bool colour;
+    } cases[] = {
+        {"UTF-8 and colour", GlyphSet::Utf8, true},
+        {"ASCII", GlyphSet::Ascii, true},
+        {"NO_COLOR", GlyphSet::Utf8, false},
+        {"ASCII and NO_COLOR", GlyphSet::Ascii, false},
+    };
+    for (const Case& c : cases) {
+        VideoMemory v;
+        StringOutput o;
+        FakeTimeSource t(0, 0);
+        TerminalCaps caps;
+        caps.glyphs = c.glyphs;
+        caps.colour = c.colour;
+        TerminalPresenter p(v, o, t, nullptr, caps);
+        v.SetPresenter(&p);
+        for (int i = 0; i < 80 * 25; ++i)
+            v.Put(1 + i % 80, 1 + i / 80, static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7));
+        v.MarkDrawing();
+        p.Flush();
+        for (int i = 0; i < 300; ++i)
+            v.Put(1 + i % 80, 1 + (i * 3) % 25, static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i));
+        p.Flush();
+        VtScreen vt(80, 25);
+        vt.Feed(o.text);
+        EXPECT_TRUE(vt.errors.empty()) << c.what << ": " << vt.errors.front();
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) {
+                const uint8_t ch = v.Char(x, y), a = v.Attr(x, y);
+                const uint32_t glyph = c.glyphs == GlyphSet::Utf8 ? Cp437CodePoint(ch) : uint32_t(AsciiGlyph(ch));
+                ASSERT_EQ(vt.At(x, y).cp, glyph) << c.what << " (" << x << ", " << y << ")";
+                if (!c.colour) {
+                    ASSERT_EQ(vt.At(x, y).fg, 39) << c.what;
+                    ASSERT_EQ(vt.At(x, y).bg, 49) << c.what;
+                    ASSERT_EQ(vt.At(x, y).reverse, ((a >> 4) & 7) == 7 && (a & 0x0F) <= 8) << c.what;
+                }
+                ASSERT_EQ(vt.At(x, y).blink, (a & 0x80) != 0) << c.what;
+            }
+        if (c.glyphs == GlyphSet::Ascii) {
+            for (char b : o.text) ASSERT_LT(static_cast<uint8_t>(b), 0x80) << c.what;
+        }
+    }
 }
 
 }  // namespace

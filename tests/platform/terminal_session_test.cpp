@@ -20,43 +20,6 @@
 namespace qbx {
 namespace {
 
-TEST(DisplayChoice, TerminalModeNeedsATerminalOf80By25) {
-    struct Case {
-        bool tty;
-        int cols, rows;
-        bool terminal;
-    } cases[] = {
-        {true, 80, 25, true},  {true, 200, 60, true}, {true, 79, 25, false}, {true, 80, 24, false},
-        {true, 0, 0, false},   {false, 80, 25, false}, {false, 0, 0, false},
-    };
-    for (const Case& c : cases) {
-        DisplayChoice d = ChooseDisplay(c.tty, {c.cols, c.rows});
-        EXPECT_EQ(d.terminal, c.terminal) << c.tty << " " << c.cols << "x" << c.rows;
-        EXPECT_EQ(d.outputIsTerminal, c.tty);
-        EXPECT_EQ(d.size.cols, c.cols);
-    }
-}
-
-TEST(DisplayChoice, ProbesTheDescriptor) {
-    Pty pty;
-    ASSERT_TRUE(pty.Ok());
-    pty.SetSize(100, 30);
-    DisplayChoice d = ProbeDisplay(pty.slave);
-    EXPECT_TRUE(d.terminal);
-    EXPECT_EQ(d.size.cols, 100);
-    EXPECT_EQ(d.size.rows, 30);
-    pty.SetSize(80, 24);
-    EXPECT_FALSE(ProbeDisplay(pty.slave).terminal);
-    EXPECT_TRUE(ProbeDisplay(pty.slave).outputIsTerminal);
-
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    EXPECT_FALSE(ProbeDisplay(fds[1]).outputIsTerminal);
-    EXPECT_FALSE(ProbeDisplay(fds[1]).terminal);
-    ::close(fds[0]);
-    ::close(fds[1]);
-}
-
 TEST(TerminalSession, PutsBackEveryModeItSet) {
     Pty pty;
     ASSERT_TRUE(pty.Ok());
@@ -87,6 +50,51 @@ TEST(TerminalSession, PutsBackEveryModeItSet) {
     }
     EXPECT_EQ(pty.Drain(), "") << "nothing is put back twice";
     EXPECT_TRUE(SameSettings(pty.Attrs(), before));
+}
+
+TEST(TerminalSession, AScreenLeftInAnEmergencyScrollsNothingOnA25RowTerminal) {
+    struct Case {
+        unsigned short cols, rows;
+        std::string put;
+    } cases[] = {
+        {0, 0, "\x1b[0m\x1b[25H\r\n\x1b[?7h\x1b[?25h"},
+        {80, 30, "\x1b[0m\x1b[25H\r\n\x1b[?7h\x1b[?25h"},
+        {80, 25, "\x1b[0m\x1b[25H\x1b[2K\x1b[?7h\x1b[?25h"},
+        {132, 25, "\x1b[0m\x1b[25H\x1b[2K\x1b[?7h\x1b[?25h"},
+    };
+    for (const Case& c : cases) {
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.SetSize(c.cols, c.rows);
+        {
+            TerminalSession session(pty.slave, pty.slave);
+            session.EnterScreen();
+            pty.Drain();
+        }
+        EXPECT_EQ(pty.Drain(), c.put) << c.cols << " x " << c.rows;
+    }
+}
+
+TEST(TerminalSession, AChangeOfTheWindowIsNotedWhileTheScreenIsShown) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    TerminalSession session(pty.slave, pty.slave);
+    ::raise(SIGWINCH);
+    EXPECT_FALSE(session.ResizePending()) << "before the screen, its first drawing asks for the size anyway";
+    EXPECT_FALSE(session.TakeResized());
+    session.EnterScreen();
+    ::raise(SIGWINCH);
+    EXPECT_TRUE(session.ResizePending());
+    EXPECT_FALSE(session.InterruptPending()) << "not an interrupt";
+    EXPECT_TRUE(session.TakeResized());
+    EXPECT_FALSE(session.TakeResized()) << "taken once";
+    pty.SetSize(91, 33);
+    EXPECT_EQ(session.Size().cols, 91);
+    EXPECT_EQ(session.Size().rows, 33);
+    session.LeaveScreen();
+    ::raise(SIGWINCH);
+    EXPECT_FALSE(session.ResizePending());
+    pty.Drain();
 }
 
 TEST(TerminalSession, WithoutATerminalItSetsNothing) {

@@ -13,6 +13,7 @@ struct VtCell {
     uint32_t cp = ' ';
     int fg = 39, bg = 49;  // SGR codes in force when written
     bool blink = false;
+    bool reverse = false;
 };
 
 class VtScreen {
@@ -82,6 +83,12 @@ private:
                 if (p(0, 0) != 2) errors.push_back("erase other than the whole display");
                 for (auto& c : cells_) c = VtCell{};
                 break;
+            case 'K':
+                // The whole row, or from the cursor to its end.
+                if (p(0, 0) != 2 && p(0, 0) != 0) errors.push_back("erase of the start of a row");
+                for (int x = p(0, 0) == 2 ? 1 : x_; x <= cols_; ++x)
+                    cells_[static_cast<std::size_t>((y_ - 1) * cols_ + (x - 1))] = VtCell{};
+                break;
             case 'm':
                 for (std::size_t k = 0; k < params.size(); ++k) Sgr(p(k, 0));
                 break;
@@ -108,7 +115,9 @@ private:
 
     void Sgr(int code) {
         if (code == 0) {
-            fg_ = 39, bg_ = 49, blink_ = false;
+            fg_ = 39, bg_ = 49, blink_ = false, reverse_ = false;
+        } else if (code == 7 || code == 27) {
+            reverse_ = code == 7;
         } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
             fg_ = code;
         } else if (code >= 40 && code <= 47) {
@@ -138,7 +147,7 @@ private:
             cp = (cp << 6) | (static_cast<uint8_t>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
         }
         if (x_ >= 1 && x_ <= cols_ && y_ >= 1 && y_ <= rows_)
-            cells_[static_cast<std::size_t>((y_ - 1) * cols_ + (x_ - 1))] = {cp, fg_, bg_, blink_};
+            cells_[static_cast<std::size_t>((y_ - 1) * cols_ + (x_ - 1))] = {cp, fg_, bg_, blink_, reverse_};
         // No autowrap: the last column holds the cursor.
         if (x_ < cols_) ++x_;
         return i + 1 + static_cast<std::size_t>(more);
@@ -148,7 +157,7 @@ private:
     std::vector<VtCell> cells_;
     int x_ = 1, y_ = 1;
     int fg_ = 39, bg_ = 49;
-    bool blink_ = false;
+    bool blink_ = false, reverse_ = false;
 };
 
 }  // namespace qbx::test

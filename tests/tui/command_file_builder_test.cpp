@@ -128,14 +128,16 @@ TEST_F(CommandFileBuilderTest, TheFirstPickScreen) {
 TEST_F(CommandFileBuilderTest, AnExistingCommandFileIsAppendedToOrRewritten) {
     testkit::WriteFileBytes(bbs.home / "QBX.CF", Entry(0));
     {
-        // Another key asks again, on the next line.
+        // Another key asks again, on the next line; Enter is not echoed as a glyph.
         auto pane = Start({"/CM"});
         ASSERT_TRUE(pane->WaitFor(Shows("(R)ewrite or (A)ppend your QBX.Cf?"), "the question"));
+        pane->Keys({"Enter"});
         pane->Type("x");
         ASSERT_TRUE(pane->WaitFor(
             [](const test::PaneScreen& s) {
-                return s.Row(4) == "(R)ewrite or (A)ppend your QBX.Cf?X" &&
-                       s.Row(5) == "(R)ewrite or (A)ppend your QBX.Cf?";
+                return s.Row(4) == "(R)ewrite or (A)ppend your QBX.Cf?" &&
+                       s.Row(5) == "(R)ewrite or (A)ppend your QBX.Cf?X" &&
+                       s.Row(6) == "(R)ewrite or (A)ppend your QBX.Cf?";
             },
             "the question again"));
         // The start-up messages stand above as plain lines; the question and the key
@@ -143,8 +145,9 @@ TEST_F(CommandFileBuilderTest, AnExistingCommandFileIsAppendedToOrRewritten) {
         const test::PaneScreen& s = pane->Last();
         EXPECT_EQ(s.Row(3), "Logging Date to Quillbox's log file.");
         EXPECT_EQ(s.AttrOf(1, 3, 36), -1);
-        EXPECT_EQ(s.AttrOf(1, 4, 35), 0x04);
-        EXPECT_EQ(s.AttrOf(1, 5, 34), 0x04);
+        EXPECT_EQ(s.AttrOf(1, 4, 34), 0x04);
+        EXPECT_EQ(s.AttrOf(1, 5, 35), 0x04);
+        EXPECT_EQ(s.AttrOf(1, 6, 34), 0x04);
         pane->Type("a");
         ASSERT_TRUE(pane->WaitFor(PickScreen("None", 2), "the first pick screen"));
         pane->Keys({"Down", "Down", "Down", "Enter"});

@@ -1,5 +1,8 @@
 #include "tui/tui_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace qbx {
 namespace {
 
@@ -217,11 +220,53 @@ TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFoll
         "the message"));
     EXPECT_EQ(pane->Last().Find(1, "SearchLight File Description Extractor"), 22);
     EXPECT_EQ(pane->Last().Text(1, 13, 1), "╚");
+    // In the box's colours, white on blue, both of them.
+    EXPECT_EQ(pane->Last().AttrOf(3, 11, 37), 0x1F);
+    EXPECT_EQ(pane->Last().AttrOf(3, 12, 70), 0x1F);
     ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list again"));
     pane->Keys({"Escape"});
     ASSERT_TRUE(EndsWith(*pane, 3));
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), problem}));
+}
+
+TEST_F(ManualModeTest, AResizedWindowIsDrawnAnewAndATooSmallOneWaitsWithTheKeysTyped) {
+    auto pane = Start({});
+    ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list"));
+    const std::string request = "Please make the window at least 80 x 25 (it is 70 x 20)";
+    pane->Resize(70, 20);
+    ASSERT_TRUE(pane->WaitFor(
+        [&](const test::PaneScreen& s) {
+            bool rest = true;
+            for (int y = 2; y <= s.Rows(); ++y) rest = rest && s.Row(y).empty();
+            return s.Row(1) == request && rest;
+        },
+        "the request alone"));
+    // Typed while the window is too small: kept for the pick list.
+    pane->Keys({"Down", "Down"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(pane->Capture().Row(1), request) << "nothing drawn until the window is large enough";
+
+    for (auto [cols, rows] : {std::pair{100, 30}, std::pair{90, 26}}) {
+        pane->Resize(cols, rows);
+        ASSERT_TRUE(pane->WaitFor(
+            [&](const test::PaneScreen& s) {
+                if (!PickListOn(5)(s) || s.Find(1, "SearchLight File Description Extractor") != 22) return false;
+                // Every row once, where it belongs, and nothing beside or below the screen.
+                int games = 0;
+                for (int y = 1; y <= s.Rows(); ++y) {
+                    if (s.Find(y, "GAMES") != 0) ++games;
+                    if (s.LastUsedColumn(y) > 80 || (y > 25 && s.LastUsedColumn(y) != 0)) return false;
+                }
+                return games == 1 && s.Row(25).find("For the latest version") != std::string::npos;
+            },
+            "the whole screen at " + std::to_string(cols) + " x " + std::to_string(rows)));
+    }
+    pane->Keys({"Escape"});
+    Ended ended;
+    ASSERT_TRUE(WaitForEnd(*pane, ended));
+    EXPECT_EQ(ended.exitCode, 0);
+    ExpectTerminalRestored(*pane, ended);
 }
 
 TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {

@@ -72,6 +72,8 @@ protected:
         EXPECT_TRUE(pane->WaitFor(
             [](const test::PaneScreen& s) { return s.Find(11, "Quit, Save and quit or Continue ?") == 1; },
             "the quit dialog"));
+        // The cursor shows while it waits, at the start of the row below the question.
+        EXPECT_EQ(pane->Format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 0 11");
         // The walk's screen stays around it.
         const test::PaneScreen& s = pane->Last();
         EXPECT_EQ(s.Find(5, "Time :   "), 3);
@@ -97,6 +99,7 @@ TEST_F(QuitDialogTest, EnterClearsTheDialogAndTheWalkGoesOn) {
                    s.Text(1, 11, 2) == "  " && s.Text(80, 11, 1) == " " && s.Text(80, 10, 1) == "║";
         },
         "the walk again"));
+    EXPECT_EQ(pane->Format("#{cursor_flag}"), "0") << "hidden again for the walk";
     const test::PaneScreen& walk = pane->Last();
     EXPECT_EQ(walk.AttrOf(3, 11, 9), 0x14);
     EXPECT_EQ(walk.AttrOf(12, 11, 27), 0x1F);

@@ -189,6 +189,11 @@ void TmuxPane::Repeat(const std::string& key, int count) {
 
 void TmuxPane::Type(const std::string& text) { Tmux({"send-keys", "-t", "qbx", "-l", "--", text}); }
 
+void TmuxPane::Resize(int cols, int rows) {
+    RunResult r = Tmux({"resize-window", "-t", "qbx", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+    EXPECT_EQ(r.exitCode, 0) << "tmux resize-window: " << r.err;
+}
+
 PaneScreen TmuxPane::Capture() { return PaneScreen::Parse(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "qbx"}).out); }
 
 std::vector<std::string> TmuxPane::JoinedLines() {

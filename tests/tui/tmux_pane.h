@@ -72,6 +72,8 @@ public:
     void Repeat(const std::string& key, int count);
     // Characters typed as they are.
     void Type(const std::string& text);
+    // The window takes a new size, as a terminal's window resized by its user.
+    void Resize(int cols, int rows);
 
     PaneScreen Capture();
     // The pane's text with wrapped lines joined, without colours.

@@ -34,6 +34,18 @@ protected:
                                           "/bin/sh " + Quote((dir / "run.sh").string()), cols, rows);
     }
 
+    // The program with nothing after it but its exit code ("== exit N"), written
+    // without a line end where the program left the cursor, so that the pane shows
+    // whether the end scrolled the screen.
+    std::unique_ptr<TmuxPane> StartAlone(const std::vector<std::string>& args, int cols, int rows) {
+        std::string script = bbs.driveVariable + "=" + Quote(bbs.root.string()) + " " + Quote(program);
+        for (const std::string& a : args) script += " " + Quote(a);
+        script += "\nprintf '== exit %s' \"$?\"\nexec sleep 600\n";
+        testkit::WriteFileBytes(dir / "alone.sh", script);
+        return std::make_unique<TmuxPane>(dir.Path().string(), bbs.home.string(),
+                                          "/bin/sh " + Quote((dir / "alone.sh").string()), cols, rows);
+    }
+
     // Waits for the program to end; false (with a failure) when it does not.
     bool WaitForEnd(TmuxPane& pane, Ended& ended) {
         testing::AssertionResult done =
