@@ -150,10 +150,12 @@ TEST_F(TerminalCapsTest, WhatReachesTheTerminalFollowsTermNoColorAndTheLocale) {
             for (char b : run.terminal)
                 EXPECT_TRUE(static_cast<uint8_t>(b) >= 0x20 || b == '\n') << c.what << ": byte " << int(b);
         }
-        if (!c.colour && c.anyEscape)
-            for (int code : SgrCodes(run.terminal))
+        if (!c.colour && c.anyEscape) {
+            for (int code : SgrCodes(run.terminal)) {
                 EXPECT_TRUE(code == 0 || code == 5 || code == 7 || code == 25 || code == 27)
                     << c.what << ": SGR " << code;
+            }
+        }
     }
 }
 

@@ -64,7 +64,9 @@ TEST_F(TerminalTest, TheFinalScreenStaysWholeAndOnlyATallerWindowGetsTheLineBelo
         const test::PaneScreen& s = pane->Last();
         EXPECT_EQ(s.Row(c.row), c.text) << c.args[0] << " on " << c.rows << " rows\n" << s.Dump();
         EXPECT_EQ(s.Row(c.endRow), "== exit 0") << c.args[0] << " on " << c.rows << " rows\n" << s.Dump();
-        if (c.args[0] == "/CA") EXPECT_EQ(s.Row(2), "Done creating COMMAND FIlE!!");
+        if (c.args[0] == "/CA") {
+            EXPECT_EQ(s.Row(2), "Done creating COMMAND FIlE!!");
+        }
     }
 }
 
