@@ -135,7 +135,7 @@ void BbsConfig::CloseBbsFiles() {
 }
 
 void BbsConfig::VersionMismatch() {
-    console_.Message("Version mismatch -- Please run CONFIG program");
+    console_.ErrorMessage("Version mismatch -- Please run CONFIG program");
     CloseBbsFiles();
     Halt(1);
 }

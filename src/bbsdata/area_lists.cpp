@@ -148,7 +148,7 @@ bool AreaLists::IndexWritable(AreaKind kind, std::string& hostPath) {
     AreaList& list = ListOf(kind);
     if (!list.ToldNotRegular) {
         list.ToldNotRegular = true;
-        console_.Message(files_.DescribeHostPath(name) +
+        console_.ErrorMessage(files_.DescribeHostPath(name) +
                          " is not a regular file: the area index is kept in memory only, not written");
     }
     return false;

@@ -83,11 +83,20 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
     if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
     // Logged once the list is in place.
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
+    ++written_;
+    filesWritten_ += state_.FileCount;
+    // Where no screen shows the progress, a line per directory tells it.
+    if (console_.LineMode())
+        console_.Message(state_.DirName.Str() + ": " + std::to_string(state_.FileCount) +
+                         (state_.FileCount == 1 ? " file" : " files") + " written to " +
+                         state_.OutputFile.TargetPath());
     state_.FileCount = 0;
     run_.ReleaseOutputBuffer();
 }
 
 void AutomaticMode::RunCommandFile() {
+    written_ = 0;
+    filesWritten_ = 0;
     int32_t inFile = files_.CountLines(kCommandFileName) / 2;
     TextFile commands(dos_, &waiter_);
     commands.Assign(kCommandFileName);
@@ -112,6 +121,10 @@ void AutomaticMode::RunCommandFile() {
         ++done;
         RunEntry(entry, done, inFile);
     }
+    if (console_.LineMode())
+        console_.Message(std::to_string(written_) + " of " + std::to_string(done) +
+                         (done == 1 ? " directory" : " directories") + " written, " +
+                         std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file." : " files."));
     problems_.Summary(done);
 }
 

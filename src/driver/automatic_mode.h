@@ -54,6 +54,8 @@ private:
     // QBX.CF is read riding out a node that holds it, as the BBS files are.
     TickWaiter& waiter_;
     RunProblems& problems_;
+    int32_t written_ = 0;       // directories whose list is in place, this run
+    uint64_t filesWritten_ = 0;  // the entries they hold
 };
 
 }  // namespace qbx

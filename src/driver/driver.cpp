@@ -3,36 +3,59 @@
 #include <optional>
 
 #include "bbsconfig/string_helpers.h"
+#include "driver/program_version.h"
 #include "platform/dos_errors.h"
 #include "platform/program_exit.h"
 
 namespace qbx {
 
-std::string Driver::FirstParameter() const { return FirstWord(env_.Arguments()); }
-
-std::string Driver::FirstWord(const std::vector<std::string>& arguments) {
-    std::string tail;
-    for (const std::string& a : arguments) {
-        if (!tail.empty()) tail += ' ';
-        tail += a;
-    }
-    std::size_t start = tail.find_first_not_of(" \t");
-    if (start == std::string::npos) return "";
-    std::size_t end = tail.find_first_of(" \t", start);
-    return tail.substr(start, end == std::string::npos ? std::string::npos : end - start);
+bool Driver::WantsFullScreen(const std::vector<std::string>& arguments) {
+    Options o = ParseOptions(arguments);
+    if (o.help || o.version || !o.error.empty()) return false;
+    return o.mode == RunMode::Manual || o.mode == RunMode::Build;
 }
 
-bool Driver::WantsFullScreen(const std::vector<std::string>& arguments) {
-    CountedString m(FirstWord(arguments));
-    UpperCase(m);
-    return m.Empty() || m == "/CM";
+void Driver::AnswerCommandLine() {
+    if (options_.help) {
+        for (const std::string& line : HelpText()) console_.Message(line);
+        Halt(0);
+    }
+    if (options_.version) {
+        console_.Message(std::string("quillbox ") + kProgramVersion);
+        Halt(0);
+    }
+    if (options_.error.empty()) return;
+    if (!options_.unknownParameter) console_.ErrorMessage("quillbox: " + options_.error);
+    ShowUsage(true);
+    Halt(64);
+}
+
+namespace {
+// The system's own directories: a program installed there keeps no files beside it.
+bool SystemDirectory(const std::string& dir) {
+    for (const char* system : {"/usr/", "/bin/", "/sbin/", "/lib", "/etc/"})
+        if (dir.rfind(system, 0) == 0) return true;
+    return false;
+}
+}  // namespace
+
+std::string Driver::LogFileName() {
+    std::optional<std::string> chosen = env_.Get("QUILLBOX_LOG");
+    if (chosen && !chosen->empty()) return *chosen;
+    std::string dir = files_.ProgramDirectory();
+    if (!SystemDirectory(dir) && files_.Files().DirectoryWritable(dir)) return dir + "Quillbox.Log";
+    std::string here = env_.CurrentDirectory();
+    if (here.empty() || here.back() != '/') here += '/';
+    console_.ErrorMessage("quillbox: the run log is kept in " + here + "Quillbox.Log (" + dir +
+                          " is not for it; QUILLBOX_LOG names another file)");
+    return here + "Quillbox.Log";
 }
 
 void Driver::StartUp() {
-    std::string p = FirstParameter();
+    const std::string& p = options_.modeWord;
     state_.DirName = CountedString(p);
     UpperCase(state_.DirName);
-    if (p != "/MSD") {
+    if (options_.mode != RunMode::NoConfiguration) {
         console_.Message("Finding SearchLight Main Config.");
         state_.ConfigFound = config_.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
         // Without expanded memory the area list already needs TEMPF.$$$.
@@ -41,7 +64,7 @@ void Driver::StartUp() {
         areaListLoaded_ = areas_.LoadAreaList(FileAreas, CountedString());
     }
     console_.Message("Logging Date to Quillbox's log file.");
-    state_.LogFileName = files_.ProgramDirectory() + "Quillbox.Log";
+    state_.LogFileName = LogFileName();
     log_.LogStart();
 }
 
@@ -87,49 +110,54 @@ void Driver::RequireWorkingFiles() {
 void Driver::Dispatch() {
     if (!state_.ConfigFound) {
         // "/MSD" asks for no configuration and ends here, as it always has.
-        if (FirstParameter() == "/MSD") {
+        if (options_.mode == RunMode::NoConfiguration) {
             console_.ErrorMessage("Could not open CONFIG File!");
             Halt(0);
         }
         ConfigurationMissing();
     }
-    CountedString m(FirstParameter());
-    UpperCase(m);
-    bool known = m.Empty() || m == "/CA" || m == "/CM" || m == "/D" || m == "/A";
-    if (known) RequireWorkingFiles();
-    if (m.Empty()) {
-        RequireFullScreen();
-        manual_.RunManualMode();
-    } else if (m == "/CA") {
-        generator_.GenerateCommandFile();
-    } else if (m == "/CM") {
-        RequireFullScreen();
-        builder_.BuildCommandFile();
-    } else if (m == "/D") {
-        automatic_.RunCommandFile();
-    } else if (m == "/A") {
-        generator_.GenerateCommandFile();
-        automatic_.RunCommandFile();
-    } else {
-        ShowUsage();
+    RequireWorkingFiles();
+    switch (options_.mode) {
+        case RunMode::Manual:
+            RequireFullScreen();
+            manual_.RunManualMode();
+            break;
+        case RunMode::GenerateAll: generator_.GenerateCommandFile(); break;
+        case RunMode::Build:
+            RequireFullScreen();
+            builder_.BuildCommandFile();
+            break;
+        case RunMode::Process: automatic_.RunCommandFile(); break;
+        case RunMode::GenerateAndProcess:
+            generator_.GenerateCommandFile();
+            automatic_.RunCommandFile();
+            break;
+        case RunMode::NoConfiguration: break;
     }
     Halt(problems_.Count() > 0 ? 3 : 0);
 }
 
-void Driver::ShowUsage() {
+void Driver::ShowUsage(bool error) {
     static const char* const lines[] = {
         "Quillbox Parameters : ",
         "No parameter  User inputs SL Directories to process.",
         "",
         "/CA  Quick Command file generator. Used for processing all SL Dirs.",
         "      If you want to process almost all of you file areas run this parameter.",
-        "      Then open up QUILLBOX.CF and take out ALL THREE LINES of the directories",
+        "      Then open up QBX.CF and take out ALL THREE LINES of the directories",
         "      you don't want processed.",
         "/CM  Create the command file manually incuding only the directories you want",
         "     to process.",
         "/D   Process the directories listed in the command file automaticlly.",
+        "/A   /CA, then /D, in one run.",
+        "--help  every mode, option, variable and exit code.",
     };
-    for (const char* line : lines) console_.Message(line);
+    for (const char* line : lines) {
+        if (error)
+            console_.ErrorMessage(line);
+        else
+            console_.Message(line);
+    }
 }
 
 void Driver::RequireFullScreen() {

@@ -1,6 +1,7 @@
 #pragma once
-// The driver: its start-up step (configuration, area list, run log), the choice of
-// mode by the first parameter, and the usage text.
+// The driver: the answer to a command line that asks for help or the version or that
+// it cannot run, its start-up step (configuration, area list, run log), the choice of
+// mode, and the usage text.
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/manual_mode.h"
+#include "driver/options.h"
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "driver/run_log.h"
@@ -26,20 +28,26 @@ namespace qbx {
 class Driver {
 public:
     Driver(const DriverContext& context, DataLayer& data, const Environment& env, const DisplayChoice& display,
-           CommandFileGenerator& generator, AutomaticMode& automatic, ManualMode& manual, CommandFileBuilder& builder)
+           const Options& options, CommandFileGenerator& generator, AutomaticMode& automatic, ManualMode& manual,
+           CommandFileBuilder& builder)
         : state_(context.state), console_(context.console), config_(data.config), areas_(data.areas),
-          blocks_(data.blocks), log_(context.log), files_(context.files), env_(env), generator_(generator),
-          automatic_(automatic), manual_(manual), builder_(builder), problems_(context.problems),
-          display_(display) {}
+          blocks_(data.blocks), log_(context.log), files_(context.files), env_(env), options_(options),
+          generator_(generator), automatic_(automatic), manual_(manual), builder_(builder),
+          problems_(context.problems), display_(display) {}
 
+    // Before anything else: help, the version, or a command line that cannot run (the
+    // usage text, exit code 64) end the program here; nothing is read or written.
+    void AnswerCommandLine();
     void StartUp();
     void Dispatch();
-    void ShowUsage();
-    // The first blank-separated word of the command tail, as typed.
-    std::string FirstParameter() const;
-    static std::string FirstWord(const std::vector<std::string>& arguments);
+    // The usage text; on standard error when it answers a command line at fault.
+    void ShowUsage(bool error = false);
     // The mode the parameters choose draws a screen and reads keys at it (manual, /CM).
     static bool WantsFullScreen(const std::vector<std::string>& arguments);
+    // Where the run log goes: QUILLBOX_LOG, else the program's directory when the
+    // program may write there and it is not one of the system's own, else the current
+    // directory.
+    std::string LogFileName();
 
     // An interactive mode that cannot draw its screen ends here, saying why and that
     // the batch modes work anywhere.
@@ -60,6 +68,7 @@ private:
     RunLog& log_;
     FileUtilities& files_;
     const Environment& env_;
+    const Options& options_;
     CommandFileGenerator& generator_;
     AutomaticMode& automatic_;
     ManualMode& manual_;

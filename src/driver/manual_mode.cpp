@@ -44,7 +44,7 @@ std::optional<CountedString> ManualMode::AskOutputName() {
         // On the status row: at the field's cursor the pop-up that asks again would
         // cover it before it was ever seen.
         console_.GotoXY(3, 11);
-        console_.Message("Invalid file name or path");
+        console_.ErrorMessage("Invalid file name or path");
         run_.ReleaseOutputBuffer();
     }
 }

@@ -7,6 +7,7 @@ namespace qbx {
 
 Program::Program(Host& host)
     : host_(host),
+      options_(ParseOptions(host.env.Arguments())),
       sys_(host.sys),
       paths_(sys_, host.env),
       files_(sys_, paths_),
@@ -39,7 +40,7 @@ Program::Program(Host& host)
       field_(console_, host.keys),
       manual_(context_, data_, run_, pick_, field_),
       builder_(context_, data_, generator_, pick_, host.keys),
-      driver_(context_, data_, host.env, host.display, generator_, automatic_, manual_, builder_) {}
+      driver_(context_, data_, host.env, host.display, options_, generator_, automatic_, manual_, builder_) {}
 
 // The modules start in this order; each step completes before the next begins.
 void Program::StartUpSequence() {
@@ -58,6 +59,7 @@ int Program::Run() {
     RuntimeError error;
     RuntimeError* failed = nullptr;
     try {
+        driver_.AnswerCommandLine();
         StartUpSequence();
         driver_.Dispatch();
     } catch (const ProgramExit& e) {
@@ -75,7 +77,7 @@ int Program::Run() {
     exits_.RunAll(code, failed);
     if (failed != nullptr) {
         console_.FinishMessages();
-        console_.Message("Runtime error " + std::to_string(failed->number) + " at " + failed->place);
+        console_.ErrorMessage("Runtime error " + std::to_string(failed->number) + " at " + failed->place);
     }
     console_.FinishMessages();
     console_.Flush();

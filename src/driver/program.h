@@ -8,6 +8,7 @@
 #include "driver/command_file_builder.h"
 #include "driver/command_file_generator.h"
 #include "driver/driver.h"
+#include "driver/options.h"
 #include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
@@ -71,6 +72,7 @@ private:
     void StartUpSequence();
 
     Host& host_;
+    Options options_;
     // Every module reaches the host's file calls through this: an interrupted call is
     // made again, wherever it comes from.
     InterruptRetrySysCalls sys_;

@@ -2,6 +2,8 @@
 // The DOS file services on POSIX descriptors: open existing (deny-none), create
 // (truncating), exact transfers at an offset, size, time stamps, find-first, commit
 // and byte-range locks. Every call answers with a DOS code (0 = success).
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -117,6 +119,8 @@ public:
     // archive files always (every host file counts as archive), directories when the
     // mask asks for them.
     uint16_t FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found);
+    // Whether the program may make files in a host directory.
+    bool DirectoryWritable(const std::string& hostDir) { return sys_.Access(hostDir.c_str(), W_OK) == 0; }
     // Flushes the file's data and directory entry; errors are ignored.
     void Commit(int fd);
     // The same, giving the error: a file that must be on disk before it is used.

@@ -147,4 +147,6 @@ int PosixSysCalls::Fchown(int fd, uid_t owner, gid_t group) {
     return static_cast<int>(Once([&] { return static_cast<long>(::fchown(fd, owner, group)); }));
 }
 
+int PosixSysCalls::Access(const char* path, int mode) { return ::access(path, mode) == 0 ? 0 : -errno; }
+
 }  // namespace qbx

@@ -57,7 +57,9 @@
     X(Openat, int, (int dirfd, const char* path, int flags, mode_t mode), (dirfd, path, flags, mode),           \
       ByPathAt(dirfd, path), Retry, "openat")                                                                   \
     X(Fstatat, int, (int dirfd, const char* path, struct stat* st, int flags), (dirfd, path, st, flags),        \
-      ByPathAt(dirfd, path), Retry, "fstatat")
+      ByPathAt(dirfd, path), Retry, "fstatat")                                                                  \
+    /* Whether the program may use a path so (W_OK: write into it). */                                          \
+    X(Access, int, (const char* path, int mode), (path, mode), ByPath(path), Retry, "access")
 
 // Declares a row's call as an override, for a class that implements every call.
 #define QBX_SYSCALL_OVERRIDE(name, ret, params, ...) ret name params override;

@@ -26,7 +26,7 @@ void IoErrorReports::ReportFileError(std::string_view fileName, ReportKind kind,
     line += std::to_string(code);
     line += " on file ";
     line += fileName;
-    console_.Message(line);
+    console_.ErrorMessage(line);
     if (kind == ReportKind::Read || kind == ReportKind::Write) Halt(2);
 }
 
@@ -44,30 +44,30 @@ void IoErrorReports::ReportShareError(uint16_t code) {
             break;
         default: return;
     }
-    console_.Message("");
-    for (const char* line : text) console_.Message(line);
+    console_.ErrorMessage("");
+    for (const char* line : text) console_.ErrorMessage(line);
     Halt(2);
 }
 
 void IoErrorReports::ReportDosTooOld() {
-    console_.Message("DOS 3.3 or higher is required for running multinode systems.");
+    console_.ErrorMessage("DOS 3.3 or higher is required for running multinode systems.");
     Halt(2);
 }
 
 void IoErrorReports::ExitErrorReport(uint16_t code) {
     if (code == 0) return;
-    console_.Message("I/O Error Code = " + std::to_string(code));
+    console_.ErrorMessage("I/O Error Code = " + std::to_string(code));
     if (code == 4) {
-        console_.Message("This error may be due to lack of file handles. Raise the limit of open files");
-        console_.Message("(ulimit -n) in the shell that starts the program and try again.");
-        console_.Message("");
+        console_.ErrorMessage("This error may be due to lack of file handles. Raise the limit of open files");
+        console_.ErrorMessage("(ulimit -n) in the shell that starts the program and try again.");
+        console_.ErrorMessage("");
     }
     if (code == 100) {
-        console_.Message("This error usually indicates that a data file is corrupt. If the error occured");
-        console_.Message("on a message subboard or file area, use the CONFIG program to repair the area.");
-        console_.Message("If it occured on the User or Alias file, run User/Balance. If you cannot");
-        console_.Message("resolve the problem, try restoring the affected files from your last backup.");
-        console_.Message("");
+        console_.ErrorMessage("This error usually indicates that a data file is corrupt. If the error occured");
+        console_.ErrorMessage("on a message subboard or file area, use the CONFIG program to repair the area.");
+        console_.ErrorMessage("If it occured on the User or Alias file, run User/Balance. If you cannot");
+        console_.ErrorMessage("resolve the problem, try restoring the affected files from your last backup.");
+        console_.ErrorMessage("");
     }
     console_.Flush();
     waiter_.WaitTicks(4);

@@ -84,7 +84,7 @@ void PopUpStack::RestoreArea(const ScreenSave& node) {
 
 void PopUpStack::WinFree(ScreenSave& node) {
     if (!node.Buffer) {
-        console_.Message("WinFree: Attempted deallocation of a null pointer.");
+        console_.ErrorMessage("WinFree: Attempted deallocation of a null pointer.");
         Halt(1);
     }
     node.Buffer.reset();
@@ -92,7 +92,7 @@ void PopUpStack::WinFree(ScreenSave& node) {
 
 void PopUpStack::RemovePopUp() {
     if (PopUpCount == 0 || !top_) {
-        console_.Message("RemovePopUp: No pop-up boxes to remove!");
+        console_.ErrorMessage("RemovePopUp: No pop-up boxes to remove!");
         Halt(1);
     }
     std::unique_ptr<PopUpNode> node = std::move(top_);

@@ -153,7 +153,7 @@ public:
         return code;
     }
     bool ReadReport(const std::string& dosList) const {
-        return out.text.find("READ Error 100 on file " + dosList + "\n") != std::string::npos;
+        return err.text.find("READ Error 100 on file " + dosList + "\n") != std::string::npos;
     }
 
     int reads = 0;  // of the list, while a record is to be appended

@@ -64,8 +64,14 @@ TEST(HostFaults, EveryCallInterruptedOnceWritesWhatAnUninterruptedRunWrites) {
         Outcome o;
         o.code = f.Run("/A");
         o.written = f.Written();
-        o.out = f.out.text;
-        o.err = f.err.text;
+        // The BBS's own directory named in the output differs from run to run.
+        auto mine = [&](std::string text) {
+            const std::string root = f.root.Path().string();
+            for (std::size_t at; (at = text.find(root)) != std::string::npos;) text.replace(at, root.size(), "ROOT");
+            return text;
+        };
+        o.out = mine(f.out.text);
+        o.err = mine(f.err.text);
         o.injected = f.sys.Injected();
         return o;
     };

@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A BBS of three file areas (and QUILLBOX_EMS_PAGES=0, so the index lies in
-// TEMPF.$$$ while the program runs), run in-process with an unknown parameter.
+// TEMPF.$$$ while the program runs), run in-process with /CA, which needs nothing but
+// the list.
 class StartUpAreaList : public testing::Test, public ProgramOnBbs {
 protected:
     using ProgramOnBbs::Run;
@@ -43,15 +44,25 @@ protected:
     }
 
     int opens = 0;
+    const std::vector<std::string> kCommandFile = {"Creating COMMAND FIlE, please wait.",
+                                                   "Done creating COMMAND FIlE!!"};
+    const std::vector<std::string> kReadAdvice = {
+        "I/O Error Code = 100",
+        "This error usually indicates that a data file is corrupt. If the error occured",
+        "on a message subboard or file area, use the CONFIG program to repair the area.",
+        "If it occured on the User or Alias file, run User/Balance. If you cannot",
+        "resolve the problem, try restoring the affected files from your last backup.",
+        "",
+    };
 };
 
 TEST_F(StartUpAreaList, AMissingIndexIsRebuiltAndWritten) {
     fs::remove(Index());
-    EXPECT_EQ(Run("/X"), 0);
+    EXPECT_EQ(Run("/CA"), 0);
     // "Please wait" has its own line before the next message.
     EXPECT_EQ(Lines(), Join({"Finding SearchLight Main Config.", "Initializing File Directory List.", "Please wait",
                              "Logging Date to Quillbox's log file."},
-                            kUsage));
+                            kCommandFile));
     std::vector<std::string> names;
     testkit::Bytes index = testkit::ReadFileBytes(Index());
     for (std::size_t at = 0; at + 16 <= index.size(); at += 16)
@@ -65,14 +76,14 @@ TEST_F(StartUpAreaList, ACurrentIndexIsLoadedAndLeftAsItIs) {
     testkit::Bytes before = testkit::ReadFileBytes(Index());
     uint32_t indexTime = testkit::FileDosTime(Index());
     int& indexOpens = CountOpens("FILEDIR.SQX");
-    EXPECT_EQ(Run("/X"), 0);
-    EXPECT_EQ(Lines(), Join(kStartLines, kUsage));
-    EXPECT_EQ(indexOpens, 1);
+    EXPECT_EQ(Run("/CA"), 0);
+    EXPECT_EQ(Lines(), Join(kStartLines, kCommandFile));
+    EXPECT_EQ(indexOpens, 2);  // at start-up, and by /CA, which loads the list anew
     EXPECT_EQ(testkit::ReadFileBytes(Index()), before);
     EXPECT_EQ(testkit::FileDosTime(Index()), indexTime);
 }
 
-TEST_F(StartUpAreaList, AListThatCannotBeUsedIsPassedOver) {
+TEST_F(StartUpAreaList, AListThatCannotBeUsedStopsEveryMode) {
     struct Case {
         const char* what;
         testkit::Bytes header;  // written over the record file header's first bytes
@@ -87,12 +98,11 @@ TEST_F(StartUpAreaList, AListThatCannotBeUsedIsPassedOver) {
         out.text.clear();
         fs::remove(Index());
         testkit::PatchFileBytes(List(), 0, c.header);
-        EXPECT_EQ(Run("/X"), 0);
-        EXPECT_EQ(Lines(), Join(kStartLines, kUsage));
-        EXPECT_FALSE(fs::exists(Index()));
         // A mode cannot run without it, and says which file it is.
         err.text.clear();
-        EXPECT_EQ(Run("/D"), 1);
+        EXPECT_EQ(Run("/CA"), 1);
+        EXPECT_EQ(Lines(), kStartLines);
+        EXPECT_FALSE(fs::exists(Index()));
         EXPECT_EQ(SplitLines(err.text),
                   (std::vector<std::string>{
                       "Could not open FILEDIR.SL2, the list of file areas that CONFIG.SL2 names:",
@@ -100,27 +110,22 @@ TEST_F(StartUpAreaList, AListThatCannotBeUsedIsPassedOver) {
     }
 }
 
-TEST_F(StartUpAreaList, AMissingListLeavesItsErrorForTheEnd) {
+TEST_F(StartUpAreaList, AMissingListIsNamedAndLeavesItsErrorForTheEnd) {
     fs::remove(List());
-    EXPECT_EQ(Run("/X"), 0);
-    EXPECT_EQ(Lines(), Join(Join(kStartLines, kUsage), {"I/O Error Code = 2"}));
+    EXPECT_EQ(Run("/CA"), 1);
+    EXPECT_EQ(Lines(), kStartLines);
+    EXPECT_EQ(SplitLines(err.text),
+              (std::vector<std::string>{"Could not open FILEDIR.SL2, the list of file areas that CONFIG.SL2 names:",
+                                        "C:\\BBS\\DATA\\FILEDIR.SL2 (" + List().string() + "): file not found",
+                                        "I/O Error Code = 2"}));
 }
 
 TEST_F(StartUpAreaList, AListTooShortForItsHeaderEndsTheRunWithTheReadReport) {
     testkit::Bytes index = testkit::ReadFileBytes(Index());
     testkit::ResizeFile(List(), 22);
-    EXPECT_EQ(Run("/X"), 2);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Finding SearchLight Main Config.",
-                           "Initializing File Directory List.",
-                           "READ Error 100 on file C:\\BBS\\DATA\\FILEDIR.SL2",
-                           "I/O Error Code = 100",
-                           "This error usually indicates that a data file is corrupt. If the error occured",
-                           "on a message subboard or file area, use the CONFIG program to repair the area.",
-                           "If it occured on the User or Alias file, run User/Balance. If you cannot",
-                           "resolve the problem, try restoring the affected files from your last backup.",
-                           "",
-                       }));
+    EXPECT_EQ(Run("/CA"), 2);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Finding SearchLight Main Config.", "Initializing File Directory List."}));
+    EXPECT_EQ(SplitLines(err.text), Join({"READ Error 100 on file C:\\BBS\\DATA\\FILEDIR.SL2"}, kReadAdvice));
     EXPECT_EQ(testkit::ReadFileBytes(Index()), index);
 }
 

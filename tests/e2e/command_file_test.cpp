@@ -60,6 +60,24 @@ TEST_F(CommandFileTest, GenerateThenProcessInOneRun) {
     EXPECT_EQ(log[10], "Done Processing Dir : AREAJ");
 }
 
+TEST_F(CommandFileTest, LineModeSplitsProgressAndFailuresAcrossTheTwoStreams) {
+    testkit::DemoBbsSpec plan = TenAreas();
+    plan.areas.resize(3);
+    Make(plan);
+    std::filesystem::remove(bbs.dirsDir / "AREAB.SL2");
+    auto r = Run({"/A"});
+    EXPECT_EQ(r.exitCode, 3);
+    std::string files = bbs.root.string() + "/FILES/";
+    EXPECT_EQ(r.OutLines(), test::Join(kStart, {"Creating COMMAND FIlE, please wait.", "Done creating COMMAND FIlE!!",
+                                                "AREAA: 1 file written to " + files + "AREAA/FILES.BBS",
+                                                "AREAC: 1 file written to " + files + "AREAC/FILES.BBS",
+                                                "2 of 3 directories written, 2 files."}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
+                                "AREAB not written: C:\\BBS\\DIRS\\AREAB.SL2 (" +
+                                    (bbs.dirsDir / "AREAB.SL2").string() + "): file not found",
+                                "1 of 3 directories not written; see " + (dir / "bin" / "Quillbox.Log").string()}));
+}
+
 TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
     testkit::DemoBbsSpec plan = TenAreas();
     plan.areas.resize(3);

@@ -136,7 +136,7 @@ TEST_F(FailedRunTest, AReadErrorInTheWalkEndsTheRunAndKeepsTheOldList) {
     testkit::ResizeFile(bbs.dirsDir / "GAMES.SL2", 268 + 256 * 10);
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.out.find("READ Error 100 on file C:\\BBS\\DIRS\\GAMES.SL2"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("READ Error 100 on file C:\\BBS\\DIRS\\GAMES.SL2"), std::string::npos) << r.err;
     EXPECT_EQ(FilesBbs("GAMES"), kOld);
     EXPECT_EQ(FilesBbs("UTILS"), kOld);  // not reached
     EXPECT_TRUE(Temporaries().empty());

@@ -79,6 +79,7 @@ protected:
         return f;
     }
     std::string Stdout() const { return ReadText(dir / "out" / "stdout.txt"); }
+    std::string Stderr() const { return ReadText(dir / "out" / "stderr.txt"); }
     std::filesystem::path ListPath() const { return bbs.dirsDir / "BIG.SL2"; }
 };
 
@@ -118,7 +119,7 @@ TEST_F(LiveBbsTest, NodesAppendingEntriesAndRewritingLinksDuringAWalk) {
     if (code == 0) {
         EXPECT_NE(FilesBbs("BIG").find(" files processed.\r\n"), std::string::npos);
     } else if (code == 2) {
-        EXPECT_NE(Stdout().find("READ Error 100 on file"), std::string::npos);
+        EXPECT_NE(Stderr().find("READ Error 100 on file"), std::string::npos);
     }
 }
 
@@ -128,7 +129,7 @@ TEST_F(LiveBbsTest, AFileListThatShrinksDuringTheRunEndsWithTheReadReport) {
     // Only the header stays: the root is still named, but no entry can be read.
     std::filesystem::resize_file(ListPath(), 268);
     EXPECT_EQ(run->Wait(), 2);
-    std::string out = Stdout();
+    std::string out = Stderr();
     EXPECT_NE(out.find("READ Error 100 on file C:\\BBS\\DIRS\\BIG.SL2\n"), std::string::npos) << out;
     EXPECT_NE(out.find("I/O Error Code = 100\n"
                        "This error usually indicates that a data file is corrupt. If the error occured\n"),
@@ -182,17 +183,42 @@ TEST_F(LiveBbsTest, AFullDiskEndsTheRunWithItsMessage) {
     EXPECT_EQ(r2.ErrLines().front(), "Error creating file");
 }
 
-TEST_F(LiveBbsTest, ALogThatCannotBeWrittenCostsOneLineOnStandardError) {
+TEST_F(LiveBbsTest, TheRunLogGoesWhereItCanBeWritten) {
     MakeBig(3);
     Mount ro(dir / "robin", true, 256 << 20);
     std::string prog = test::InstallProgram((dir / "robin").string());
     ASSERT_TRUE(ro.Seal());
     if (geteuid() == 0 && !ro.Mounted()) GTEST_SKIP() << "no tmpfs for a read-only directory";
-    auto r = test::RunProgram(prog, {"/D"}, bbs.home.string(), {{bbs.driveVariable, bbs.root.string()}});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "Quillbox: cannot write the log file " + (dir / "robin").string() +
-                         "/Quillbox.Log (DOS error 5)\n");
-    EXPECT_NE(FilesBbs("BIG").find("3 files processed."), std::string::npos);
+    const std::string robin = (dir / "robin").string() + "/";
+    const std::string here = bbs.home.string() + "/";
+    struct Case {
+        const char* what;
+        std::string log;        // QUILLBOX_LOG, "" for none
+        std::string written;    // where the lines are
+        std::string err;
+    } cases[] = {
+        // The program's directory cannot take it: the current one does, with a notice.
+        {"beside QBX.CF", "", here + "Quillbox.Log",
+         "quillbox: the run log is kept in " + here + "Quillbox.Log (" + robin +
+             " is not for it; QUILLBOX_LOG names another file)\n"},
+        {"named", (dir / "named.log").string(), (dir / "named.log").string(), ""},
+        // A log that cannot be written costs one line, and the run goes on.
+        {"named but not writable", robin + "x.log", "",
+         "Quillbox: cannot write the log file " + robin + "x.log (DOS error 5)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> env{{bbs.driveVariable, bbs.root.string()}};
+        if (!c.log.empty()) env["QUILLBOX_LOG"] = c.log;
+        auto r = test::RunProgram(prog, {"/D"}, bbs.home.string(), env);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, c.err);
+        if (!c.written.empty()) {
+            EXPECT_NE(ReadText(c.written).find("Done Processing Dir : BIG"), std::string::npos);
+            std::filesystem::remove(c.written);
+        }
+        EXPECT_NE(FilesBbs("BIG").find("3 files processed."), std::string::npos);
+    }
 }
 
 }  // namespace

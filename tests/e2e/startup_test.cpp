@@ -55,16 +55,17 @@ TEST_F(StartUpTest, MsdSkipsTheConfigurationAltogether) {
 }
 
 TEST_F(StartUpTest, WithoutAConfigurationEveryParameterEndsTheSameWay) {
-    for (const char* p : {"", "/CA", "/CA2", "/msd"}) {
+    for (const char* p : {"", "/CA", "/D", "/a"}) {
         auto r = Run(std::string(p).empty() ? std::vector<std::string>{} : std::vector<std::string>{p});
         EXPECT_EQ(r.exitCode, 1) << p;
         // The area list is still looked for (in the current directory, as no data
         // directory is known); its failed open is the last record-file error.
-        EXPECT_EQ(r.OutLines(), Join(kStartLines, {"I/O Error Code = 2"})) << p;
+        EXPECT_EQ(r.OutLines(), kStartLines) << p;
         EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
                                     "Could not open CONFIG File!",
                                     "CONFIG.SL2 is not in the current directory (" + (dir / "bbs").string() +
-                                        "), and SLBBS is not set: set it to the BBS's home directory."}))
+                                        "), and SLBBS is not set: set it to the BBS's home directory.",
+                                    "I/O Error Code = 2"}))
             << p;
     }
 }
@@ -78,11 +79,13 @@ TEST_F(StartUpTest, AConfigurationThatCannotBeReachedSaysWhereItLookedAndWhatToS
         {{{"SLBBS", dir / "elsewhere"}},
          {"Could not open CONFIG File!",
           "CONFIG.SL2 is not in the current directory (" + dir.Path().string() + ") nor in SLBBS (" +
-              (dir / "elsewhere").string() + ", " + (dir / "elsewhere/CONFIG.SL2").string() + ")."}},
+              (dir / "elsewhere").string() + ", " + (dir / "elsewhere/CONFIG.SL2").string() + ").",
+          "I/O Error Code = 2"}},
         {{{"SLBBS", "C:\\SL"}},
          {"Could not open CONFIG File!",
           "CONFIG.SL2 is not in the current directory (" + dir.Path().string() +
-              ") nor in SLBBS (C:\\SL: drive C: is not mapped; set QUILLBOX_DRIVE_C to the host directory of C:)."}},
+              ") nor in SLBBS (C:\\SL: drive C: is not mapped; set QUILLBOX_DRIVE_C to the host directory of C:).",
+          "I/O Error Code = 2"}},
     };
     for (const Case& c : cases) {
         auto r = test::RunProgram(program, {"/D"}, dir.Path(), c.env);
@@ -94,19 +97,60 @@ TEST_F(StartUpTest, AConfigurationThatCannotBeReachedSaysWhereItLookedAndWhatToS
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Could not open NODES.SL2, which CONFIG.SL2 names:",
                                                       "D:\\BBS\\NODES.SL2: drive D: is not mapped; set "
-                                                      "QUILLBOX_DRIVE_D to the host directory of D:"}));
+                                                      "QUILLBOX_DRIVE_D to the host directory of D:",
+                                                      "I/O Error Code = 3"}));
 }
 
-TEST_F(StartUpTest, UnknownParametersShowTheUsageText) {
-    dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/"));
-    dir.Write("bbs/NODES.SL2", std::vector<uint8_t>(256, 0));
-    dir.Write("bbs/FILEDIR.SL2", EmptyAreaList());
-    dir.Write("bbs/FILEDIR.SQX", {});  // current, so it is loaded, not rebuilt
-    for (const char* p : {"/CA2", "/msd", "/X", "CA"}) {
-        auto r = Run({p});
-        EXPECT_EQ(r.exitCode, 0) << p;
-        EXPECT_EQ(r.OutLines(), Join(kStartLines, kUsage)) << p;
+TEST_F(StartUpTest, ACommandLineThatCannotRunShowsTheUsageTextBeforeAnythingElse) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string first;  // the line before the usage text, "" for none
+    } cases[] = {
+        {{"/CA2"}, ""},
+        {{"/msd"}, ""},  // only "/MSD" as such skips the configuration
+        {{"/X"}, ""},
+        {{"CA"}, ""},
+        {{"--bogus"}, "quillbox: unknown option --bogus"},
+        {{"/D", "extra"}, "quillbox: one mode at a time: extra after /D"},
+        {{"/STYLE=CLASSICAL", "/D"}, "quillbox: unknown option /STYLE=CLASSICAL"},
+    };
+    // With a configuration and without: the command line is answered first.
+    for (bool configured : {false, true}) {
+        if (configured) {
+            dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/"));
+            dir.Write("bbs/NODES.SL2", std::vector<uint8_t>(256, 0));
+            dir.Write("bbs/FILEDIR.SL2", EmptyAreaList());
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args[0]);
+            auto r = Run(c.args);
+            EXPECT_EQ(r.exitCode, 64);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.ErrLines(), c.first.empty() ? kUsage : Join({c.first}, kUsage));
+        }
     }
+    // Nothing was written: no log, no command file.
+    EXPECT_FALSE(std::filesystem::exists(dir / "bin/Quillbox.Log"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "bbs/QBX.CF"));
+}
+
+TEST_F(StartUpTest, HelpAndVersionNeedNoConfigurationAndWriteNothing) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"/?"}, {"/H"}, {"/help"}, {"/D", "--HELP"}, {"--bogus", "/h"}}) {
+        SCOPED_TRACE(args[0]);
+        auto r = Run(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        ASSERT_FALSE(r.OutLines().empty());
+        EXPECT_EQ(r.OutLines()[0], "Usage: quillbox [MODE] [OPTION...]");
+        EXPECT_NE(r.out.find("  /A      /CA, then /D, in one run"), std::string::npos);
+    }
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--version"}, {"-V"}, {"/A", "-V"}}) {
+        auto r = Run(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "quillbox " + test::StartEntry().substr(9, test::StartEntry().size() - 17) + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "bin/Quillbox.Log"));
 }
 
 TEST_F(StartUpTest, AnUnusableConfigurationEndsWithCode1) {
@@ -117,10 +161,10 @@ TEST_F(StartUpTest, AnUnusableConfigurationEndsWithCode1) {
     for (const Case& c : cases) {
         dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/", c.version, c.size));
         dir.Write("bbs/NODES.SL2", std::vector<uint8_t>(256, 0));
-        auto r = Run({"/CA2"});
+        auto r = Run({"/CA"});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.OutLines(), (std::vector<std::string>{"Finding SearchLight Main Config.",
-                                                          "Version mismatch -- Please run CONFIG program"}));
+        EXPECT_EQ(r.OutLines(), (std::vector<std::string>{"Finding SearchLight Main Config."}));
+        EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Version mismatch -- Please run CONFIG program"}));
     }
 }
 
@@ -129,7 +173,7 @@ TEST_F(StartUpTest, EveryRunWritesItsStartEntry) {
     Run({});
     dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/"));
     dir.Write("bbs/NODES.SL2", std::vector<uint8_t>(256, 0));
-    Run({"/CA2"});
+    Run({"/CA"});
     std::string log = dir.ReadText("bin/Quillbox.Log");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
     EXPECT_NE(log.find(" " + test::StartEntry() + "\r\n"), std::string::npos);
@@ -141,17 +185,17 @@ TEST_F(StartUpTest, ADosDataDirectoryIsFollowedThroughItsDrive) {
     dir.Write("drive/Bbs/data/filedir.sl2", EmptyAreaList());
     dir.Write("drive/Bbs/data/Filedir.Sqx", {});
     dir.Write("bbs/CONFIG.SL2", Config("C:\\BBS\\DATA\\"));
-    auto r = Run({"/CA2"}, {{"QUILLBOX_DRIVE_C", dir / "drive"}});
+    auto r = Run({"/CA"}, {{"QUILLBOX_DRIVE_C", dir / "drive"}});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.OutLines(), Join(kStartLines, kUsage));
+    EXPECT_EQ(r.OutLines(), Join(kStartLines, test::kCommandFileLines));
     EXPECT_EQ(dir.Read("drive/Bbs/data/nodes.sl2").size(), 256u);  // extended to node 1
 
     // Found through SLBBS on a drive too, from another directory.
     dir.Mkdir("elsewhere");
     std::filesystem::rename(dir / "bbs/CONFIG.SL2", dir / "drive/Bbs/CONFIG.SL2");
-    auto r2 = test::RunProgram(program, {"/CA2"}, dir / "elsewhere",
+    auto r2 = test::RunProgram(program, {"/CA"}, dir / "elsewhere",
                                {{"QUILLBOX_DRIVE_C", dir / "drive"}, {"SLBBS", "c:\\bbs"}});
-    EXPECT_EQ(r2.OutLines(), Join(kStartLines, kUsage));
+    EXPECT_EQ(r2.OutLines(), Join(kStartLines, test::kCommandFileLines));
 }
 
 }  // namespace

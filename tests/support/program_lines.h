@@ -31,11 +31,17 @@ inline const std::vector<std::string> kUsage = {
     "",
     "/CA  Quick Command file generator. Used for processing all SL Dirs.",
     "      If you want to process almost all of you file areas run this parameter.",
-    "      Then open up QUILLBOX.CF and take out ALL THREE LINES of the directories",
+    "      Then open up QBX.CF and take out ALL THREE LINES of the directories",
     "      you don't want processed.",
     "/CM  Create the command file manually incuding only the directories you want",
     "     to process.",
     "/D   Process the directories listed in the command file automaticlly.",
+    "/A   /CA, then /D, in one run.",
+    "--help  every mode, option, variable and exit code.",
 };
+
+// What /CA writes as it goes.
+inline const std::vector<std::string> kCommandFileLines = {"Creating COMMAND FIlE, please wait.",
+                                                           "Done creating COMMAND FIlE!!"};
 
 }  // namespace qbx::test
