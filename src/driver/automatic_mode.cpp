@@ -16,6 +16,12 @@ namespace {
     Halt(1);
 }
 
+std::string TrimmedName(const std::string& name) {
+    CountedString n(name);
+    TrimSpaces(n);
+    return n.Str();
+}
+
 }  // namespace
 
 AutomaticMode::Entry AutomaticMode::ReadEntry(TextFile& commands) {
@@ -118,6 +124,8 @@ void AutomaticMode::RunCommandFile() {
     while (!atEnd()) {
         Entry entry = ReadEntry(commands);
         if (entry.blank && atEnd()) break;
+        // An area /EXCLUDE names is left out, as if its entry were not there.
+        if (options_.Excludes(TrimmedName(entry.name))) continue;
         ++done;
         RunEntry(entry, done, inFile);
     }

@@ -38,7 +38,7 @@ void CommandFileGenerator::GenerateCommandFile() {
     auto n = static_cast<int16_t>(areas_.FileAreaCount & 0xFFFF);
     for (int32_t i = 1; i <= n; ++i) {
         const AreaRecord* a = areas_.AreaAt(i, FileAreas);
-        if (a != nullptr) WriteCommandEntry(out, *a);
+        if (a != nullptr && !options_.Excludes(a->Name().View())) WriteCommandEntry(out, *a);
     }
     console_.Message("Done creating COMMAND FIlE!!");
     out.Close();

@@ -107,6 +107,21 @@ void Driver::RequireWorkingFiles() {
     }
 }
 
+void Driver::WarnOfUnknownExclusions() {
+    if (options_.exclude.empty()) return;
+    for (const std::string& name : options_.exclude) {
+        bool known = false;
+        for (int32_t i = 1; i <= areas_.FileAreaCount && !known; ++i) {
+            const AreaRecord* a = areas_.AreaAt(i, FileAreas);
+            if (a == nullptr) continue;
+            CountedString areaName = a->Name();
+            UpperCase(areaName);
+            known = areaName.View() == name;
+        }
+        if (!known) console_.ErrorMessage("quillbox: /EXCLUDE names no file area: " + name);
+    }
+}
+
 void Driver::Dispatch() {
     if (!state_.ConfigFound) {
         // "/MSD" asks for no configuration and ends here, as it always has.
@@ -117,6 +132,7 @@ void Driver::Dispatch() {
         ConfigurationMissing();
     }
     RequireWorkingFiles();
+    WarnOfUnknownExclusions();
     switch (options_.mode) {
         case RunMode::Manual:
             RequireFullScreen();

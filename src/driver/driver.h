@@ -59,6 +59,8 @@ private:
     [[noreturn]] void ConfigurationMissing();
     [[noreturn]] void CannotRun(const std::string& what, const std::string& detail);
     void RequireWorkingFiles();
+    // A name /EXCLUDE gives that is no file area is told (it may be a typing error).
+    void WarnOfUnknownExclusions();
 
     DriverState& state_;
     Console& console_;

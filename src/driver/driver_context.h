@@ -4,6 +4,7 @@
 // problems, the file utilities and the clock.
 #include "driver/driver_state.h"
 #include "driver/file_utilities.h"
+#include "driver/options.h"
 #include "driver/progress_screens.h"
 #include "driver/run_log.h"
 #include "driver/run_problems.h"
@@ -22,6 +23,7 @@ struct DriverContext {
     RunProblems& problems;
     FileUtilities& files;
     DosClock& clock;
+    const Options& options;
 };
 
 }  // namespace qbx

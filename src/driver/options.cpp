@@ -17,11 +17,70 @@ bool Flag(bool Options::*field, Options& o, std::string_view, std::string&) {
     return true;
 }
 
+bool Path(std::optional<std::string> Options::*field, Options& o, std::string_view v) {
+    o.*field = std::string(v);
+    return true;
+}
+
+bool Style(Options& o, std::string_view v, std::string& error) {
+    std::string name = Upper(v);
+    for (ListStyle s : {ListStyle::Classic, ListStyle::Bar, ListStyle::Plain, ListStyle::Dated}) {
+        if (name == StyleName(s)) {
+            o.style = s;
+            return true;
+        }
+    }
+    error = "no such style (CLASSIC, BAR, PLAIN or DATED)";
+    return false;
+}
+
+bool Days(Options& o, std::string_view v, std::string& error) {
+    int32_t days = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9' || days > 100000) {
+            error = "a number of days is needed";
+            return false;
+        }
+        days = days * 10 + (c - '0');
+    }
+    if (days < 1 || days > 100000) {
+        error = "a number of days from 1 is needed";
+        return false;
+    }
+    o.newDays = days;
+    return true;
+}
+
+bool Exclude(Options& o, std::string_view v, std::string& error) {
+    while (true) {
+        std::size_t comma = v.find(',');
+        std::string_view name = v.substr(0, comma);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name.empty()) {
+            error = "an area name is missing";
+            return false;
+        }
+        o.exclude.push_back(Upper(name));
+        if (comma == std::string_view::npos) return true;
+        v.remove_prefix(comma + 1);
+    }
+}
+
 const std::vector<OptionSpec> kOptions = {
     {"help", "-h /? /H /HELP", nullptr, "show this text and end",
      [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::help, o, v, e); }},
     {"version", "-V", nullptr, "show the version and end",
      [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::version, o, v, e); }},
+    {"style", "", "NAME", "the layout: CLASSIC (the default), BAR, PLAIN, DATED", Style},
+    {"all", "", "PATH", "also a master list of every area (-: to stdout)",
+     [](Options& o, std::string_view v, std::string&) { return Path(&Options::allPath, o, v); }},
+    {"header", "", "PATH", "a text file put at the top of the master list",
+     [](Options& o, std::string_view v, std::string&) { return Path(&Options::headerPath, o, v); }},
+    {"footer", "", "PATH", "a text file put at the end of the master list",
+     [](Options& o, std::string_view v, std::string&) { return Path(&Options::footerPath, o, v); }},
+    {"new", "", "DAYS", "the master list keeps only the last DAYS days", Days},
+    {"exclude", "", "NAME,...", "leave these areas out of QBX.CF and /D (repeatable)", Exclude},
 };
 
 struct Word {
@@ -118,6 +177,12 @@ void Fail(Options& o, std::string text) {
 
 const std::vector<OptionSpec>& OptionTable() { return kOptions; }
 
+bool Options::Excludes(std::string_view areaName) const {
+    if (exclude.empty()) return false;
+    std::string name = Upper(areaName);
+    return std::find(exclude.begin(), exclude.end(), name) != exclude.end();
+}
+
 Options ParseOptions(const std::vector<std::string>& arguments) {
     Options o;
     bool haveMode = false;
@@ -147,6 +212,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
             o.error = w;
             o.unknownParameter = true;
         }
+    }
+    // What only the master list uses needs one.
+    if (!o.allPath) {
+        if (o.newDays) Fail(o, "/NEW needs /ALL: only the master list is limited to new files");
+        if (o.headerPath || o.footerPath) Fail(o, "/HEADER and /FOOTER need /ALL: they frame the master list");
     }
     return o;
 }
@@ -186,7 +256,7 @@ std::vector<std::string> HelpText() {
             names += " (" + list + ")";
         }
         std::string line = "  " + names;
-        line.append(line.size() < 34 ? 34 - line.size() : 1, ' ');
+        line.append(line.size() < 27 ? 27 - line.size() : 1, ' ');
         lines.push_back(line + spec.help);
     }
     const std::vector<std::string> rest = {

@@ -28,6 +28,8 @@ struct Options {
     std::optional<std::string> footerPath;  // and at its bottom
     std::optional<int32_t> newDays;         // the master list keeps files of these last days
     std::vector<std::string> exclude;       // area names, upper-cased
+    // Whether /EXCLUDE names this area (without regard to case).
+    bool Excludes(std::string_view areaName) const;
 
     // A command line the program cannot run: empty when there is none. With
     // `unknownParameter` the word is a parameter that names no mode (the usage text

@@ -68,6 +68,46 @@ TEST(OptionsTest, ModesOptionsAndWordsAtFault) {
     }
 }
 
+TEST(OptionsTest, ValuesInEverySpellingAndTheirFaults) {
+    struct ValueCase {
+        std::vector<std::string> args;
+        ListStyle style;
+        std::optional<std::string> all;
+        std::optional<int32_t> days;
+        std::vector<std::string> exclude;
+        std::string error;
+    };
+    const ValueCase cases[] = {
+        {{"/D"}, ListStyle::Classic, {}, {}, {}, ""},
+        {{"/STYLE=bar", "/D"}, ListStyle::Bar, {}, {}, {}, ""},
+        {{"/style:Plain"}, ListStyle::Plain, {}, {}, {}, ""},
+        {{"--Style=DATED"}, ListStyle::Dated, {}, {}, {}, ""},
+        {{"/STYLE=FANCY"}, ListStyle::Classic, {}, {}, {},
+         "no such style (CLASSIC, BAR, PLAIN or DATED): /STYLE=FANCY"},
+        {{"/STYLE"}, ListStyle::Classic, {}, {}, {}, "the option /STYLE needs a value: STYLE=NAME"},
+        {{"--style="}, ListStyle::Classic, {}, {}, {}, "the option --style= needs a value: style=NAME"},
+        {{"/ALL=-", "/NEW=7"}, ListStyle::Classic, "-", 7, {}, ""},
+        {{"--all=/tmp/all.txt", "/new:30"}, ListStyle::Classic, "/tmp/all.txt", 30, {}, ""},
+        {{"/NEW=7"}, ListStyle::Classic, {}, 7, {}, "/NEW needs /ALL: only the master list is limited to new files"},
+        {{"/ALL=x", "/NEW=0"}, ListStyle::Classic, "x", {}, {}, "a number of days from 1 is needed: /NEW=0"},
+        {{"/ALL=x", "/NEW=week"}, ListStyle::Classic, "x", {}, {}, "a number of days is needed: /NEW=week"},
+        {{"/HEADER=h.txt"}, ListStyle::Classic, {}, {}, {}, "/HEADER and /FOOTER need /ALL: they frame the master list"},
+        {{"/EXCLUDE=games,utils", "/exclude:Cd Rom"}, ListStyle::Classic, {}, {}, {"GAMES", "UTILS", "CD ROM"}, ""},
+        {{"/EXCLUDE=a,,b"}, ListStyle::Classic, {}, {}, {"A"}, "an area name is missing: /EXCLUDE=a,,b"},
+    };
+    for (const ValueCase& c : cases) {
+        std::string trace;
+        for (const std::string& a : c.args) trace += "[" + a + "] ";
+        SCOPED_TRACE(trace);
+        Options o = ParseOptions(c.args);
+        EXPECT_EQ(o.style, c.style);
+        EXPECT_EQ(o.allPath, c.all);
+        EXPECT_EQ(o.newDays, c.days);
+        EXPECT_EQ(o.exclude, c.exclude);
+        EXPECT_EQ(o.error, c.error);
+    }
+}
+
 TEST(OptionsTest, TheHelpTextListsEveryModeAndOptionAndFitsATerminal) {
     std::vector<std::string> help = HelpText();
     std::string all;

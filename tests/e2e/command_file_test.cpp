@@ -78,6 +78,31 @@ TEST_F(CommandFileTest, LineModeSplitsProgressAndFailuresAcrossTheTwoStreams) {
                                 "1 of 3 directories not written; see " + (dir / "bin" / "Quillbox.Log").string()}));
 }
 
+TEST_F(CommandFileTest, ExcludedAreasAreLeftOutOfTheCommandFileAndOfTheRun) {
+    testkit::DemoBbsSpec plan = TenAreas();
+    plan.areas.resize(4);
+    Make(plan);
+    // /CA: two areas left out, in any case and spelling; a name that is no area is told.
+    auto r = Run({"/CA", "/EXCLUDE=areab,NOSUCH", "--exclude=AreaD"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: /EXCLUDE names no file area: NOSUCH"}));
+    std::string cf = ReadText(bbs.home / "QBX.CF");
+    EXPECT_NE(cf.find("  AREAA "), std::string::npos);
+    EXPECT_NE(cf.find("  AREAC "), std::string::npos);
+    EXPECT_EQ(cf.find("AREAB"), std::string::npos);
+    EXPECT_EQ(cf.find("AREAD"), std::string::npos);
+    // /A: the same; /D over a command file that names them: they are left out too.
+    r = Run({"/A", "/EXCLUDE:AREAC"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("AREAC") / "FILES.BBS"));
+    EXPECT_EQ(FilesBbs("AREAD"), List("AREAD", Entry(3), 1));
+    std::filesystem::remove(bbs.FilesDir("AREAA") / "FILES.BBS");
+    r = Run({"/D", "/EXCLUDE=AREAA"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("AREAA") / "FILES.BBS"));
+    EXPECT_EQ(r.OutLines().back(), "2 of 2 directories written, 2 files.");  // AREAB and AREAD
+}
+
 TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
     testkit::DemoBbsSpec plan = TenAreas();
     plan.areas.resize(3);

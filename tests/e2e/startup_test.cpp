@@ -112,7 +112,8 @@ TEST_F(StartUpTest, ACommandLineThatCannotRunShowsTheUsageTextBeforeAnythingElse
         {{"CA"}, ""},
         {{"--bogus"}, "quillbox: unknown option --bogus"},
         {{"/D", "extra"}, "quillbox: one mode at a time: extra after /D"},
-        {{"/STYLE=CLASSICAL", "/D"}, "quillbox: unknown option /STYLE=CLASSICAL"},
+        {{"/STYLE=CLASSICAL", "/D"}, "quillbox: no such style (CLASSIC, BAR, PLAIN or DATED): /STYLE=CLASSICAL"},
+        {{"/NEW=3", "/D"}, "quillbox: /NEW needs /ALL: only the master list is limited to new files"},
     };
     // With a configuration and without: the command line is answered first.
     for (bool configured : {false, true}) {
