@@ -38,6 +38,9 @@ public:
     int Readlink(const char* path, std::string& target) override;
     int Fchmod(int fd, mode_t mode) override { return real_.Fchmod(fd, mode); }
     int Fchown(int fd, uid_t owner, gid_t group) override { return real_.Fchown(fd, owner, group); }
+    // A path relative to a directory descriptor is confined as the path it names there.
+    int Openat(int dirfd, const char* path, int flags, mode_t mode) override;
+    int Fstatat(int dirfd, const char* path, struct stat* st, int flags) override;
 
     // Calls refused so far.
     int Refused() const { return refused_; }
@@ -45,9 +48,13 @@ public:
 private:
     bool Inside(const char* path) const;
     bool Above(const char* path) const;
+    // The path that `path` names relative to `dirfd`, in the root's own spelling; ""
+    // when the directory's path cannot be had.
+    std::string PathAt(int dirfd, const char* path) const;
 
     PosixSysCalls real_;
     std::string root_;
+    std::string realRoot_;  // the root with its links resolved, as the kernel names it
     int refused_ = 0;
 };
 

@@ -110,6 +110,14 @@ int FaultSysCalls::Fchown(int fd, uid_t owner, gid_t group) {
     QBX_FAULT(Sys::Fchown, fd, "");
     return real_.Fchown(fd, owner, group);
 }
+int FaultSysCalls::Openat(int dirfd, const char* path, int flags, mode_t mode) {
+    QBX_FAULT(Sys::Openat, dirfd, path);
+    return real_.Openat(dirfd, path, flags, mode);
+}
+int FaultSysCalls::Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    QBX_FAULT(Sys::Fstatat, dirfd, path);
+    return real_.Fstatat(dirfd, path, st, flags);
+}
 
 #undef QBX_FAULT
 

@@ -16,7 +16,8 @@ public:
     // Makes the call `kind` fail with `err`: the first failure at its `nth` call from
     // now (1 = the next one), then `times` calls in a row (0 = every call from then on).
     // A filter, when given, picks the calls that count: it gets the fd, or -1 for calls
-    // that take a path, and the path (or "" for fd calls).
+    // that take a path, and the path (or "" for fd calls); a call relative to a
+    // directory gets the directory's fd and the path it was given.
     using Filter = std::function<bool(int fd, const char* path)>;
     void Fail(Sys kind, int err, int nth = 1, int times = 1, Filter filter = {});
     void ClearFaults() { rules_.clear(); }
@@ -42,6 +43,8 @@ public:
     int Readlink(const char* path, std::string& target) override;
     int Fchmod(int fd, mode_t mode) override;
     int Fchown(int fd, uid_t owner, gid_t group) override;
+    int Openat(int dirfd, const char* path, int flags, mode_t mode) override;
+    int Fstatat(int dirfd, const char* path, struct stat* st, int flags) override;
 
 private:
     struct Rule {

@@ -92,4 +92,12 @@ int InterruptRetrySysCalls::Fchown(int fd, uid_t owner, gid_t group) {
     return Again([&] { return inner_.Fchown(fd, owner, group); });
 }
 
+int InterruptRetrySysCalls::Openat(int dirfd, const char* path, int flags, mode_t mode) {
+    return Again([&] { return inner_.Openat(dirfd, path, flags, mode); });
+}
+
+int InterruptRetrySysCalls::Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    return Again([&] { return inner_.Fstatat(dirfd, path, st, flags); });
+}
+
 }  // namespace qbx

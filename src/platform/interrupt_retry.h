@@ -34,6 +34,8 @@ public:
     int Readlink(const char* path, std::string& target) override;
     int Fchmod(int fd, mode_t mode) override;
     int Fchown(int fd, uid_t owner, gid_t group) override;
+    int Openat(int dirfd, const char* path, int flags, mode_t mode) override;
+    int Fstatat(int dirfd, const char* path, struct stat* st, int flags) override;
 
 private:
     SysCalls& inner_;

@@ -124,4 +124,12 @@ int PosixSysCalls::Fchown(int fd, uid_t owner, gid_t group) {
     return static_cast<int>(Once([&] { return static_cast<long>(::fchown(fd, owner, group)); }));
 }
 
+int PosixSysCalls::Openat(int dirfd, const char* path, int flags, mode_t mode) {
+    return static_cast<int>(Once([&] { return static_cast<long>(::openat(dirfd, path, flags | O_CLOEXEC, mode)); }));
+}
+
+int PosixSysCalls::Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    return static_cast<int>(Once([&] { return static_cast<long>(::fstatat(dirfd, path, st, flags)); }));
+}
+
 }  // namespace qbx

@@ -16,7 +16,7 @@ namespace qbx {
 
 enum class Sys {
     Open, Close, Pread, Pwrite, Read, Write, Fstat, Stat, Unlink, Lock, Fsync,
-    Futimens, ListDirectory, Ftruncate, Rename, Lstat, Readlink, Fchmod, Fchown, Count
+    Futimens, ListDirectory, Ftruncate, Rename, Lstat, Readlink, Fchmod, Fchown, Openat, Fstatat, Count
 };
 
 class SysCalls {
@@ -47,6 +47,10 @@ public:
     virtual int Readlink(const char* path, std::string& target) = 0;
     virtual int Fchmod(int fd, mode_t mode) = 0;
     virtual int Fchown(int fd, uid_t owner, gid_t group) = 0;
+    // Open and stat of a path relative to an open directory (or AT_FDCWD); an absolute
+    // path ignores the directory. Fstatat takes the flags of fstatat(2).
+    virtual int Openat(int dirfd, const char* path, int flags, mode_t mode) = 0;
+    virtual int Fstatat(int dirfd, const char* path, struct stat* st, int flags) = 0;
 };
 
 class PosixSysCalls final : public SysCalls {
@@ -70,6 +74,8 @@ public:
     int Readlink(const char* path, std::string& target) override;
     int Fchmod(int fd, mode_t mode) override;
     int Fchown(int fd, uid_t owner, gid_t group) override;
+    int Openat(int dirfd, const char* path, int flags, mode_t mode) override;
+    int Fstatat(int dirfd, const char* path, struct stat* st, int flags) override;
 };
 
 }  // namespace qbx
