@@ -66,12 +66,12 @@ int ConfinedSysCalls::Rename(const char* from, const char* to, bool noReplace) {
     return real_.Rename(from, to, noReplace);
 }
 
-int ConfinedSysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
+int ConfinedSysCalls::ListDirectory(const char* path, const NameReceiver& each) {
     if (!Inside(path) && !Above(path)) {
         ++refused_;
         return -EACCES;
     }
-    return real_.ListDirectory(path, names);
+    return real_.ListDirectory(path, each);
 }
 
 int ConfinedSysCalls::Lstat(const char* path, struct stat* st) {

@@ -33,7 +33,7 @@ public:
     int Futimens(int fd, const struct timespec times[2]) override { return real_.Futimens(fd, times); }
     int Ftruncate(int fd, off_t length) override { return real_.Ftruncate(fd, length); }
     int Rename(const char* from, const char* to, bool noReplace) override;
-    int ListDirectory(const char* path, std::vector<std::string>& names) override;
+    int ListDirectory(const char* path, const NameReceiver& each) override;
     int Lstat(const char* path, struct stat* st) override;
     int Readlink(const char* path, std::string& target) override;
     int Fchmod(int fd, mode_t mode) override { return real_.Fchmod(fd, mode); }

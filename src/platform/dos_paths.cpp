@@ -159,7 +159,8 @@ bool DosPaths::LoadListing(const std::string& dir, Listing& listing) {
     std::vector<std::string> names;
     struct timespec before {};
     if (!DirTime(dir, before)) return false;
-    if (sys_.ListDirectory(dir.empty() ? "." : dir.c_str(), names) != 0) return false;
+    if (sys_.ListDirectory(dir.empty() ? "." : dir.c_str(), [&](const char* n) { names.emplace_back(n); }) != 0)
+        return false;
     listing.mtime = before;
     listing.byFolded.clear();
     listing.byFolded.reserve(names.size());

@@ -89,9 +89,9 @@ int FaultSysCalls::Rename(const char* from, const char* to, bool noReplace) {
     QBX_FAULT(Sys::Rename, -1, from);
     return real_.Rename(from, to, noReplace);
 }
-int FaultSysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
+int FaultSysCalls::ListDirectory(const char* path, const NameReceiver& each) {
     QBX_FAULT(Sys::ListDirectory, -1, path);
-    return real_.ListDirectory(path, names);
+    return real_.ListDirectory(path, each);
 }
 
 int FaultSysCalls::Lstat(const char* path, struct stat* st) {

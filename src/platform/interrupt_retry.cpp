@@ -72,8 +72,8 @@ int InterruptRetrySysCalls::Rename(const char* from, const char* to, bool noRepl
     return Again([&] { return inner_.Rename(from, to, noReplace); });
 }
 
-int InterruptRetrySysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
-    return Again([&] { return inner_.ListDirectory(path, names); });
+int InterruptRetrySysCalls::ListDirectory(const char* path, const NameReceiver& each) {
+    return Again([&] { return inner_.ListDirectory(path, each); });
 }
 
 int InterruptRetrySysCalls::Lstat(const char* path, struct stat* st) {

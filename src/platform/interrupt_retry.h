@@ -29,7 +29,7 @@ public:
     int Futimens(int fd, const struct timespec times[2]) override;
     int Ftruncate(int fd, off_t length) override;
     int Rename(const char* from, const char* to, bool noReplace) override;
-    int ListDirectory(const char* path, std::vector<std::string>& names) override;
+    int ListDirectory(const char* path, const NameReceiver& each) override;
     int Lstat(const char* path, struct stat* st) override;
     int Readlink(const char* path, std::string& target) override;
     int Fchmod(int fd, mode_t mode) override;

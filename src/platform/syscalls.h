@@ -9,8 +9,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace qbx {
 
@@ -39,8 +39,11 @@ public:
     // Moves a file over another name in one step; with noReplace it fails (EEXIST)
     // rather than replace a file of that name.
     virtual int Rename(const char* from, const char* to, bool noReplace) = 0;
-    // The names in a directory, without "." and "..".
-    virtual int ListDirectory(const char* path, std::vector<std::string>& names) = 0;
+    // Gives `each` the name of every entry of a directory but "." and "..", as they
+    // are read, so that nothing of a large directory is held. A listing made again
+    // after an interruption gives its names again.
+    using NameReceiver = std::function<void(const char* name)>;
+    virtual int ListDirectory(const char* path, const NameReceiver& each) = 0;
     // The file a path names, not following a symbolic link at its end.
     virtual int Lstat(const char* path, struct stat* st) = 0;
     // The target of a symbolic link.
@@ -69,7 +72,7 @@ public:
     int Futimens(int fd, const struct timespec times[2]) override;
     int Ftruncate(int fd, off_t length) override;
     int Rename(const char* from, const char* to, bool noReplace) override;
-    int ListDirectory(const char* path, std::vector<std::string>& names) override;
+    int ListDirectory(const char* path, const NameReceiver& each) override;
     int Lstat(const char* path, struct stat* st) override;
     int Readlink(const char* path, std::string& target) override;
     int Fchmod(int fd, mode_t mode) override;
