@@ -17,11 +17,6 @@ struct LineBuilder {
     void Put(char c) {
         if (length < MaxLine) data[length++] = c;
     }
-    void Put(std::string_view s) {
-        std::size_t n = std::min(s.size(), MaxLine - length);
-        std::memcpy(data + length, s.data(), n);
-        length += n;
-    }
     void PutCopies(char c, std::size_t n) {
         n = std::min(n, MaxLine - length);
         std::memset(data + length, static_cast<unsigned char>(c), n);
@@ -39,19 +34,53 @@ uint8_t TakeMode(CountedString& line) {
     return first;
 }
 
-void ExpandSpaces(CountedString& line) {
-    LineBuilder out;
-    for (std::size_t i = 0; i < line.Length(); ++i) {
-        uint8_t b = Byte(line, i);
-        if (b >= 0x80) {
-            out.Put(' ');
-            out.Put(static_cast<char>(b - 0x80));
-        } else {
-            out.Put(static_cast<char>(b));
-        }
-    }
-    line.Assign(std::string_view(out.data, out.length));
+// What one byte of a line stands for: up to three characters.
+struct Expansion {
+    uint8_t length;
+    char text[3];
+};
+using ExpansionTable = std::array<Expansion, 256>;
+
+constexpr ExpansionTable SpaceTable() {
+    ExpansionTable t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = b >= 0x80 ? Expansion{2, {' ', static_cast<char>(b - 0x80), 0}} : Expansion{1, {static_cast<char>(b), 0, 0}};
+    return t;
 }
+
+constexpr ExpansionTable DictionaryTable() {
+    ExpansionTable t{};
+    for (int b = 0; b < 256; ++b) {
+        if (b >= static_cast<int>(DescriptionDictionary.size())) {
+            t[b] = Expansion{1, {static_cast<char>(b), 0, 0}};
+            continue;
+        }
+        std::string_view s = DescriptionDictionary[static_cast<std::size_t>(b)];
+        t[b].length = static_cast<uint8_t>(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) t[b].text[i] = s[i];
+    }
+    return t;
+}
+
+constexpr ExpansionTable kSpaces = SpaceTable();
+constexpr ExpansionTable kDictionary = DictionaryTable();
+
+// Every byte replaced by what it stands for; what would go past 255 characters is
+// dropped. Each expansion is stored whole into room to spare and the length cut after,
+// which leaves the same characters as stopping at the limit.
+void Expand(CountedString& line, const ExpansionTable& table) {
+    char out[MaxLine + 3];
+    std::size_t n = 0;
+    const std::size_t length = line.Length();
+    for (std::size_t i = 0; i < length && n < MaxLine; ++i) {
+        const Expansion& e = table[Byte(line, i)];
+        std::memcpy(out + n, e.text, 3);
+        n += e.length;
+    }
+    line.Assign(std::string_view(out, std::min(n, MaxLine)));
+}
+
+void ExpandSpaces(CountedString& line) { Expand(line, kSpaces); }
 
 // One pass equals searching again from the start each time, because everything before
 // the token just expanded is either free of markers or copies, which are not searched.
@@ -78,17 +107,7 @@ void ExpandRuns(CountedString& line) {
     line.Assign(std::string_view(out.data, out.length));
 }
 
-void ExpandDictionary(CountedString& line) {
-    LineBuilder out;
-    for (std::size_t i = 0; i < line.Length(); ++i) {
-        uint8_t b = Byte(line, i);
-        if (b < DescriptionDictionary.size())
-            out.Put(DescriptionDictionary[b]);
-        else
-            out.Put(static_cast<char>(b));
-    }
-    line.Assign(std::string_view(out.data, out.length));
-}
+void ExpandDictionary(CountedString& line) { Expand(line, kDictionary); }
 
 }  // namespace
 
