@@ -34,17 +34,18 @@ uint8_t TakeMode(CountedString& line) {
     return first;
 }
 
-// What one byte of a line stands for: up to three characters.
+// What one byte of a line stands for: up to three characters, stored as four bytes
+// so that one store puts them in place.
 struct Expansion {
-    uint8_t length;
     char text[3];
+    uint8_t length;
 };
 using ExpansionTable = std::array<Expansion, 256>;
 
 constexpr ExpansionTable SpaceTable() {
     ExpansionTable t{};
     for (int b = 0; b < 256; ++b)
-        t[b] = b >= 0x80 ? Expansion{2, {' ', static_cast<char>(b - 0x80), 0}} : Expansion{1, {static_cast<char>(b), 0, 0}};
+        t[b] = b >= 0x80 ? Expansion{{' ', static_cast<char>(b - 0x80), 0}, 2} : Expansion{{static_cast<char>(b), 0, 0}, 1};
     return t;
 }
 
@@ -52,7 +53,7 @@ constexpr ExpansionTable DictionaryTable() {
     ExpansionTable t{};
     for (int b = 0; b < 256; ++b) {
         if (b >= static_cast<int>(DescriptionDictionary.size())) {
-            t[b] = Expansion{1, {static_cast<char>(b), 0, 0}};
+            t[b] = Expansion{{static_cast<char>(b), 0, 0}, 1};
             continue;
         }
         std::string_view s = DescriptionDictionary[static_cast<std::size_t>(b)];
@@ -69,12 +70,12 @@ constexpr ExpansionTable kDictionary = DictionaryTable();
 // dropped. Each expansion is stored whole into room to spare and the length cut after,
 // which leaves the same characters as stopping at the limit.
 void Expand(CountedString& line, const ExpansionTable& table) {
-    char out[MaxLine + 3];
+    char out[MaxLine + sizeof(Expansion)];
     std::size_t n = 0;
     const std::size_t length = line.Length();
     for (std::size_t i = 0; i < length && n < MaxLine; ++i) {
         const Expansion& e = table[Byte(line, i)];
-        std::memcpy(out + n, e.text, 3);
+        std::memcpy(out + n, &e, sizeof e);
         n += e.length;
     }
     line.Assign(std::string_view(out, std::min(n, MaxLine)));

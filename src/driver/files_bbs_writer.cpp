@@ -63,8 +63,11 @@ void FilesBbsWriter::CheckOutput() {
 }
 
 void FilesBbsWriter::WriteContinuation(std::string_view text) {
-    state_.OutputFile.Write(kIndent);
-    state_.OutputFile.WriteLn(text);
+    char line[kIndent.size() + CountedString::Max];
+    text = text.substr(0, CountedString::Max);
+    kIndent.copy(line, kIndent.size());
+    text.copy(line + kIndent.size(), text.size());
+    state_.OutputFile.WriteLn(std::string_view(line, kIndent.size() + text.size()));
     CheckOutput();
 }
 

@@ -68,6 +68,12 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
         }
     }
     leafOut = leaf;
+    // A list's lookups name one directory after another: the last one is known at once.
+    const std::string_view head = dosPath.substr(0, static_cast<std::size_t>(leaf.data() - dosPath.data()));
+    if (lastDirectory_ != nullptr && head == lastHead_) {
+        dirOut = lastDirectory_;
+        return 0;
+    }
 
     // The key is built in a buffer kept for the run, so a lookup of a known directory
     // allocates nothing.
@@ -81,6 +87,8 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
     }
     if (auto it = dirCache_.find(key_); it != dirCache_.end()) {
         dirOut = it->second;
+        lastHead_.assign(head);
+        lastDirectory_ = dirOut;
         return 0;
     }
 
@@ -111,6 +119,8 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
     }
     dirOut = &DirectoryAt(dir);
     dirCache_.emplace(key_, dirOut);
+    lastHead_.assign(head);
+    lastDirectory_ = dirOut;
     return 0;
 }
 

@@ -100,6 +100,8 @@ private:
     std::unordered_map<std::string, Directory*> dirCache_;  // DOS directory part -> directory
     std::vector<Directory*> held_;  // directories whose descriptor is open, least recent first
     std::string key_;   // the key of the directory being resolved
+    std::string lastHead_;  // the directory part of the last path resolved, as given
+    Directory* lastDirectory_ = nullptr;
     std::string name_;  // the name being looked up, NUL-terminated
     std::string path_;  // a host path being looked at
 };
