@@ -1,5 +1,6 @@
 #include "driver/files_bbs_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -42,7 +43,7 @@ bool FilesBbsWriter::IsPlainFileName(const CountedString& name) { return IsPlain
 
 bool FilesBbsWriter::IsPlainFileName(std::string_view n) {
     if (n.empty() || n == "." || n == "..") return false;
-    return n.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    return std::none_of(n.begin(), n.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; });
 }
 
 void FilesBbsWriter::OutputFailed(uint16_t code) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <utility>
 
 namespace qbx {
 namespace {
@@ -85,14 +84,13 @@ void ProgressScreens::ShowTitleScreen() {
 
 void ProgressScreens::ShowStatus(std::string_view message) {
     const int64_t shown = console_.TextAttr();
-    if (StillShown(statusLine_, 11, shown, message)) return;
-    if (DrawnBefore(statusBefore_, 11, shown, message)) {
-        std::swap(statusLine_, statusBefore_);
-        return;
-    }
-    statusBefore_ = statusLine_;
+    if (StillShown(status_[lastStatus_], 11, shown, message)) return;
+    // Either way the drawing before the last becomes the last.
+    lastStatus_ ^= 1;
+    DrawnLine& line = status_[lastStatus_];
+    if (DrawnBefore(line, 11, shown, message)) return;
     const auto& cells = video_.Video().Cells();
-    std::memcpy(statusLine_.before.data(), &cells[VideoMemory::Offset(1, 11)], statusLine_.before.size());
+    std::memcpy(line.before.data(), &cells[VideoMemory::Offset(1, 11)], line.before.size());
     console_.GotoXY(3, 11);
     console_.TextColor(Red);
     console_.Write("Status : ");
@@ -101,7 +99,7 @@ void ProgressScreens::ShowStatus(std::string_view message) {
     // Blanks what a longer previous message left.
     WriteInside("                             ");
     console_.WriteLn();
-    Remember(statusLine_, 11, shown, message);
+    Remember(line, 11, shown, message);
 }
 
 void ProgressScreens::ShowClock() {

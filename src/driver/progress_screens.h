@@ -64,8 +64,10 @@ private:
     DirectVideo& video_;
     DosClock& clock_;
     const DriverState& state_;
-    DrawnLine clockLine_, progressLine_, statusLine_;
-    DrawnLine statusBefore_;  // the status line's drawing before the last
+    DrawnLine clockLine_, progressLine_;
+    // The status line's last drawing and the one before it, which take turns.
+    std::array<DrawnLine, 2> status_;
+    std::size_t lastStatus_ = 0;
 };
 
 }  // namespace qbx
