@@ -34,37 +34,52 @@ uint8_t TakeMode(CountedString& line) {
     return first;
 }
 
-// What one byte of a line stands for: up to three characters, stored as four bytes
+// What one byte of a line stands for: up to four characters, stored as eight bytes
 // so that one store puts them in place.
 struct Expansion {
-    char text[3];
+    char text[7];
     uint8_t length;
 };
 using ExpansionTable = std::array<Expansion, 256>;
 
+constexpr Expansion Plain(int b) { return Expansion{{static_cast<char>(b), 0, 0, 0, 0, 0, 0}, 1}; }
+
+constexpr Expansion Entry(int b) {
+    if (b >= static_cast<int>(DescriptionDictionary.size())) return Plain(b);
+    std::string_view s = DescriptionDictionary[static_cast<std::size_t>(b)];
+    Expansion e{{0, 0, 0, 0, 0, 0, 0}, static_cast<uint8_t>(s.size())};
+    for (std::size_t i = 0; i < s.size(); ++i) e.text[i] = s[i];
+    return e;
+}
+
+constexpr Expansion Spaced(const Expansion& after) {
+    Expansion e{{' ', 0, 0, 0, 0, 0, 0}, static_cast<uint8_t>(after.length + 1)};
+    for (std::size_t i = 0; i < after.length; ++i) e.text[i + 1] = after.text[i];
+    return e;
+}
+
 constexpr ExpansionTable SpaceTable() {
     ExpansionTable t{};
-    for (int b = 0; b < 256; ++b)
-        t[b] = b >= 0x80 ? Expansion{{' ', static_cast<char>(b - 0x80), 0}, 2} : Expansion{{static_cast<char>(b), 0, 0}, 1};
+    for (int b = 0; b < 256; ++b) t[b] = b >= 0x80 ? Spaced(Plain(b - 0x80)) : Plain(b);
     return t;
 }
 
 constexpr ExpansionTable DictionaryTable() {
     ExpansionTable t{};
-    for (int b = 0; b < 256; ++b) {
-        if (b >= static_cast<int>(DescriptionDictionary.size())) {
-            t[b] = Expansion{{static_cast<char>(b), 0, 0}, 1};
-            continue;
-        }
-        std::string_view s = DescriptionDictionary[static_cast<std::size_t>(b)];
-        t[b].length = static_cast<uint8_t>(s.size());
-        for (std::size_t i = 0; i < s.size(); ++i) t[b].text[i] = s[i];
-    }
+    for (int b = 0; b < 256; ++b) t[b] = Entry(b);
+    return t;
+}
+
+// Both steps in one: a space folded into a byte, then that byte's dictionary entry.
+constexpr ExpansionTable BothTable() {
+    ExpansionTable t{};
+    for (int b = 0; b < 256; ++b) t[b] = b >= 0x80 ? Spaced(Entry(b - 0x80)) : Entry(b);
     return t;
 }
 
 constexpr ExpansionTable kSpaces = SpaceTable();
 constexpr ExpansionTable kDictionary = DictionaryTable();
+constexpr ExpansionTable kBoth = BothTable();
 
 // Every byte replaced by what it stands for; what would go past 255 characters is
 // dropped. Each expansion is stored whole into room to spare and the length cut after,
@@ -72,13 +87,34 @@ constexpr ExpansionTable kDictionary = DictionaryTable();
 void Expand(CountedString& line, const ExpansionTable& table) {
     char out[MaxLine + sizeof(Expansion)];
     std::size_t n = 0;
+    const auto* in = reinterpret_cast<const uint8_t*>(line.Data());
     const std::size_t length = line.Length();
-    for (std::size_t i = 0; i < length && n < MaxLine; ++i) {
-        const Expansion& e = table[Byte(line, i)];
+    auto put = [&](std::size_t i) {
+        const Expansion& e = table[in[i]];
         std::memcpy(out + n, &e, sizeof e);
         n += e.length;
+    };
+    // A line short enough that no expansion can reach the limit needs no check on the way.
+    std::size_t i = 0;
+    if (length * 4 <= MaxLine) {
+        for (; i < length; ++i) put(i);
+    } else {
+        for (; i < length && n < MaxLine; ++i) put(i);
     }
     line.Assign(std::string_view(out, std::min(n, MaxLine)));
+}
+
+// Whether the space and dictionary steps may be taken in one pass: the space step
+// cuts nothing and makes no run marker, so the run step between them has nothing to do.
+bool BothAtOnce(const CountedString& line) {
+    const auto* in = reinterpret_cast<const uint8_t*>(line.Data());
+    const std::size_t length = line.Length();
+    unsigned spaces = 0, markers = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        spaces += in[i] >> 7;
+        markers += (in[i] & 0x7F) == RunMarker ? 1u : 0u;
+    }
+    return markers == 0 && length + spaces <= MaxLine;
 }
 
 void ExpandSpaces(CountedString& line) { Expand(line, kSpaces); }
@@ -114,6 +150,10 @@ void ExpandDictionary(CountedString& line) { Expand(line, kDictionary); }
 
 void DecodeDescriptionLine(CountedString& line) {
     uint8_t mode = TakeMode(line);
+    if ((mode & SpaceModeBit) && (mode & DictionaryModeBit) && BothAtOnce(line)) {
+        Expand(line, kBoth);
+        return;
+    }
     if (mode & SpaceModeBit) ExpandSpaces(line);
     ExpandRuns(line);
     if (mode & DictionaryModeBit) ExpandDictionary(line);
