@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The batch mode's benchmark: `quillbox /D` against a plain `find` listing of the same
-# directory, a degenerate tree, the block store without expanded memory, the progress
+# directory and against the system-call floor (bench/syscall_floor.cpp: the same reads,
+# lookups and writes with nothing else), the first run into a directory without a
+# FILES.BBS, a degenerate tree, the block store without expanded memory, the progress
 # screen in a terminal, and /CA and the index rebuild for many areas. Every command of
 # a set runs once per round, the rounds interleaved, and each figure is the median of
 # the rounds. Timing comes from hyperfine when it is installed, else from /usr/bin/time;
@@ -36,6 +38,7 @@ command -v tmux >/dev/null 2>&1 || { echo "run_bench.sh: tmux is needed" >&2; ex
 
 QBX="$BUILD/quillbox"
 GEN="$BUILD/make_workload"
+FLOOR="$BUILD/syscall_floor"
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
 PROGRAM="$WORK/quillbox"       # a copy, so that its run log stays in the work directory
@@ -63,6 +66,12 @@ workload() {  # NAME ARGS... -> prints the BBS root
 area_dir() {  # ROOT -> the files directory of its first area
     local d
     for d in "$1"/FILES/*/; do printf '%s\n' "${d%/}"; return; done
+}
+
+area_list() {  # ROOT EXTENSION -> the file list (SL2) or descriptions (EDF) of its first area
+    local name
+    name=$(basename "$(area_dir "$1")")
+    printf '%s\n' "$1/BBS/DIRS/$name.$2"
 }
 
 # ---- the commands -------------------------------------------------------------------
@@ -152,8 +161,13 @@ run_one() {  # INDEX OUT
     local kind=${CMD_KIND[$i]} a=${CMD_A[$i]} b=${CMD_B[$i]} c=${CMD_C[$i]}
     case "$kind" in
         find) run_plain "$out" "" "$a" -- find "$a" -maxdepth 1 -type f -printf '%-12f %8s %TD %f\n' ;;
+        floor) run_plain "$out" "" "$a" -- "$FLOOR" "$(area_list "$a" SL2)" "$(area_list "$a" EDF)" \
+                   "$(area_dir "$a")" "$WORK/floor-$(basename "$a").out" ;;
         qbx) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=$a" $b -- "$PROGRAM" /D
              record_output "$a" ;;
+        first) run_plain "$out" "rm -f $(printf %q "$(area_dir "$a")/FILES.BBS")" "$a/BBS" "QUILLBOX_DRIVE_C=$a" \
+                   -- "$PROGRAM" /D
+               record_output "$a" ;;
         tmux) run_tmux "$out" "$a/BBS" "$a"
               record_output "$a" ;;
         ca) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /CA ;;
@@ -169,7 +183,9 @@ for n in "${SIZES[@]}"; do
     bal=$(workload "bal-$n" --entries "$n")
     left=$(workload "left-$n" --entries "$n" --left-chain)
     add "find-$n" find "$(area_dir "$bal")"
+    add "floor-$n" floor "$bal"
     add "d-$n" qbx "$bal" ""
+    add "first-$n" first "$bal"
     add "left-$n" qbx "$left" ""
     if [ "$n" -ge 100000 ]; then
         add "ems0-$n" qbx "$bal" "QUILLBOX_EMS_PAGES=0"
@@ -223,11 +239,18 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }
         printf '%-34s %9.3f %9s %8s  %-26s %6s %7s %s\n' "$1" "$(median "$2" 1)" "$(cpu "$2")" "$(peak "$2")" \
             "$3" "$4" "$5" "${5:+$(verdict "$4" "${5#<=}")}"
     }
+    also() {  # RATIO_TEXT RATIO TARGET: one more ratio of the row above
+        printf '%-34s %9s %9s %8s  %-26s %6s %7s %s\n' "" "" "" "" "$1" "$2" "$3" "${3:+$(verdict "$2" "${3#<=}")}"
+    }
     for n in "${SIZES[@]}"; do
         target=""
-        [ "$n" -ge 100000 ] && target="<=1.5"
+        floor_target=""
+        if [ "$n" -ge 100000 ]; then target="<=1.5"; floor_target="<=1.15"; fi
         row "find listing, N=$n" "find-$n" "" "" ""
+        row "system-call floor, N=$n" "floor-$n" "" "" ""
         row "quillbox /D, N=$n" "d-$n" "/D over find" "$(ratio "d-$n" "find-$n")" "$target"
+        also "/D over the floor" "$(ratio "d-$n" "floor-$n")" "$floor_target"
+        row "/D, first run (no FILES.BBS)" "first-$n" "first run over later runs" "$(ratio "first-$n" "d-$n")" ""
         row "/D left chain, N=$n" "left-$n" "left chain over balanced" "$(ratio "left-$n" "d-$n")" "<=1.2"
         if [ "$n" -ge 100000 ]; then
             row "/D EMS_PAGES=0, N=$n" "ems0-$n" "TEMPF.\$\$\$ over EMS" "$(ratio "ems0-$n" "d-$n")" "<=2"
@@ -241,6 +264,8 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }
     if [ "$LARGE" = 1 ]; then
         printf '%-34s %s MB at N=1000000 (target <=16, flat in N: %s MB at N=100000)\n' "peak memory of /D" \
             "$(peak d-1000000)" "$(peak d-100000)"
+        printf '%-34s %s MB at N=1000000 (target <=16, flat in N: %s MB at N=100000)\n' "peak memory of a first /D" \
+            "$(peak first-1000000)" "$(peak first-100000)"
     fi
     printf '\nmedians of %s rounds (timer: %s); %s, %s cores, %s\n' "$RUNS" "$TIMER" \
         "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)" "$(nproc)" "$(uname -sr)"

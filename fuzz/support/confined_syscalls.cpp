@@ -80,10 +80,10 @@ int ConfinedSysCalls::Rename(const char* from, const char* to, bool noReplace) {
     return inner_.Rename(from, to, noReplace);
 }
 
-int ConfinedSysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
+int ConfinedSysCalls::ListDirectory(const char* path, const NameReceiver& each) {
     std::string n = Absolute(AT_FDCWD, path);
     if (!Inside(n) && !Above(n)) return Refuse();
-    return inner_.ListDirectory(path, names);
+    return inner_.ListDirectory(path, each);
 }
 
 int ConfinedSysCalls::Lstat(const char* path, struct stat* st) {

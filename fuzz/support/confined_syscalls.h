@@ -27,7 +27,7 @@ public:
     int Fstatat(int dirfd, const char* path, struct stat* st, int flags) override;
     int Unlink(const char* path) override;
     int Rename(const char* from, const char* to, bool noReplace) override;
-    int ListDirectory(const char* path, std::vector<std::string>& names) override;
+    int ListDirectory(const char* path, const NameReceiver& each) override;
     int Lstat(const char* path, struct stat* st) override;
     int Readlink(const char* path, std::string& target) override;
 

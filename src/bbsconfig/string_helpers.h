@@ -16,6 +16,8 @@ inline int32_t MinLong(int32_t a, int32_t b) { return a < b ? a : b; }
 void UpperCase(CountedString& s);
 // Removes leading and trailing spaces (20h only).
 void TrimSpaces(CountedString& s);
+// The same for a part of a text: the part without its leading and trailing spaces.
+std::string_view TrimmedSpaces(std::string_view s);
 
 enum CompareResult : uint8_t { SortsBefore = 1, SortsEqual = 2, SortsAfter = 3 };
 // a to z compare as A to Z, other bytes as signed 8-bit values; a proper prefix sorts

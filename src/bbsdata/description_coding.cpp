@@ -17,11 +17,6 @@ struct LineBuilder {
     void Put(char c) {
         if (length < MaxLine) data[length++] = c;
     }
-    void Put(std::string_view s) {
-        std::size_t n = std::min(s.size(), MaxLine - length);
-        std::memcpy(data + length, s.data(), n);
-        length += n;
-    }
     void PutCopies(char c, std::size_t n) {
         n = std::min(n, MaxLine - length);
         std::memset(data + length, static_cast<unsigned char>(c), n);
@@ -39,19 +34,90 @@ uint8_t TakeMode(CountedString& line) {
     return first;
 }
 
-void ExpandSpaces(CountedString& line) {
-    LineBuilder out;
-    for (std::size_t i = 0; i < line.Length(); ++i) {
-        uint8_t b = Byte(line, i);
-        if (b >= 0x80) {
-            out.Put(' ');
-            out.Put(static_cast<char>(b - 0x80));
-        } else {
-            out.Put(static_cast<char>(b));
-        }
-    }
-    line.Assign(std::string_view(out.data, out.length));
+// What one byte of a line stands for: up to four characters, stored as eight bytes
+// so that one store puts them in place.
+struct Expansion {
+    char text[7];
+    uint8_t length;
+};
+using ExpansionTable = std::array<Expansion, 256>;
+
+constexpr Expansion Plain(int b) { return Expansion{{static_cast<char>(b), 0, 0, 0, 0, 0, 0}, 1}; }
+
+constexpr Expansion Entry(int b) {
+    if (b >= static_cast<int>(DescriptionDictionary.size())) return Plain(b);
+    std::string_view s = DescriptionDictionary[static_cast<std::size_t>(b)];
+    Expansion e{{0, 0, 0, 0, 0, 0, 0}, static_cast<uint8_t>(s.size())};
+    for (std::size_t i = 0; i < s.size(); ++i) e.text[i] = s[i];
+    return e;
 }
+
+constexpr Expansion Spaced(const Expansion& after) {
+    Expansion e{{' ', 0, 0, 0, 0, 0, 0}, static_cast<uint8_t>(after.length + 1)};
+    for (std::size_t i = 0; i < after.length; ++i) e.text[i + 1] = after.text[i];
+    return e;
+}
+
+constexpr ExpansionTable SpaceTable() {
+    ExpansionTable t{};
+    for (int b = 0; b < 256; ++b) t[b] = b >= 0x80 ? Spaced(Plain(b - 0x80)) : Plain(b);
+    return t;
+}
+
+constexpr ExpansionTable DictionaryTable() {
+    ExpansionTable t{};
+    for (int b = 0; b < 256; ++b) t[b] = Entry(b);
+    return t;
+}
+
+// Both steps in one: a space folded into a byte, then that byte's dictionary entry.
+constexpr ExpansionTable BothTable() {
+    ExpansionTable t{};
+    for (int b = 0; b < 256; ++b) t[b] = b >= 0x80 ? Spaced(Entry(b - 0x80)) : Entry(b);
+    return t;
+}
+
+constexpr ExpansionTable kSpaces = SpaceTable();
+constexpr ExpansionTable kDictionary = DictionaryTable();
+constexpr ExpansionTable kBoth = BothTable();
+
+// Every byte replaced by what it stands for; what would go past 255 characters is
+// dropped. Each expansion is stored whole into room to spare and the length cut after,
+// which leaves the same characters as stopping at the limit.
+void Expand(CountedString& line, const ExpansionTable& table) {
+    char out[MaxLine + sizeof(Expansion)];
+    std::size_t n = 0;
+    const auto* in = reinterpret_cast<const uint8_t*>(line.Data());
+    const std::size_t length = line.Length();
+    auto put = [&](std::size_t i) {
+        const Expansion& e = table[in[i]];
+        std::memcpy(out + n, &e, sizeof e);
+        n += e.length;
+    };
+    // A line short enough that no expansion can reach the limit needs no check on the way.
+    std::size_t i = 0;
+    if (length * 4 <= MaxLine) {
+        for (; i < length; ++i) put(i);
+    } else {
+        for (; i < length && n < MaxLine; ++i) put(i);
+    }
+    line.Assign(std::string_view(out, std::min(n, MaxLine)));
+}
+
+// Whether the space and dictionary steps may be taken in one pass: the space step
+// cuts nothing and makes no run marker, so the run step between them has nothing to do.
+bool BothAtOnce(const CountedString& line) {
+    const auto* in = reinterpret_cast<const uint8_t*>(line.Data());
+    const std::size_t length = line.Length();
+    unsigned spaces = 0, markers = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        spaces += in[i] >> 7;
+        markers += (in[i] & 0x7F) == RunMarker ? 1u : 0u;
+    }
+    return markers == 0 && length + spaces <= MaxLine;
+}
+
+void ExpandSpaces(CountedString& line) { Expand(line, kSpaces); }
 
 // One pass equals searching again from the start each time, because everything before
 // the token just expanded is either free of markers or copies, which are not searched.
@@ -78,22 +144,16 @@ void ExpandRuns(CountedString& line) {
     line.Assign(std::string_view(out.data, out.length));
 }
 
-void ExpandDictionary(CountedString& line) {
-    LineBuilder out;
-    for (std::size_t i = 0; i < line.Length(); ++i) {
-        uint8_t b = Byte(line, i);
-        if (b < DescriptionDictionary.size())
-            out.Put(DescriptionDictionary[b]);
-        else
-            out.Put(static_cast<char>(b));
-    }
-    line.Assign(std::string_view(out.data, out.length));
-}
+void ExpandDictionary(CountedString& line) { Expand(line, kDictionary); }
 
 }  // namespace
 
 void DecodeDescriptionLine(CountedString& line) {
     uint8_t mode = TakeMode(line);
+    if ((mode & SpaceModeBit) && (mode & DictionaryModeBit) && BothAtOnce(line)) {
+        Expand(line, kBoth);
+        return;
+    }
     if (mode & SpaceModeBit) ExpandSpaces(line);
     ExpandRuns(line);
     if (mode & DictionaryModeBit) ExpandDictionary(line);

@@ -58,14 +58,15 @@ DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
         std::fill(std::begin(record), std::end(record), 0);
         records_.ReadRecord(edf, r, record);
         std::size_t length = std::min<std::size_t>(record[1], 250);
-        const char* chunk = reinterpret_cast<const char*>(record + 2);
-        for (std::size_t i = 0; i < length; ++i) {
-            if (chunk[i] == '\r') {
-                AddLine(pending);
-                pending = CountedString();
-            } else if (pending.Length() < CountedString::Max) {
-                pending.Append(chunk[i]);
-            }
+        std::string_view chunk(reinterpret_cast<const char*>(record + 2), length);
+        // Lines end at a CR; a line longer than a counted string keeps its start.
+        while (!chunk.empty()) {
+            std::size_t cr = chunk.find('\r');
+            pending.Append(chunk.substr(0, cr));
+            if (cr == std::string_view::npos) break;
+            AddLine(pending);
+            pending.CutTo(0);
+            chunk.remove_prefix(cr + 1);
         }
         r = GetI32(record + 252);
     }

@@ -28,6 +28,11 @@ struct FileEntry {
     int32_t Right() const { return GetI32(&Bytes[5]); }
     CountedString FileName() const { return CountedString::FromField(&Bytes[17], 12); }
     CountedString Description() const { return CountedString::FromField(&Bytes[30], 40); }
+    // The same fields in place, for the list writer's every entry.
+    std::string_view FileNameView() const { return CountedString::FieldView(&Bytes[17], 12); }
+    std::string_view DescriptionView() const { return CountedString::FieldView(&Bytes[30], 40); }
+    std::string_view Line1View() const { return CountedString::FieldView(&Bytes[71], 60); }
+    std::string_view Line2View() const { return CountedString::FieldView(&Bytes[132], 60); }
     CountedString Line1() const { return CountedString::FromField(&Bytes[71], 60); }
     CountedString Line2() const { return CountedString::FromField(&Bytes[132], 60); }
     int32_t ExtendedDescription() const { return GetI32(&Bytes[215]); }

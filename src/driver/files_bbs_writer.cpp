@@ -1,5 +1,6 @@
 #include "driver/files_bbs_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -38,10 +39,11 @@ CountedString FilesBbsWriter::FileDateText(uint32_t packed) {
     return s;
 }
 
-bool FilesBbsWriter::IsPlainFileName(const CountedString& name) {
-    std::string_view n = name.View();
+bool FilesBbsWriter::IsPlainFileName(const CountedString& name) { return IsPlainFileName(name.View()); }
+
+bool FilesBbsWriter::IsPlainFileName(std::string_view n) {
     if (n.empty() || n == "." || n == "..") return false;
-    return n.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    return std::none_of(n.begin(), n.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; });
 }
 
 void FilesBbsWriter::OutputFailed(uint16_t code) {
@@ -62,31 +64,73 @@ void FilesBbsWriter::CheckOutput() {
 }
 
 void FilesBbsWriter::WriteContinuation(std::string_view text) {
-    state_.OutputFile.Write(kIndent);
-    state_.OutputFile.WriteLn(text);
+    char line[kIndent.size() + CountedString::Max];
+    text = text.substr(0, CountedString::Max);
+    kIndent.copy(line, kIndent.size());
+    text.copy(line + kIndent.size(), text.size());
+    state_.OutputFile.WriteLn(std::string_view(line, kIndent.size() + text.size()));
     CheckOutput();
 }
 
+namespace {
+
+// The entry's first line is built in one buffer: name, size, date, description.
+struct LineBuffer {
+    char data[12 + 1 + 20 + 1 + 12 + 1 + CountedString::Max];
+    std::size_t size = 0;
+    void Put(char c) { data[size++] = c; }
+    void Put(std::string_view s) {
+        std::memcpy(data + size, s.data(), s.size());
+        size += s.size();
+    }
+    // A number of at least `width` characters, right-aligned (as "%*lld").
+    void PutNumber(long long v, std::size_t width) {
+        char digits[24];
+        std::size_t n = 0;
+        unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            digits[n++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (v < 0) digits[n++] = '-';
+        for (std::size_t i = n; i < width; ++i) Put(' ');
+        while (n > 0) Put(digits[--n]);
+    }
+    // As TwoDigits: at least two digits.
+    void PutTwoDigits(uint32_t v) {
+        if (v < 10) Put('0');
+        PutNumber(v, 1);
+    }
+    std::string_view View() const { return {data, size}; }
+};
+
+}  // namespace
+
 void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
-    CountedString name = entry.FileName();
+    const std::string_view name = entry.FileNameView();
     FileFacts facts;
     if (IsPlainFileName(name)) {
         path_.assign(state_.FilesPath.View());
-        path_.append(name.View());
+        path_.append(name);
         facts = files_.LookUp(path_);
     }
-    CountedString description = entry.Description();
-    TrimSpaces(description);
-
-    char head[64];
-    int n = std::snprintf(head, sizeof head, " %8lld ", static_cast<long long>(facts.size));
-    CountedString padded = PadName(name, 12);
-    CountedString date = FileDateText(facts.time);
-    state_.OutputFile.Write(padded.View());
-    state_.OutputFile.Write(std::string_view(head, static_cast<std::size_t>(n)));
-    state_.OutputFile.Write(date.View());
-    state_.OutputFile.Write(" ");
-    state_.OutputFile.WriteLn(description.View());
+    // The name padded to 12 (a NUL shows as a space), the size in 8, the date, the
+    // one-line description without its outer spaces.
+    LineBuffer line;
+    for (char c : name) line.Put(c == '\0' ? ' ' : c);
+    for (std::size_t i = name.size(); i < 12; ++i) line.Put(' ');
+    line.Put(' ');
+    line.PutNumber(static_cast<long long>(facts.size), 8);
+    line.Put(' ');
+    const uint32_t date = facts.time >> 16;
+    line.PutTwoDigits((date >> 5) & 0x0F);
+    line.Put('-');
+    line.PutTwoDigits(date & 0x1F);
+    line.Put('-');
+    line.PutTwoDigits(1980 + (date >> 9));
+    line.Put(' ');
+    line.Put(TrimmedSpaces(entry.DescriptionView()));
+    state_.OutputFile.WriteLn(line.View());
     CheckOutput();
 
     if (entry.ExtendedDescription() != 0) {
@@ -95,43 +139,46 @@ void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
         for (uint32_t i = 1; i <= text->LineCount(); ++i) {
             CountedString s = descriptions_.DescriptionLine(*text, i);
             if (s == "0") continue;
-            WriteDescriptionLine(entry, s, 44);
+            WriteDescriptionText(entry, s.View(), 44);
         }
         descriptions_.ReleaseDescription(text);
         state_.OutputFile.WriteLn();
         CheckOutput();
         return;
     }
-    CountedString line1 = entry.Line1();
-    if (line1.Empty()) return;
-    if (entry.Description() == line1) return;
-    WriteDescriptionLine(entry, line1, 55);
-    CountedString line2 = entry.Line2();
-    if (!line2.Empty()) WriteDescriptionLine(entry, line2, 55);
+    const std::string_view line1 = entry.Line1View();
+    if (line1.empty()) return;
+    if (entry.DescriptionView() == line1) return;
+    WriteDescriptionText(entry, line1, 55);
+    const std::string_view line2 = entry.Line2View();
+    if (!line2.empty()) WriteDescriptionText(entry, line2, 55);
 }
 
 void FilesBbsWriter::WriteDescriptionLine(const FileEntry& entry, const CountedString& text, uint8_t width) {
-    CountedString l = text;
-    TrimSpaces(l);
-    CountedString d = entry.Description();
-    CountedString t = d;
-    TrimSpaces(t);
-    if (l.Length() > width) {
-        CountedString head, tail;
-        wrapper_.WrapText(l, width, head, tail);
-        TrimSpaces(head);
-        TrimSpaces(tail);
+    WriteDescriptionText(entry, text.View(), width);
+}
+
+void FilesBbsWriter::WriteDescriptionText(const FileEntry& entry, std::string_view text, uint8_t width) {
+    std::string_view l = TrimmedSpaces(text);
+    const std::string_view d = entry.DescriptionView();
+    const std::string_view t = TrimmedSpaces(d);
+    if (l.size() > width) {
+        std::string_view head, tail;
+        wrapper_.Wrap(l, width, head, tail);
+        head = TrimmedSpaces(head);
+        tail = TrimmedSpaces(tail);
         // A head shorter than 20 characters has no 20th to match, so it is written.
-        bool differs = head.Length() < 20 || static_cast<uint8_t>(head[19]) != entry.DescriptionByte20();
-        if (!head.Empty() && differs) WriteContinuation(head.View());
-        if (!tail.Empty()) WriteContinuation(tail.View());
+        bool differs = head.size() < 20 || static_cast<uint8_t>(head[19]) != entry.DescriptionByte20();
+        if (!head.empty() && differs) WriteContinuation(head);
+        if (!tail.empty()) WriteContinuation(tail);
         return;
     }
-    bool found = !d.Empty() && l.View().find(d.View()) != std::string_view::npos;
-    if (found || t == l) l.Erase(0, t.Length());
-    for (std::size_t i = 0; i < l.Length(); ++i)
-        if (static_cast<uint8_t>(l[i]) < 0x20) l[i] = ' ';
-    WriteContinuation(l.View());
+    bool found = !d.empty() && l.find(d) != std::string_view::npos;
+    if (found || t == l) l.remove_prefix(std::min(t.size(), l.size()));
+    char shown[CountedString::Max];
+    for (std::size_t i = 0; i < l.size(); ++i)
+        shown[i] = static_cast<uint8_t>(l[i]) < 0x20 ? ' ' : l[i];
+    WriteContinuation(std::string_view(shown, l.size()));
 }
 
 }  // namespace qbx

@@ -34,8 +34,10 @@ public:
     // Whether a stored file name may be looked up on disk: one path component only,
     // so that a record cannot reach outside the area's files path.
     static bool IsPlainFileName(const CountedString& name);
+    static bool IsPlainFileName(std::string_view name);
 
 private:
+    void WriteDescriptionText(const FileEntry& entry, std::string_view text, uint8_t width);
     void WriteContinuation(std::string_view text);
 
     DriverState& state_;

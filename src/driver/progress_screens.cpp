@@ -20,8 +20,8 @@ std::string RightAligned2(int v) {
 
 }  // namespace
 
-bool ProgressScreens::StillShown(const DrawnLine& line, int row, int64_t shown, const CountedString& text) {
-    if (!line.valid || line.shown != shown || !(line.text == text)) return false;
+bool ProgressScreens::StillShown(const DrawnLine& line, int row, int64_t shown, std::string_view text) {
+    if (!line.valid || line.shown != shown || line.text.View() != text) return false;
     const auto& cells = video_.Video().Cells();
     const std::size_t start = VideoMemory::Offset(1, row);
     if (std::memcmp(&cells[start], line.cells.data(), line.cells.size()) != 0) return false;
@@ -32,7 +32,19 @@ bool ProgressScreens::StillShown(const DrawnLine& line, int row, int64_t shown, 
     return true;
 }
 
-void ProgressScreens::Remember(DrawnLine& line, int row, int64_t shown, const CountedString& text) {
+bool ProgressScreens::DrawnBefore(const DrawnLine& line, int row, int64_t shown, std::string_view text) {
+    if (!line.valid || line.shown != shown || line.text.View() != text) return false;
+    auto& cells = video_.Video().Cells();
+    const std::size_t start = VideoMemory::Offset(1, row);
+    if (std::memcmp(&cells[start], line.before.data(), line.before.size()) != 0) return false;
+    std::memcpy(&cells[start], line.cells.data(), line.cells.size());
+    console_.GotoXY(line.x, line.y);
+    console_.SetTextAttr(line.attr);
+    video_.Video().Changed();
+    return true;
+}
+
+void ProgressScreens::Remember(DrawnLine& line, int row, int64_t shown, std::string_view text) {
     const auto& cells = video_.Video().Cells();
     std::memcpy(line.cells.data(), &cells[VideoMemory::Offset(1, row)], line.cells.size());
     line.valid = true;
@@ -70,18 +82,24 @@ void ProgressScreens::ShowTitleScreen() {
     console_.SetTextAttr(0x0F);
 }
 
-void ProgressScreens::ShowStatus(const CountedString& message) {
+void ProgressScreens::ShowStatus(std::string_view message) {
     const int64_t shown = console_.TextAttr();
-    if (StillShown(statusLine_, 11, shown, message)) return;
+    if (StillShown(status_[lastStatus_], 11, shown, message)) return;
+    // Either way the drawing before the last becomes the last.
+    lastStatus_ ^= 1;
+    DrawnLine& line = status_[lastStatus_];
+    if (DrawnBefore(line, 11, shown, message)) return;
+    const auto& cells = video_.Video().Cells();
+    std::memcpy(line.before.data(), &cells[VideoMemory::Offset(1, 11)], line.before.size());
     console_.GotoXY(3, 11);
     console_.TextColor(Red);
     console_.Write("Status : ");
     console_.TextColor(White);
-    WriteInside(message.View());
+    WriteInside(message);
     // Blanks what a longer previous message left.
     WriteInside("                             ");
     console_.WriteLn();
-    Remember(statusLine_, 11, shown, message);
+    Remember(line, 11, shown, message);
 }
 
 void ProgressScreens::ShowClock() {

@@ -21,7 +21,9 @@ public:
         : console_(console), video_(video), clock_(clock), state_(state) {}
 
     void ShowTitleScreen();
-    void ShowStatus(const CountedString& message);
+    void ShowStatus(const CountedString& message) { ShowStatus(message.View()); }
+    void ShowStatus(const char* message) { ShowStatus(std::string_view(message)); }
+    void ShowStatus(std::string_view message);
     void ShowClock();
     // n entries of TotalRecords done.
     void ShowProgress(int32_t n);
@@ -45,9 +47,15 @@ private:
         std::array<uint8_t, VideoMemory::Cols * 2> cells{};
         int x = 1, y = 1;
         uint8_t attr = 0;
+        // The row before the drawing (the status line only).
+        std::array<uint8_t, VideoMemory::Cols * 2> before{};
     };
-    bool StillShown(const DrawnLine& line, int row, int64_t shown, const CountedString& text = {});
-    void Remember(DrawnLine& line, int row, int64_t shown, const CountedString& text = {});
+    bool StillShown(const DrawnLine& line, int row, int64_t shown, std::string_view text = {});
+    void Remember(DrawnLine& line, int row, int64_t shown, std::string_view text = {});
+    // The walk shows two messages in turn. A drawing is a matter of the row it is drawn
+    // over, the colours in force and the message only, so a message drawn before over
+    // the row as it stands now is put back as it came out then.
+    bool DrawnBefore(const DrawnLine& line, int row, int64_t shown, std::string_view text);
 
     // Writes text up to column 79 of the cursor's row at most.
     void WriteInside(std::string_view text);
@@ -56,7 +64,10 @@ private:
     DirectVideo& video_;
     DosClock& clock_;
     const DriverState& state_;
-    DrawnLine clockLine_, progressLine_, statusLine_;
+    DrawnLine clockLine_, progressLine_;
+    // The status line's last drawing and the one before it, which take turns.
+    std::array<DrawnLine, 2> status_;
+    std::size_t lastStatus_ = 0;
 };
 
 }  // namespace qbx

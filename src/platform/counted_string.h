@@ -65,6 +65,10 @@ public:
         s.Assign(std::string_view(reinterpret_cast<const char*>(field + 1), n));
         return s;
     }
+    // The characters of such a field, in place.
+    static std::string_view FieldView(const uint8_t* field, std::size_t maxChars) {
+        return {reinterpret_cast<const char*>(field + 1), std::min<std::size_t>(field[0], maxChars)};
+    }
     // Writes the string into such a field, cut to maxChars; unused bytes become 0.
     void ToField(uint8_t* field, std::size_t maxChars) const {
         std::size_t n = std::min<std::size_t>(len_, maxChars);

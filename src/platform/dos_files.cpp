@@ -10,8 +10,8 @@
 namespace qbx {
 
 template <typename Op>
-int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool lookupOnly) {
-    const std::string* dir = nullptr;
+int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code) {
+    DosPaths::Directory* dir = nullptr;
     std::string_view leafView;
     code = paths_.ResolveInPlace(dosPath, dir, leafView);
     if (code != 0) return -1;
@@ -21,19 +21,16 @@ int DosFiles::WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool
     }
     // The buffers are the object's own, so a lookup of a file allocates nothing.
     leaf_.assign(leafView);
-    int r = -ENOENT;
-    if (!lookupOnly || !paths_.KnownMissing(*dir, leaf_)) {
-        std::optional<std::string> other;
-        // With a listing in hand, the name on disk is known without a failed try.
-        if (paths_.HasListing(*dir)) other = paths_.FindIgnoringCase(*dir, leaf_);
-        path_.assign(*dir).append(other ? *other : leaf_);
-        r = op(path_);
-        if (r == -ENOENT && !other) {
-            other = paths_.FindIgnoringCase(*dir, leaf_);
-            if (other && *other != leaf_) {
-                path_.assign(*dir).append(*other);
-                r = op(path_);
-            }
+    std::optional<std::string> other;
+    // With a listing in hand, the name on disk is known without a failed try.
+    if (paths_.HasListing(*dir)) other = paths_.FindIgnoringCase(dir->path, leaf_);
+    path_.assign(dir->path).append(other ? *other : leaf_);
+    int r = op(path_);
+    if (r == -ENOENT && !other) {
+        other = paths_.FindIgnoringCase(dir->path, leaf_);
+        if (other && *other != leaf_) {
+            path_.assign(dir->path).append(*other);
+            r = op(path_);
         }
     }
     code = r < 0 ? DosCodeFromErrno(-r) : 0;
@@ -238,10 +235,16 @@ uint16_t DosFiles::SetTime(int fd, uint32_t packed) {
 
 uint16_t DosFiles::FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found) {
     found = FindData{};
+    DosPaths::Directory* in = nullptr;
+    std::string_view leaf;
+    uint16_t code = paths_.ResolveInPlace(dosPath, in, leaf);
+    if (code != 0) return code;
+    if (leaf.empty()) return dos::PathNotFound;
     struct stat st;
-    uint16_t code = 0;
-    WithHostPath(dosPath, [&](const std::string& p) { return sys_.Stat(p.c_str(), &st); }, code, true);
-    if (code != 0) return code == dos::FileNotFound ? dos::NoMoreFiles : code;
+    if (int r = paths_.StatFile(*in, leaf, st, found.Name); r < 0) {
+        code = DosCodeFromErrno(-r);
+        return code == dos::FileNotFound ? dos::NoMoreFiles : code;
+    }
     bool dir = S_ISDIR(st.st_mode);
     if (dir && (attrMask & attr::Directory) == 0) return dos::NoMoreFiles;
     if (!dir && !S_ISREG(st.st_mode)) return dos::NoMoreFiles;
@@ -250,10 +253,6 @@ uint16_t DosFiles::FindFirst(std::string_view dosPath, uint8_t attrMask, FindDat
     found.Time = PackHostTime(st.st_mtim.tv_sec);
     found.Attr = static_cast<uint8_t>(dir ? attr::Directory : attr::Archive);
     if ((st.st_mode & S_IWUSR) == 0) found.Attr |= attr::ReadOnly;
-    // The name as it is on disk: the last component of the path that was found.
-    std::string_view used = path_;
-    std::size_t slash = used.rfind('/');
-    found.Name = slash == std::string_view::npos ? used : used.substr(slash + 1);
     return 0;
 }
 

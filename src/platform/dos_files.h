@@ -129,17 +129,17 @@ public:
     uint16_t LockRange(int fd, bool lock, int64_t offset, int64_t length);
 
 private:
-    // Runs `op` on the exact host path and, when that does not exist, on the name
-    // that matches without regard to case. A lookup may take the cached listing's word
-    // that a name is missing; an open always asks the file system, since another node
-    // may have made the file a moment ago.
     // Removes a file of that name unless a running program holds it: 0 when none is
     // left, 33 when one is held.
     uint16_t RemoveStale(const std::string& hostPath);
     uint16_t OpenExisting(std::string_view dosPath, int access, int& fd);
 
+    // Runs `op` on the exact host path and, when that does not exist, on the name
+    // that matches without regard to case. Unlike a lookup (FindFirst), which may take
+    // the cached listing's word that a name is missing, it always asks the file
+    // system, since another node may have made the file a moment ago.
     template <typename Op>
-    int WithHostPath(std::string_view dosPath, Op op, uint16_t& code, bool lookupOnly = false);
+    int WithHostPath(std::string_view dosPath, Op op, uint16_t& code);
 
     SysCalls& sys_;
     DosPaths& paths_;

@@ -1,7 +1,9 @@
 #include "platform/dos_paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,18 +27,22 @@ std::string DosPaths::FoldCase(std::string_view s) {
     return out;
 }
 
+DosPaths::~DosPaths() {
+    for (Directory* d : held_) sys_.Close(d->fd);
+}
+
 HostPath DosPaths::Resolve(std::string_view dosPath) {
     HostPath result;
-    const std::string* dir = nullptr;
+    Directory* dir = nullptr;
     std::string_view leaf;
     result.code = ResolveInPlace(dosPath, dir, leaf);
     if (result.code != 0) return result;
-    result.dir = *dir;
+    result.dir = dir->path;
     result.leaf = std::string(leaf);
     return result;
 }
 
-uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, const std::string*& dirOut, std::string_view& leafOut) {
+uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, std::string_view& leafOut) {
     // DOS paths are ASCIIZ: nothing after a NUL byte belongs to the path.
     if (std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
 
@@ -62,6 +68,12 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, const std::string*& 
         }
     }
     leafOut = leaf;
+    // A list's lookups name one directory after another: the last one is known at once.
+    const std::string_view head = dosPath.substr(0, static_cast<std::size_t>(leaf.data() - dosPath.data()));
+    if (lastDirectory_ != nullptr && head == lastHead_) {
+        dirOut = lastDirectory_;
+        return 0;
+    }
 
     // The key is built in a buffer kept for the run, so a lookup of a known directory
     // allocates nothing.
@@ -74,7 +86,9 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, const std::string*& 
         key_ += dirPart;
     }
     if (auto it = dirCache_.find(key_); it != dirCache_.end()) {
-        dirOut = &it->second;
+        dirOut = it->second;
+        lastHead_.assign(head);
+        lastDirectory_ = dirOut;
         return 0;
     }
 
@@ -103,7 +117,10 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, const std::string*& 
         if (!found) return dos::PathNotFound;
         dir += *found + "/";
     }
-    dirOut = &dirCache_.emplace(key_, std::move(dir)).first->second;
+    dirOut = &DirectoryAt(dir);
+    dirCache_.emplace(key_, dirOut);
+    lastHead_.assign(head);
+    lastDirectory_ = dirOut;
     return 0;
 }
 
@@ -147,73 +164,166 @@ std::optional<std::string> DosPaths::ResolveComponent(const std::string& dir, co
     return other;
 }
 
-bool DosPaths::DirTime(const std::string& dir, struct timespec& t) {
+DosPaths::Directory& DosPaths::DirectoryAt(const std::string& path) {
+    auto it = directories_.find(path);
+    if (it == directories_.end()) {
+        auto d = std::make_unique<Directory>();
+        d->path = path;
+        it = directories_.emplace(path, std::move(d)).first;
+    }
+    return *it->second;
+}
+
+DosPaths::Directory* DosPaths::Known(const std::string& path) {
+    auto it = directories_.find(path);
+    return it == directories_.end() ? nullptr : it->second.get();
+}
+
+int DosPaths::Descriptor(Directory& dir) {
+    if (dir.fd >= 0) {
+        if (held_.back() != &dir) {
+            held_.erase(std::find(held_.begin(), held_.end(), &dir));
+            held_.push_back(&dir);
+        }
+        return dir.fd;
+    }
+    // O_PATH: the descriptor only names the directory; it reads nothing and needs
+    // no read permission.
+    int fd = sys_.Openat(AT_FDCWD, dir.path.empty() ? "." : dir.path.c_str(), O_PATH | O_DIRECTORY, 0);
+    if (fd < 0) return -1;
+    if (held_.size() == kHeldDirectories) Release(*held_.front());
+    dir.fd = fd;
+    held_.push_back(&dir);
+    return fd;
+}
+
+void DosPaths::Release(Directory& dir) {
+    if (dir.fd < 0) return;
+    sys_.Close(dir.fd);
+    dir.fd = -1;
+    held_.erase(std::find(held_.begin(), held_.end(), &dir));
+}
+
+int DosPaths::StatAt(Directory& dir, const char* name, struct stat& st, bool follow) {
+    int fd = Descriptor(dir);
+    if (fd >= 0) return sys_.Fstatat(fd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+    path_.assign(dir.path).append(name);
+    return follow ? sys_.Stat(path_.c_str(), &st) : sys_.Lstat(path_.c_str(), &st);
+}
+
+bool DosPaths::DirTime(Directory& dir, struct timespec& t) {
     struct stat st;
-    std::string path = dir.empty() ? std::string(".") : dir;
-    if (sys_.Stat(path.c_str(), &st) != 0) return false;
+    int fd = Descriptor(dir);
+    int r = fd >= 0 ? sys_.Fstat(fd, &st) : -1;
+    if (r == 0 && st.st_nlink == 0) {
+        // The directory was removed while it was held: the one at its path now counts.
+        Release(dir);
+        fd = Descriptor(dir);
+        r = fd >= 0 ? sys_.Fstat(fd, &st) : -1;
+    }
+    if (fd < 0) r = sys_.Stat(dir.path.empty() ? "." : dir.path.c_str(), &st);
+    if (r != 0) return false;
     t = st.st_mtim;
     return true;
 }
 
-bool DosPaths::LoadListing(const std::string& dir, Listing& listing) {
-    std::vector<std::string> names;
+bool DosPaths::LoadListing(Directory& dir) {
     struct timespec before {};
     if (!DirTime(dir, before)) return false;
-    if (sys_.ListDirectory(dir.empty() ? "." : dir.c_str(), names) != 0) return false;
-    listing.mtime = before;
-    listing.byFolded.clear();
-    listing.byFolded.reserve(names.size());
-    for (std::string& n : names) listing.byFolded.emplace(FoldCase(n), std::move(n));
+    if (!dir.listing) dir.listing = std::make_unique<Directory::Listing>();
+    FoldedNames& names = dir.listing->names;
+    names.Clear();
+    int r = sys_.ListDirectory(dir.path.empty() ? "." : dir.path.c_str(), [&](const char* n) { names.Add(n); });
+    if (r != 0) {
+        dir.listing.reset();
+        return false;
+    }
+    names.Seal();
+    dir.listing->mtime = before;
     return true;
 }
 
-DosPaths::Listing* DosPaths::GetListing(const std::string& dir, bool refreshIfChanged) {
-    auto it = listings_.find(dir);
-    if (it == listings_.end()) {
-        auto listing = std::make_unique<Listing>();
-        if (!LoadListing(dir, *listing)) return nullptr;
-        return listings_.emplace(dir, std::move(listing)).first->second.get();
-    }
+DosPaths::Directory::Listing* DosPaths::GetListing(Directory& dir, bool refreshIfChanged) {
+    if (!dir.listing) return LoadListing(dir) ? dir.listing.get() : nullptr;
     if (refreshIfChanged) {
         struct timespec now {};
         if (!DirTime(dir, now)) return nullptr;
-        if (!SameTime(now, it->second->mtime) && !LoadListing(dir, *it->second)) return nullptr;
+        if (!SameTime(now, dir.listing->mtime) && !LoadListing(dir)) return nullptr;
     }
-    return it->second.get();
+    return dir.listing.get();
 }
 
-std::optional<std::string> DosPaths::FindIgnoringCase(const std::string& dir, const std::string& leaf) {
-    std::string folded = FoldCase(leaf);
+int DosPaths::StatFile(Directory& dir, std::string_view leaf, struct stat& st, std::string& found) {
+    name_.assign(leaf);
+    int r = -ENOENT;
+    auto look = [&](const char* name) {
+        r = StatAt(dir, name, st, true);
+        if (r == -ENOENT) return false;
+        found.assign(name);
+        return true;
+    };
+    // Without a listing the name as given is tried first, and mostly found.
+    bool fresh = false;
+    if (!dir.listing) {
+        if (look(name_.c_str())) return r;
+        if (!LoadListing(dir)) return -ENOENT;
+        fresh = true;
+    }
+    if (dir.listing->names.ForEach(name_, look)) return r;
+    // Nothing of that name was listed, or what was has gone: a directory unchanged
+    // since it was read has no such file.
+    if (fresh) return -ENOENT;
+    struct timespec now {};
+    if (!DirTime(dir, now) || SameTime(now, dir.listing->mtime)) return -ENOENT;
+    if (!LoadListing(dir)) return -ENOENT;
+    dir.listing->names.ForEach(name_, look);
+    return r;
+}
+
+std::optional<std::string> DosPaths::FindIgnoringCase(Directory& dir, std::string_view leaf) {
+    std::vector<std::string> candidates;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Listing* listing = GetListing(dir, attempt == 1);
+        Directory::Listing* listing = GetListing(dir, attempt == 1);
         if (listing == nullptr) return std::nullopt;
-        auto it = listing->byFolded.find(folded);
-        if (it != listing->byFolded.end()) return it->second;
+        candidates.clear();
+        listing->names.ForEach(leaf, [&](const char* name) {
+            candidates.emplace_back(name);
+            return false;
+        });
+        // One candidate is the caller's to try; of several, the first that is there.
+        if (candidates.size() == 1) return candidates.front();
+        for (const std::string& c : candidates) {
+            struct stat st;
+            if (StatAt(dir, c.c_str(), st, false) == 0) return c;
+        }
     }
     return std::nullopt;
 }
 
-bool DosPaths::KnownMissing(const std::string& dir, const std::string& leaf) {
-    auto it = listings_.find(dir);
-    if (it == listings_.end()) return false;
-    if (it->second->byFolded.count(FoldCase(leaf)) != 0) return false;
-    struct timespec now {};
-    return DirTime(dir, now) && SameTime(now, it->second->mtime);
+std::optional<std::string> DosPaths::FindIgnoringCase(const std::string& dir, const std::string& leaf) {
+    return FindIgnoringCase(DirectoryAt(dir), leaf);
 }
 
 void DosPaths::NoteCreated(const std::string& dir, const std::string& leaf) {
-    auto it = listings_.find(dir);
-    if (it == listings_.end()) return;
-    it->second->byFolded.emplace(FoldCase(leaf), leaf);
-    DirTime(dir, it->second->mtime);
+    Directory* d = Known(dir);
+    if (d == nullptr || !d->listing) return;
+    d->listing->names.Insert(leaf);
+    DirTime(*d, d->listing->mtime);
 }
 
-void DosPaths::NoteDeleted(const std::string& dir, const std::string& leaf) {
-    auto it = listings_.find(dir);
-    if (it == listings_.end()) return;
-    auto entry = it->second->byFolded.find(FoldCase(leaf));
-    if (entry != it->second->byFolded.end() && entry->second == leaf) it->second->byFolded.erase(entry);
-    DirTime(dir, it->second->mtime);
+void DosPaths::NoteDeleted(const std::string& dir, const std::string&) {
+    // The name stays listed (see FoldedNames): only the time moves on, so that the
+    // program's own change does not make the listing be read again.
+    Directory* d = Known(dir);
+    if (d == nullptr || !d->listing) return;
+    DirTime(*d, d->listing->mtime);
+}
+
+std::size_t DosPaths::ListingBytes() const {
+    std::size_t n = 0;
+    for (const auto& [path, d] : directories_)
+        if (d->listing) n += d->listing->names.Bytes();
+    return n;
 }
 
 }  // namespace qbx

@@ -2,8 +2,11 @@
 // DOS paths to host paths. "X:" is the directory in QUILLBOX_DRIVE_X; "\" and "/" both
 // separate; a path that starts with "/" is a host path. A component that does not
 // exist with its exact case is looked up without regard to the case of a to z among
-// its directory's entries; directory listings are cached for the run and read again
-// only when the directory has changed.
+// its directory's entries; directory listings are cached for the run, at a few bytes a
+// name, and read again only when the directory has changed. Files are looked up
+// relative to a descriptor of their directory, so a lookup walks one name, not the
+// whole path; a few such descriptors are held at a time, and all are closed with the
+// object.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/folded_names.h"
 #include "platform/syscalls.h"
 
 namespace qbx {
@@ -28,18 +32,38 @@ struct HostPath {
 
 class DosPaths {
 public:
+    // A host directory the program has looked in.
+    struct Directory {
+        std::string path;  // "" for the current directory, else ending in "/"
+        int fd = -1;       // the descriptor lookups go through, -1 while none is held
+        struct Listing {
+            struct timespec mtime {};  // the directory's, when it was read
+            FoldedNames names;
+        };
+        std::unique_ptr<Listing> listing;  // once a name was not found with its exact case
+    };
+
+    // Descriptors of directories held at once; the one used longest ago is closed first.
+    static constexpr std::size_t kHeldDirectories = 8;
+
     DosPaths(SysCalls& sys, const Environment& env) : sys_(sys), env_(env) {}
+    ~DosPaths();
+    DosPaths(const DosPaths&) = delete;
+    DosPaths& operator=(const DosPaths&) = delete;
 
     // Maps the drive and resolves every directory component; the leaf is left as given.
     HostPath Resolve(std::string_view dosPath);
-    // The same without copies: `dir` points at the resolved directory, which stays valid
-    // for the run, and `leaf` is the last component, a part of dosPath. Gives the code.
-    uint16_t ResolveInPlace(std::string_view dosPath, const std::string*& dir, std::string_view& leaf);
+    // The same without copies: `dir` stays valid for the run, and `leaf` is the last
+    // component, a part of dosPath. Gives the code.
+    uint16_t ResolveInPlace(std::string_view dosPath, Directory*& dir, std::string_view& leaf);
+    // The file `leaf` names in `dir` (a link followed): the name as given when it
+    // exists, else one that matches without regard to case. Gives 0 or -errno, and the
+    // name found in `found`. Another node's new file is found however the cached
+    // listing is; a name missing from a listing of an unchanged directory costs no
+    // call on the name.
+    int StatFile(Directory& dir, std::string_view leaf, struct stat& st, std::string& found);
     // The name under which `leaf` exists in `dir` with another case, if any.
     std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& leaf);
-    // Whether the cached listing already knows that no file of this name exists (with
-    // any case) and the directory has not changed since it was read.
-    bool KnownMissing(const std::string& dir, const std::string& leaf);
     // A file the program created: later lookups find it without a new scan.
     void NoteCreated(const std::string& dir, const std::string& leaf);
     void NoteDeleted(const std::string& dir, const std::string& leaf);
@@ -47,26 +71,39 @@ public:
     // they exist; for a drive that is not mapped, the variable to set.
     std::string DescribeHostPath(std::string_view dosPath);
     // Whether a listing of this directory is held (an exact lookup then costs nothing).
-    bool HasListing(const std::string& dir) const { return listings_.count(dir) != 0; }
+    bool HasListing(const Directory& dir) const { return dir.listing != nullptr; }
+    // The bytes the held listings take.
+    std::size_t ListingBytes() const;
 
     static std::string FoldCase(std::string_view s);
 
 private:
-    struct Listing {
-        struct timespec mtime {};
-        std::unordered_map<std::string, std::string> byFolded;  // folded name -> first name
-    };
-    Listing* GetListing(const std::string& dir, bool refreshIfChanged);
-    bool LoadListing(const std::string& dir, Listing& listing);
+    Directory& DirectoryAt(const std::string& path);
+    Directory* Known(const std::string& path);
+    // The descriptor of the directory, opened when none is held; -1 when it cannot be.
+    int Descriptor(Directory& dir);
+    void Release(Directory& dir);
+    // A name looked at in the directory (a link followed when `follow`).
+    int StatAt(Directory& dir, const char* name, struct stat& st, bool follow);
     // The directory's modification time, or false when it cannot be had.
-    bool DirTime(const std::string& dir, struct timespec& t);
+    bool DirTime(Directory& dir, struct timespec& t);
+    bool LoadListing(Directory& dir);
+    // The listing, read when there is none and, with refreshIfChanged, read again when
+    // the directory has changed since; null when the directory cannot be read.
+    Directory::Listing* GetListing(Directory& dir, bool refreshIfChanged);
+    std::optional<std::string> FindIgnoringCase(Directory& dir, std::string_view leaf);
     std::optional<std::string> ResolveComponent(const std::string& dir, const std::string& name);
 
     SysCalls& sys_;
     const Environment& env_;
-    std::unordered_map<std::string, std::unique_ptr<Listing>> listings_;
-    std::unordered_map<std::string, std::string> dirCache_;  // DOS directory part -> host dir
-    std::string key_;  // the key of the directory being resolved
+    std::unordered_map<std::string, std::unique_ptr<Directory>> directories_;  // by host path
+    std::unordered_map<std::string, Directory*> dirCache_;  // DOS directory part -> directory
+    std::vector<Directory*> held_;  // directories whose descriptor is open, least recent first
+    std::string key_;   // the key of the directory being resolved
+    std::string lastHead_;  // the directory part of the last path resolved, as given
+    Directory* lastDirectory_ = nullptr;
+    std::string name_;  // the name being looked up, NUL-terminated
+    std::string path_;  // a host path being looked at
 };
 
 }  // namespace qbx

@@ -110,8 +110,7 @@ int PosixSysCalls::Rename(const char* from, const char* to, bool noReplace) {
     return 0;
 }
 
-int PosixSysCalls::ListDirectory(const char* path, std::vector<std::string>& names) {
-    names.clear();
+int PosixSysCalls::ListDirectory(const char* path, const NameReceiver& each) {
     DIR* dir = ::opendir(path);
     if (dir == nullptr) return -errno;
     for (;;) {
@@ -119,7 +118,7 @@ int PosixSysCalls::ListDirectory(const char* path, std::vector<std::string>& nam
         struct dirent* e = ::readdir(dir);
         if (e == nullptr) break;
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        names.emplace_back(e->d_name);
+        each(e->d_name);
     }
     int err = errno;
     ::closedir(dir);

@@ -19,8 +19,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace qbx {
+using NameReceiver = std::function<void(const char* name)>;
+}  // namespace qbx
 
 #define QBX_SYSCALLS(X)                                                                                         \
     X(Open, int, (const char* path, int flags, mode_t mode), (path, flags, mode), ByPath(path), Retry, "open") \
@@ -39,9 +44,11 @@
       "lock")                                                                                                   \
     X(Fsync, int, (int fd), (fd), ByFd(fd), Retry, "fsync")                                                     \
     X(Futimens, int, (int fd, const struct timespec times[2]), (fd, times), ByFd(fd), Retry, "futimens")        \
-    /* The names in a directory, without "." and "..". */                                                       \
-    X(ListDirectory, int, (const char* path, std::vector<std::string>& names), (path, names), ByPath(path),    \
-      Retry, "readdir")                                                                                         \
+    /* Gives `each` the name of every entry of a directory but "." and "..", as they */                         \
+    /* are read, so that nothing of a large directory is held. A listing made again */                          \
+    /* after an interruption gives its names again. */                                                          \
+    X(ListDirectory, int, (const char* path, const NameReceiver& each), (path, each), ByPath(path), Retry,     \
+      "readdir")                                                                                                \
     X(Ftruncate, int, (int fd, off_t length), (fd, length), ByFd(fd), Retry, "ftruncate")                       \
     /* Moves a file over another name in one step; with noReplace it fails (EEXIST) */                          \
     /* rather than replace a file of that name. */                                                              \

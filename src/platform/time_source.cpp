@@ -39,6 +39,11 @@ LocalTime BreakDownUtc(int64_t nanos) {
 LocalTime HostTimeSource::Now() {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
+    if (ts.tv_sec == lastSecond_) {
+        LocalTime t = last_;
+        t.nanos = ts.tv_nsec;
+        return t;
+    }
     struct tm tm;
     localtime_r(&ts.tv_sec, &tm);
     LocalTime t;
@@ -50,6 +55,8 @@ LocalTime HostTimeSource::Now() {
     t.second = tm.tm_sec;
     t.nanos = ts.tv_nsec;
     t.dayNumber = DaysFromCivil(t.year, t.month, t.day);
+    lastSecond_ = ts.tv_sec;
+    last_ = t;
     return t;
 }
 

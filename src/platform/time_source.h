@@ -27,6 +27,12 @@ public:
     LocalTime Now() override;
     int64_t Elapsed() override;
     void Sleep(int64_t nanoseconds) override;
+
+private:
+    // The progress screen reads the clock for every entry: a second already broken
+    // down into local time is not broken down again.
+    int64_t lastSecond_ = -1;
+    LocalTime last_;
 };
 
 // Local time is taken as UTC here, so tests do not depend on the machine's zone.

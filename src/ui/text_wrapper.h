@@ -10,6 +10,8 @@ namespace qbx {
 class TextWrapper {
 public:
     void WrapText(const CountedString& text, uint8_t width, CountedString& head, CountedString& tail) const;
+    // The same in place: head and tail are parts of text.
+    static void Wrap(std::string_view text, uint8_t width, std::string_view& head, std::string_view& tail);
 };
 
 }  // namespace qbx

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -10,15 +11,19 @@
 namespace qbx {
 namespace {
 
-// Open descriptors of this process (the listing's own one not counted).
+// Open descriptors of this process but those of directories: the listing's own one,
+// and those the paths layer holds to look names up in.
 int OpenDescriptors() {
     DIR* d = opendir("/proc/self/fd");
     if (d == nullptr) return -1;
     int n = 0;
-    while (struct dirent* e = readdir(d))
-        if (e->d_name[0] != '.') ++n;
+    while (struct dirent* e = readdir(d)) {
+        struct stat st;
+        if (e->d_name[0] == '.' || fstatat(dirfd(d), e->d_name, &st, 0) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) ++n;
+    }
     closedir(d);
-    return n - 1;
+    return n;
 }
 
 // The fields of a CONFIG.SL2 as the fuzzer found them: the record's bytes from offset

@@ -95,6 +95,20 @@ const DecodeCase kCuts[] = {
          return s;
      }()},
     {"DictionaryCutInsideAnEntry", "\x04" + Repeat('x', 253) + "\x1C"s, Repeat('x', 253) + "th"},
+    // Both steps: the space step's cut comes before the dictionary's.
+    {"BothStepsSpaceStepCuts", "\x06" + Repeat('\xE1', 200), [] {
+         std::string s;
+         for (int i = 0; i < 127; ++i) s += " a";
+         return s + " ";
+     }()},
+    {"BothStepsSpaceStepCutsBeforeEmptyEntries", "\x06" + Repeat('\x80', 130), Repeat(' ', 128)},
+    {"BothStepsDictionaryCuts", "\x06" + Repeat('\x9C', 100), [] {
+         std::string s;
+         for (int i = 0; i < 63; ++i) s += " the";
+         return s + " th";
+     }()},
+    {"BothStepsWithARunTheSpaceStepMade", "\x06" "a\x81\x03\x1Cz"s, "a thethethez"},
+    {"BothStepsSpacesBeforeEmptyEntries", "\x06" "a\x80\x82" "b"s, "a  b"},
 };
 INSTANTIATE_TEST_SUITE_P(Cuts, DecodeTable, testing::ValuesIn(kCuts),
                          CaseName);

@@ -288,5 +288,50 @@ TEST(ProgressScreensRedrawTest, ALineDrawnAgainLooksAsIfDrawnAfterAnythingElseCh
     }
 }
 
+// The walk shows two messages in turn, and a message drawn before over the row as it
+// stands is put back rather than drawn: each showing must come out as a drawing on a
+// screen that never saw the status line would.
+TEST(ProgressScreensRedrawTest, MessagesShownInTurnLookAsIfEachWereDrawn) {
+    const char* seeking = "Seeking head of file list";
+    const char* processing = "Processing file description";
+    struct Step {
+        const char* message;
+        std::function<void(ScreenRig&)> before;  // done to the screen first
+    };
+    auto none = [](ScreenRig&) {};
+    const Step steps[] = {
+        {processing, none},
+        {seeking, none},
+        {processing, none},
+        {seeking, none},
+        {processing, none},
+        {seeking, [](ScreenRig& t) { t.video.Put(70, 11, 'x', 0x07); }},  // past both messages
+        {processing, none},
+        {seeking, none},
+        {processing, [](ScreenRig& t) { t.console.TextBackground(4); }},
+        {seeking, none},
+        {processing, none},
+        {"Abc", none},
+        {seeking, none},
+        {processing, none},
+    };
+    ScreenRig shown;
+    int n = 0;
+    for (const Step& s : steps) {
+        ++n;
+        s.before(shown);
+        ScreenRig reference;
+        reference.video.Cells() = shown.video.Cells();
+        reference.console.GotoXY(shown.console.WhereX(), shown.console.WhereY());
+        reference.console.SetTextAttr(shown.console.TextAttr());
+        shown.screens.ShowStatus(s.message);
+        reference.screens.ShowStatus(s.message);
+        EXPECT_EQ(shown.video.Cells(), reference.video.Cells()) << "step " << n;
+        EXPECT_EQ(shown.console.WhereX(), reference.console.WhereX()) << "step " << n;
+        EXPECT_EQ(shown.console.WhereY(), reference.console.WhereY()) << "step " << n;
+        EXPECT_EQ(shown.console.TextAttr(), reference.console.TextAttr()) << "step " << n;
+    }
+}
+
 }  // namespace
 }  // namespace qbx

@@ -1,6 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/dos_errors.h"
 #include "support/rig.h"
@@ -8,6 +13,19 @@
 
 namespace qbx {
 namespace {
+
+// Descriptors of directories this process holds (the listing's own one not counted).
+int HeldDirectories() {
+    DIR* d = opendir("/proc/self/fd");
+    if (d == nullptr) return -1;
+    int n = 0;
+    while (struct dirent* e = readdir(d)) {
+        struct stat st;
+        if (e->d_name[0] != '.' && fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) ++n;
+    }
+    closedir(d);
+    return n - 1;
+}
 
 class DosPathsTest : public ::testing::Test {
 protected:
@@ -27,6 +45,19 @@ protected:
         rig.files.ReadSome(fd, buf, 0, sizeof buf, got);
         rig.files.Close(fd);
         return std::string(buf, got);
+    }
+    // The name FindFirst gives, or its DOS code.
+    std::string FoundOrCode(const std::string& dosPath) {
+        FindData found;
+        uint16_t code = rig.files.FindFirst(dosPath, attr::Archive, found);
+        return code != 0 ? "code " + std::to_string(code) : found.Name;
+    }
+    // Records the paths the calls of one kind are given, failing none.
+    void Record(Sys kind, std::vector<std::string>& paths) {
+        rig.sys.Fail(kind, EIO, 1, 1, [&paths](int, const char* p) {
+            paths.emplace_back(p);
+            return false;
+        });
     }
     testkit::TempDir dir;
     test::Rig rig;
@@ -51,6 +82,84 @@ TEST_F(DosPathsTest, MapsDrivesSeparatorsAndCase) {
         {std::string("C:\\BBS\\DATA\\CONFIG.SL2\0/../x", 27), "cfg"},  // ASCIIZ: NUL ends the path
     };
     for (const Case& c : cases) EXPECT_EQ(ReadOrCode(c.path), c.expect) << c.path;
+}
+
+TEST_F(DosPathsTest, FindFirstGivesTheNameOnDisk) {
+    struct Case {
+        std::string path;
+        std::string expect;
+    } cases[] = {
+        {"C:\\BBS\\DATA\\CONFIG.SL2", "config.sl2"},
+        {"C:\\BBS\\DATA\\Exact.TXT", "Exact.TXT"},
+        {"C:\\BBS\\DATA\\EXACT.txt", "Exact.TXT"},
+        {"C:\\BBS\\DATA\\MISSING.TXT", "code 18"},
+        {"C:\\BBS\\DATA\\", "code 3"},
+        {"C:\\NOWHERE\\CONFIG.SL2", "code 3"},
+        {"C:\\BBS\\DATA\\CONFIG.SL2\\X", "code 3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FoundOrCode(c.path), c.expect) << c.path;
+}
+
+// A lookup walks one name: the directory is opened once and each name is looked at
+// relative to it, not from the root along the whole path.
+TEST_F(DosPathsTest, NamesAreLookedUpRelativeToOneDescriptorOfTheirDirectory) {
+    dir.Mkdir("drive_c/bbs/Files");
+    for (int i = 0; i < 20; ++i) dir.WriteText("drive_c/bbs/Files/F" + std::to_string(i) + ".ZIP", "");
+    ASSERT_EQ(FoundOrCode("C:\\BBS\\FILES\\F0.ZIP"), "F0.ZIP");
+    int opened = rig.sys.Calls(Sys::Openat), stats = rig.sys.Calls(Sys::Stat), lstats = rig.sys.Calls(Sys::Lstat);
+    std::vector<std::string> looked;
+    Record(Sys::Fstatat, looked);
+    for (int i = 1; i < 20; ++i) ASSERT_EQ(FoundOrCode("C:\\BBS\\FILES\\F" + std::to_string(i) + ".ZIP"), "F" + std::to_string(i) + ".ZIP");
+    EXPECT_EQ(rig.sys.Calls(Sys::Openat), opened);
+    EXPECT_EQ(rig.sys.Calls(Sys::Stat), stats);
+    EXPECT_EQ(rig.sys.Calls(Sys::Lstat), lstats);
+    ASSERT_EQ(looked.size(), 19u);
+    EXPECT_EQ(looked.front(), "F1.ZIP");
+    EXPECT_EQ(looked.back(), "F19.ZIP");
+}
+
+// Descriptors are held for a few directories at a time, the one used longest ago
+// given back first, and none is left when the paths go.
+TEST_F(DosPathsTest, AFewDirectoriesAreHeldAndNoneOutlivesThePaths) {
+    const int dirs = 3 * static_cast<int>(DosPaths::kHeldDirectories);
+    for (int d = 0; d < dirs; ++d) dir.WriteText("areas/A" + std::to_string(d) + "/FILE.ZIP", std::to_string(d));
+    int before = HeldDirectories();
+    {
+        test::Rig own;
+        for (int round = 0; round < 2; ++round) {
+            for (int d = 0; d < dirs; ++d) {
+                FindData found;
+                ASSERT_EQ(own.files.FindFirst((dir / ("areas/A" + std::to_string(d) + "/file.zip")).string(), attr::Archive, found), 0);
+                EXPECT_EQ(found.Size, std::to_string(d).size());
+                EXPECT_LE(HeldDirectories(), before + static_cast<int>(DosPaths::kHeldDirectories));
+            }
+        }
+    }
+    EXPECT_EQ(HeldDirectories(), before);
+}
+
+// An area directory the operator removes and makes again during a run is looked in
+// again, not through the descriptor of the one that went.
+TEST_F(DosPathsTest, ADirectoryMadeAgainDuringTheRunIsLookedInAgain) {
+    struct Case {
+        const char* what;
+        const char* firstLookup;  // upper case: no listing; lower case: a listing is read
+    } cases[] = {{"without a listing", "A.TXT"}, {"with a listing", "a.txt"}};
+    for (const Case& c : cases) {
+        test::Rig own;
+        own.env.variables["QUILLBOX_DRIVE_C"] = dir / "drive_c";
+        dir.WriteText("drive_c/area/A.TXT", "a");
+        FindData found;
+        ASSERT_EQ(own.files.FindFirst(std::string("C:\\AREA\\") + c.firstLookup, attr::Archive, found), 0) << c.what;
+        std::filesystem::remove_all(dir / "drive_c/area");
+        dir.WriteText("drive_c/area/A.TXT", "again");
+        dir.WriteText("drive_c/area/B.TXT", "b");
+        ASSERT_EQ(own.files.FindFirst("C:\\AREA\\B.TXT", attr::Archive, found), 0) << c.what;
+        EXPECT_EQ(found.Size, 1u);
+        ASSERT_EQ(own.files.FindFirst("C:\\AREA\\A.TXT", attr::Archive, found), 0) << c.what;
+        EXPECT_EQ(found.Size, 5u) << c.what;
+        std::filesystem::remove_all(dir / "drive_c/area");
+    }
 }
 
 TEST_F(DosPathsTest, LowerCaseDriveVariableAndDriveRelativeNames) {
@@ -96,12 +205,25 @@ TEST_F(DosPathsTest, ADirectoryIsScannedOnceForManyLookups) {
     // Names that are missing cost no scan either while the directory is unchanged.
     for (int i = 0; i < 50; ++i) ASSERT_EQ(ReadOrCode(dir / ("many/GONE" + std::to_string(i))), "code 2");
     EXPECT_EQ(rig.sys.Calls(Sys::ListDirectory), 1);
+    // A lookup takes the listing's word for it: no call on the name.
+    int looked = rig.sys.Calls(Sys::Fstatat);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(FoundOrCode(dir / ("many/GONE" + std::to_string(i))), "code 18");
+    EXPECT_EQ(rig.sys.Calls(Sys::Fstatat), looked);
+    EXPECT_EQ(rig.sys.Calls(Sys::ListDirectory), 1);
+    // The listing costs a few bytes a name (these have lower-case letters).
+    EXPECT_LE(rig.paths.ListingBytes(), 300u * 16);
 }
 
 TEST_F(DosPathsTest, AListingIsReadAgainWhenTheDirectoryChanged) {
     EXPECT_EQ(ReadOrCode("C:\\BBS\\DATA\\LATE.TXT"), "code 2");
     dir.WriteText("drive_c/bbs/Data/late.txt", "late");  // another program adds it
     EXPECT_EQ(ReadOrCode("C:\\BBS\\DATA\\LATE.TXT"), "late");
+    // The same for a lookup, of a name in either case.
+    EXPECT_EQ(FoundOrCode("C:\\BBS\\DATA\\LATER.TXT"), "code 18");
+    dir.WriteText("drive_c/bbs/Data/later.txt", "later");
+    dir.WriteText("drive_c/bbs/Data/LAST.TXT", "last");
+    EXPECT_EQ(FoundOrCode("C:\\BBS\\DATA\\LATER.TXT"), "later.txt");
+    EXPECT_EQ(FoundOrCode("C:\\BBS\\DATA\\LAST.TXT"), "LAST.TXT");
 }
 
 TEST_F(DosPathsTest, AnOpenNeverTakesTheCachedListingsWordForAMissingFile) {

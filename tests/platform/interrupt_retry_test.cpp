@@ -93,7 +93,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
              return code;
          },
          {}},
-        {"find", Sys::Stat,
+        {"find", Sys::Fstatat,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
              FindData found;
              arm();
