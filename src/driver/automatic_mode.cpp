@@ -80,6 +80,7 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
         return;
     }
     state_.TotalRecords = directory_.FileListRecordCount();
+    master_.BeginArea(state_.DirName, state_.DirTitle);
     run_.WriteListHeader();
     if (uint16_t code = state_.OutputFile.IOResult(); code != 0) run_.FailOutput(code);
     run_.WalkDirectory(directory_.FileListRoot());
@@ -87,15 +88,21 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
     run_.WriteTrailer();
     directory_.CloseFileDirectory();
     if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
+    master_.EndArea();
     // Logged once the list is in place.
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
+    const uint32_t leftOut = run_.TakeLeftOut();
+    const uint32_t listed = state_.FileCount - leftOut;
     ++written_;
-    filesWritten_ += state_.FileCount;
+    filesWritten_ += listed;
+    leftOut_ += leftOut;
     // Where no screen shows the progress, a line per directory tells it.
-    if (console_.LineMode())
-        console_.Message(state_.DirName.Str() + ": " + std::to_string(state_.FileCount) +
-                         (state_.FileCount == 1 ? " file" : " files") + " written to " +
-                         state_.OutputFile.TargetPath());
+    if (console_.LineMode()) {
+        std::string line = state_.DirName.Str() + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
+                           " written to " + state_.OutputFile.TargetPath();
+        if (leftOut != 0) line += " (" + std::to_string(leftOut) + " not on disk, left out)";
+        console_.Message(line);
+    }
     state_.FileCount = 0;
     run_.ReleaseOutputBuffer();
 }
@@ -103,6 +110,7 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
 void AutomaticMode::RunCommandFile() {
     written_ = 0;
     filesWritten_ = 0;
+    leftOut_ = 0;
     int32_t inFile = files_.CountLines(kCommandFileName) / 2;
     TextFile commands(dos_, &waiter_);
     commands.Assign(kCommandFileName);
@@ -111,6 +119,13 @@ void AutomaticMode::RunCommandFile() {
         Halt(1);
     }
     areas_.LoadAreaList(FileAreas, CountedString());
+    // The master list is begun before any list is written: one that cannot be made
+    // stops the run while every list is as it was.
+    if (std::string error; !master_.Begin(options_, error)) {
+        console_.ErrorMessage("Couldn't create the master list " + master_.Name());
+        console_.ErrorMessage(error);
+        Halt(1);
+    }
     int32_t done = 0;
     screens_.ShowTitleScreen();
     popups_.OpenTitledPopUp("SL File Decription Atuo-Extraction", 1, 3, 80, 13, 1, 15, 1, 0);
@@ -129,10 +144,19 @@ void AutomaticMode::RunCommandFile() {
         ++done;
         RunEntry(entry, done, inFile);
     }
+    if (std::string error; master_.Finish(error) != 0) {
+        console_.ErrorMessage("Error creating file");
+        console_.ErrorMessage(error + "; the previous master list is kept");
+        Halt(1);
+    }
     if (console_.LineMode())
         console_.Message(std::to_string(written_) + " of " + std::to_string(done) +
                          (done == 1 ? " directory" : " directories") + " written, " +
                          std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file." : " files."));
+    if (leftOut_ != 0)
+        console_.ErrorMessage(std::to_string(leftOut_) + (leftOut_ == 1 ? " entry" : " entries") +
+                              " whose file is not on disk " + (leftOut_ == 1 ? "was" : "were") +
+                              " left out of the DATED lists");
     problems_.Summary(done);
 }
 

@@ -25,7 +25,7 @@ public:
         : state_(context.state), areas_(data.areas), directory_(data.directory), run_(run),
           screens_(context.screens), popups_(context.popups), files_(context.files), log_(context.log),
           clock_(context.clock), dos_(dos), console_(context.console), waiter_(waiter),
-          problems_(context.problems), options_(context.options) {}
+          problems_(context.problems), options_(context.options), master_(context.master) {}
 
     // Every entry whose list cannot be written is a problem of the run, named; the
     // run goes on with the next entry.
@@ -55,6 +55,8 @@ private:
     TickWaiter& waiter_;
     RunProblems& problems_;
     const Options& options_;
+    MasterList& master_;
+    uint64_t leftOut_ = 0;       // entries DATED lists left out
     int32_t written_ = 0;       // directories whose list is in place, this run
     uint64_t filesWritten_ = 0;  // the entries they hold
 };

@@ -4,6 +4,7 @@
 // problems, the file utilities and the clock.
 #include "driver/driver_state.h"
 #include "driver/file_utilities.h"
+#include "driver/master_list.h"
 #include "driver/options.h"
 #include "driver/progress_screens.h"
 #include "driver/run_log.h"
@@ -24,6 +25,7 @@ struct DriverContext {
     FileUtilities& files;
     DosClock& clock;
     const Options& options;
+    MasterList& master;
 };
 
 }  // namespace qbx

@@ -16,6 +16,7 @@ struct DriverState {
 
     bool ConfigFound = false;
     CountedString DirName;
+    CountedString DirTitle;   // the area's title, for the master list
     CountedString FilesPath;  // at most 67 characters, used as a prefix
     // The run log's full name. On a host whose paths are longer than DOS's, cutting
     // it to 79 characters would name some other file, so it is kept whole.

@@ -16,6 +16,7 @@ bool ExtractionRun::FindAreaPath(const CountedString& name) {
         if (a != nullptr && a->Name() == name) {
             state_.FilesPath = a->FilesPath();
             state_.FilesPath.CutTo(67);
+            state_.DirTitle = a->Title();
             return true;
         }
     }
@@ -33,12 +34,14 @@ uint16_t ExtractionRun::OpenOutput(const CountedString& fileName) {
 void ExtractionRun::ReleaseOutputBuffer() { state_.OutputBufferSize = 0; }
 
 void ExtractionRun::WriteListHeader() {
+    if (style_ != ListStyle::Classic) return;
     state_.OutputFile.Write("This is a FILES.BBS of the directory ");
     state_.OutputFile.WriteLn(directory_.DirectoryName.View());
     state_.OutputFile.WriteLn();
 }
 
 void ExtractionRun::WriteTrailer() {
+    if (style_ != ListStyle::Classic) return;
     state_.OutputFile.Write(std::to_string(state_.FileCount));
     state_.OutputFile.WriteLn(" files processed.");
 }

@@ -23,7 +23,8 @@ class ExtractionRun {
 public:
     ExtractionRun(const DriverContext& context, DataLayer& data, FilesBbsWriter& writer, HeapInfo& heap, Keyboard& keys)
         : state_(context.state), areas_(data.areas), directory_(data.directory), writer_(writer),
-          screens_(context.screens), config_(data.config), heap_(heap), console_(context.console), keys_(keys) {}
+          screens_(context.screens), config_(data.config), heap_(heap), console_(context.console), keys_(keys),
+          style_(context.options.style) {}
 
     // False when no file area has that name; the files path then stays as it was.
     bool FindAreaPath(const CountedString& name);
@@ -45,6 +46,8 @@ public:
     void DiscardOutput();
     // Ends the program for a list that could not be written, naming what failed.
     [[noreturn]] void FailOutput(uint16_t code) { writer_.OutputFailed(code); }
+    // Entries the list's layout left out since the last call.
+    uint32_t TakeLeftOut() { return writer_.TakeLeftOut(); }
     void QuitDialog();
 
 private:
@@ -60,6 +63,7 @@ private:
     HeapInfo& heap_;
     Console& console_;
     Keyboard& keys_;
+    ListStyle style_;  // only the classic layout has a header and a trailer
     // The entries read on the way down wait in their depth's slot, so the walk reads
     // an entry once; only a tree deeper than the slots reads some again, and those of
     // a degenerate tree lie together, so they come 64 in one read.

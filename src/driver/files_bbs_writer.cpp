@@ -64,6 +64,11 @@ void FilesBbsWriter::CheckOutput() {
 }
 
 void FilesBbsWriter::WriteContinuation(std::string_view text) {
+    if (gathering_) {
+        if (moreCount_ == more_.size()) more_.emplace_back();
+        more_[moreCount_++].assign(text.substr(0, CountedString::Max));
+        return;
+    }
     char line[kIndent.size() + CountedString::Max];
     text = text.substr(0, CountedString::Max);
     kIndent.copy(line, kIndent.size());
@@ -106,7 +111,53 @@ struct LineBuffer {
 
 }  // namespace
 
+void FilesBbsWriter::EndOfExtended() {
+    if (gathering_) {
+        extended_ = true;
+        return;
+    }
+    state_.OutputFile.WriteLn();
+    CheckOutput();
+}
+
 void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
+    gathering_ = style_ != ListStyle::Classic || (master_ != nullptr && master_->Active());
+    if (!gathering_) {
+        Lines(entry);
+        return;
+    }
+    moreCount_ = 0;
+    extended_ = false;
+    Lines(entry);
+    Emit(entry);
+}
+
+void FilesBbsWriter::Emit(const FileEntry& entry) {
+    text_.clear();
+    bool kept = true;
+    if (style_ == ListStyle::Classic) {
+        text_.append(first_).append("\r\n");
+        for (std::size_t i = 0; i < moreCount_; ++i) text_.append(kIndent).append(more_[i]).append("\r\n");
+        if (extended_) text_.append("\r\n");
+    } else {
+        ListEntry e;
+        e.name = entry.FileName();
+        e.onDisk = facts_.found;
+        e.size = facts_.size;
+        e.time = facts_.time;
+        e.description = TrimmedSpaces(entry.DescriptionView());
+        e.lines = more_.data();
+        e.lineCount = moreCount_;
+        kept = styled_.Append(style_, e, text_);
+        if (!kept) ++leftOut_;
+    }
+    if (!kept) return;
+    state_.OutputFile.Write(text_);
+    CheckOutput();
+    if (master_ != nullptr && master_->Keeps(facts_.found, facts_.time)) master_->AddEntry(text_);
+}
+
+void FilesBbsWriter::Lines(const FileEntry& entry) {
     const std::string_view name = entry.FileNameView();
     FileFacts facts;
     if (IsPlainFileName(name)) {
@@ -130,8 +181,13 @@ void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
     line.PutTwoDigits(1980 + (date >> 9));
     line.Put(' ');
     line.Put(TrimmedSpaces(entry.DescriptionView()));
-    state_.OutputFile.WriteLn(line.View());
-    CheckOutput();
+    if (gathering_) {
+        first_.assign(line.View());
+        facts_ = facts;
+    } else {
+        state_.OutputFile.WriteLn(line.View());
+        CheckOutput();
+    }
 
     if (entry.ExtendedDescription() != 0) {
         DescriptionText* text = descriptions_.LoadDescription(entry.ExtendedDescription());
@@ -142,8 +198,7 @@ void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
             WriteDescriptionText(entry, s.View(), 44);
         }
         descriptions_.ReleaseDescription(text);
-        state_.OutputFile.WriteLn();
-        CheckOutput();
+        EndOfExtended();
         return;
     }
     const std::string_view line1 = entry.Line1View();

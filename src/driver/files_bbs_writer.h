@@ -1,12 +1,19 @@
 #pragma once
 // One file entry of FILES.BBS: the name, size and date of the file on disk with the
-// one-line description, then the description lines indented to column 34.
+// one-line description, then the description lines indented to column 34. In another
+// layout, or with a master list, the entry's lines are gathered first and then written
+// in the run's layout to the list and (when it keeps the file) to the master list.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "bbsdata/description_text.h"
 #include "bbsdata/file_records.h"
 #include "driver/driver_state.h"
 #include "driver/file_utilities.h"
+#include "driver/list_styles.h"
+#include "driver/master_list.h"
+#include "driver/options.h"
 #include "ui/text_wrapper.h"
 #include "platform/console.h"
 
@@ -18,7 +25,18 @@ public:
                    Console& console)
         : state_(state), files_(files), descriptions_(descriptions), wrapper_(wrapper), console_(console) {}
 
+    // The layout of every list the run writes, and the master list, if any.
+    void SetLayout(ListStyle style, MasterList* master) {
+        style_ = style;
+        master_ = master;
+    }
     void WriteEntry(const FileEntry& entry);
+    // Entries a DATED list left out since the last call (their file is not on disk).
+    uint32_t TakeLeftOut() {
+        uint32_t n = leftOut_;
+        leftOut_ = 0;
+        return n;
+    }
     // One description text as one or two continuation lines; compares with the
     // one-line description of the entry being written.
     void WriteDescriptionLine(const FileEntry& entry, const CountedString& text, uint8_t width);
@@ -37,8 +55,12 @@ public:
     static bool IsPlainFileName(std::string_view name);
 
 private:
+    void Lines(const FileEntry& entry);
     void WriteDescriptionText(const FileEntry& entry, std::string_view text, uint8_t width);
     void WriteContinuation(std::string_view text);
+    void EndOfExtended();
+    // Writes a gathered entry in the run's layout.
+    void Emit(const FileEntry& entry);
 
     DriverState& state_;
     FileUtilities& files_;
@@ -46,6 +68,20 @@ private:
     TextWrapper& wrapper_;
     Console& console_;
     std::string path_;  // reused for the full name of each file
+    ListStyle style_ = ListStyle::Classic;
+    MasterList* master_ = nullptr;
+    bool gathering_ = false;
+    // The entry being gathered: its first line (classic), what is known of its file,
+    // its further lines (reused from entry to entry) and whether an extended
+    // description ended it.
+    std::string first_;
+    FileFacts facts_;
+    std::vector<std::string> more_;
+    std::size_t moreCount_ = 0;
+    bool extended_ = false;
+    std::string text_;
+    StyledEntries styled_;
+    uint32_t leftOut_ = 0;
 };
 
 }  // namespace qbx

@@ -49,12 +49,12 @@ bool StyledEntries::Append(ListStyle style, const ListEntry& entry, std::string&
 
     // The first line always carries text: an empty one gives way to the next line
     // that has some.
-    static const std::vector<std::string> none;
-    const std::vector<std::string>& lines = entry.lines != nullptr ? *entry.lines : none;
+    const std::string* lines = entry.lines;
+    const std::size_t count = entry.lines != nullptr ? entry.lineCount : 0;
     std::string_view first = Trim(entry.description);
-    std::size_t movedUp = lines.size();
+    std::size_t movedUp = count;
     if (first.empty()) {
-        for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (!Trim(lines[i]).empty()) {
                 first = lines[i];
                 movedUp = i;
@@ -68,7 +68,7 @@ bool StyledEntries::Append(ListStyle style, const ListEntry& entry, std::string&
     Wrap(first, wrapped_);
     pieces_.clear();
     for (std::size_t i = 1; i < wrapped_.size(); ++i) pieces_.push_back(wrapped_[i]);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i == movedUp) continue;
         Wrap(lines[i], pieces_);
     }

@@ -34,7 +34,8 @@ struct ListEntry {
     std::string_view description;   // the one-line description, trimmed
     // The further lines as the classic layout writes them, without their indent; an
     // empty one is an empty description line.
-    const std::vector<std::string>* lines = nullptr;
+    const std::string* lines = nullptr;
+    std::size_t lineCount = 0;
 };
 
 class StyledEntries {

@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
     // place — for an interactive mode with its output redirected, on the controlling
     // terminal; anywhere else only the messages are written, as lines.
     const qbx::TerminalCaps caps = qbx::ReadTerminalCaps(env);
-    const qbx::DisplayChoice display =
-        qbx::ProbeDisplay(outputCalls, caps, qbx::Driver::WantsFullScreen(env.Arguments()));
+    qbx::DisplayChoice display = qbx::ProbeDisplay(outputCalls, caps, qbx::Driver::WantsFullScreen(env.Arguments()));
+    // A master list on standard output leaves no room for a screen there.
+    if (qbx::ParseOptions(env.Arguments()).allPath == "-") display.terminal = false;
     ScreenDescriptor screenFd{outputCalls, display.screenFd};
     qbx::FdOutput screen(outputCalls, display.screenFd);
 

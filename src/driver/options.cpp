@@ -213,6 +213,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
             o.unknownParameter = true;
         }
     }
+    if (o.allPath && o.mode != RunMode::Process && o.mode != RunMode::GenerateAndProcess)
+        Fail(o, "/ALL works with /D and /A, which write the lists it gathers");
     // What only the master list uses needs one.
     if (!o.allPath) {
         if (o.newDays) Fail(o, "/NEW needs /ALL: only the master list is limited to new files");

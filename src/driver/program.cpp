@@ -12,7 +12,8 @@ Program::Program(Host& host)
       paths_(sys_, host.env),
       files_(sys_, paths_),
       clock_(host.time),
-      console_(video_, host.out, host.err, host.display),
+      // With the master list on standard output, the run's own messages go to standard error.
+      console_(video_, options_.allPath == "-" ? host.err : host.out, host.err, host.display),
       upper_(host.upper),
       overlays_(upper_),
       multitasker_(host.dos, clock_),
@@ -30,8 +31,9 @@ Program::Program(Host& host)
       log_(files_, clock_, host.err, state_.LogFileName),
       fileUtilities_(files_, host.env),
       problems_(console_, log_, files_, state_.LogFileName),
+      master_(files_, clock_, host.out),
       screens_(console_, direct_, clock_, state_),
-      context_{state_, console_, screens_, popups_, log_, problems_, fileUtilities_, clock_, options_},
+      context_{state_, console_, screens_, popups_, log_, problems_, fileUtilities_, clock_, options_, master_},
       writer_(state_, fileUtilities_, data_.descriptions, wrapper_, console_),
       run_(context_, data_, writer_, host.heap, host.keys),
       generator_(state_, data_.areas, data_.config, console_, options_),
@@ -40,7 +42,9 @@ Program::Program(Host& host)
       field_(console_, host.keys),
       manual_(context_, data_, run_, pick_, field_),
       builder_(context_, data_, generator_, pick_, host.keys),
-      driver_(context_, data_, host.env, host.display, options_, generator_, automatic_, manual_, builder_) {}
+      driver_(context_, data_, host.env, host.display, options_, generator_, automatic_, manual_, builder_) {
+    writer_.SetLayout(options_.style, options_.allPath ? &master_ : nullptr);
+}
 
 // The modules start in this order; each step completes before the next begins.
 void Program::StartUpSequence() {

@@ -8,6 +8,7 @@
 #include "driver/command_file_builder.h"
 #include "driver/command_file_generator.h"
 #include "driver/driver.h"
+#include "driver/master_list.h"
 #include "driver/options.h"
 #include "driver/driver_context.h"
 #include "driver/driver_state.h"
@@ -93,6 +94,7 @@ private:
     FileUtilities fileUtilities_;
     TextWrapper wrapper_;
     RunProblems problems_;
+    MasterList master_;
     ProgressScreens screens_;
     DriverContext context_;
     FilesBbsWriter writer_;

@@ -118,6 +118,36 @@ uint16_t TextFile::CopyPresentText(int out) {
     return code;
 }
 
+uint16_t TextFile::RewriteUnnamed(std::string_view dosName) {
+    if (error_ != 0) return error_;
+    ReleaseDescriptor();
+    name_ = std::string(dosName);
+    int fd = -1;
+    if (uint16_t code = files_.CreatePrivate(name_, fd); code != 0) return Fail(code);
+    files_.Delete(name_);
+    fd_ = fd;
+    mode_ = Mode::Output;
+    buf_.assign(bufSize_, 0);
+    pos_ = 0;
+    fileOffset_ = 0;
+    return 0;
+}
+
+uint16_t TextFile::CopyTo(OutputStream& out) {
+    if (uint16_t code = Flush(); code != 0) return code;
+    if (mode_ != Mode::Output) return Fail(dos::FileNotOpen);
+    std::vector<char> chunk(65536);
+    for (int64_t at = 0; at < fileOffset_;) {
+        std::size_t got = 0;
+        uint16_t code = files_.ReadSome(fd_, chunk.data(), at, chunk.size(), got);
+        if (code != 0) return Fail(code);
+        if (got == 0) return Fail(dos::ReadPastEnd);
+        out.Write(std::string_view(chunk.data(), got));
+        at += static_cast<int64_t>(got);
+    }
+    return 0;
+}
+
 uint16_t TextFile::Rewrite() { return OpenOutput(false); }
 uint16_t TextFile::Replace() { return OpenReplacement(false); }
 uint16_t TextFile::ReplaceAppending() { return OpenReplacement(true); }

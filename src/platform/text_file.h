@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/output_stream.h"
 #include "platform/tick_waiter.h"
 
 namespace qbx {
@@ -44,6 +45,11 @@ public:
     uint16_t Reset();
     uint16_t Replace();
     uint16_t ReplaceAppending();
+    // A file of the program's own that nothing else sees: made under `dosName` and
+    // removed at once, so no end leaves anything of it. CopyTo reads it back.
+    uint16_t RewriteUnnamed(std::string_view dosName);
+    // Everything written so far, in order, into `out`.
+    uint16_t CopyTo(OutputStream& out);
     uint16_t Close();
     // Ends the file without writing anything more: a replacement is removed.
     void Discard();

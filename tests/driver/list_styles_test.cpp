@@ -80,7 +80,8 @@ TEST(ListStylesTest, EveryStyleByteForByte) {
         entry.size = e.size;
         entry.time = e.onDisk ? kJuly3 : 0;
         entry.description = e.description;
-        entry.lines = &e.lines;
+        entry.lines = e.lines.data();
+        entry.lineCount = e.lines.size();
         StyledEntries styled;
         for (ListStyle style : {ListStyle::Bar, ListStyle::Plain, ListStyle::Dated}) {
             std::string out;
