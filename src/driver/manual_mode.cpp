@@ -1,5 +1,7 @@
 #include "driver/manual_mode.h"
 
+#include <string>
+
 #include "platform/program_exit.h"
 
 namespace qbx {
@@ -93,6 +95,13 @@ void ManualMode::ExtractPicked() {
     // A list that could not be written out whole must not be taken for done.
     if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
+    // A DATED list leaves out the entries whose file is not on disk: it says how many.
+    if (uint32_t leftOut = run_.TakeLeftOut(); leftOut != 0) {
+        console_.GotoXY(3, 11);
+        console_.ErrorMessage(std::to_string(leftOut) + (leftOut == 1 ? " entry" : " entries") +
+                              " whose file is not on disk left out of the DATED list");
+        Delay(1000);
+    }
     run_.ReleaseOutputBuffer();
     state_.FileCount = 0;
 }
