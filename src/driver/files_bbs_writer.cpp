@@ -141,7 +141,7 @@ void FilesBbsWriter::Emit(const FileEntry& entry) {
         if (extended_) text_.append("\r\n");
     } else {
         ListEntry e;
-        e.name = entry.FileName();
+        e.name = entry.FileNameView();
         e.onDisk = facts_.found;
         e.size = facts_.size;
         e.time = facts_.time;
@@ -182,7 +182,7 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
     line.Put(' ');
     line.Put(TrimmedSpaces(entry.DescriptionView()));
     if (gathering_) {
-        first_.assign(line.View());
+        if (style_ == ListStyle::Classic) first_.assign(line.View());
         facts_ = facts;
     } else {
         state_.OutputFile.WriteLn(line.View());

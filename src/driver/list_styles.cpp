@@ -1,6 +1,5 @@
 #include "driver/list_styles.h"
 
-#include <cstdio>
 
 namespace qbx {
 namespace {
@@ -11,17 +10,38 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-void AppendName(const CountedString& name, std::string& out) {
-    std::string_view n = name.View().substr(0, 12);
+void AppendName(std::string_view name, std::string& out) {
+    std::string_view n = name.substr(0, 12);
     for (char c : n) out += c == '\0' ? ' ' : c;
     out.append(12 - n.size(), ' ');
 }
 
+void AppendTwoDigits(uint32_t v, std::string& out) {
+    out += static_cast<char>('0' + v / 10 % 10);
+    out += static_cast<char>('0' + v % 10);
+}
+
 void AppendDate(uint32_t packed, std::string& out) {
     uint32_t date = packed >> 16;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u-%02u-%02u", (date >> 5) & 0x0F, date & 0x1F, (1980 + (date >> 9)) % 100);
-    out += text;
+    AppendTwoDigits((date >> 5) & 0x0F, out);
+    out += '-';
+    AppendTwoDigits(date & 0x1F, out);
+    out += '-';
+    AppendTwoDigits((1980 + (date >> 9)) % 100, out);
+}
+
+// A number right-aligned in `width` columns (wider when it needs more).
+void AppendNumber(int64_t v, std::size_t width, std::string& out) {
+    char digits[24];
+    std::size_t n = 0;
+    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (v < 0) digits[n++] = '-';
+    if (n < width) out.append(width - n, ' ');
+    while (n > 0) out += digits[--n];
 }
 
 }  // namespace
@@ -84,15 +104,14 @@ bool StyledEntries::Append(ListStyle style, const ListEntry& entry, std::string&
             out += ' ';
             indent = "             ";  // 13 spaces
             break;
-        case ListStyle::Dated: {
-            char size[32];
-            std::snprintf(size, sizeof size, " %9lld  ", static_cast<long long>(entry.size));
-            out += size;
+        case ListStyle::Dated:
+            out += ' ';
+            AppendNumber(entry.size, 9, out);
+            out += "  ";
             AppendDate(entry.time, out);
             out += "  ";
             indent = "                                  ";  // 34 spaces
             break;
-        }
         case ListStyle::Classic: break;
     }
     out += wrapped_.front();

@@ -27,7 +27,7 @@
 namespace qbx {
 
 struct ListEntry {
-    CountedString name;             // as stored
+    std::string_view name;          // as stored
     bool onDisk = false;
     int64_t size = 0;
     uint32_t time = 0;              // packed DOS date and time
