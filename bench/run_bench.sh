@@ -170,6 +170,8 @@ run_one() {  # INDEX OUT
                record_output "$a" ;;
         tmux) run_tmux "$out" "$a/BBS" "$a"
               record_output "$a" ;;
+        # Another layout, or a master list too: its lists are not the recorded ones.
+        styled) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /D $c ;;
         ca) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /CA ;;
         rebuild) run_plain "$out" "rm -f DATA/FILEDIR.SQX" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /INDEX ;;
         *) log "unknown kind $kind"; exit 1 ;;
@@ -190,6 +192,8 @@ for n in "${SIZES[@]}"; do
     if [ "$n" -ge 100000 ]; then
         add "ems0-$n" qbx "$bal" "QUILLBOX_EMS_PAGES=0"
         add "tmux-$n" tmux "$bal"
+        for style in BAR PLAIN DATED; do add "$style-$n" styled "$bal" "" "/STYLE=$style"; done
+        add "all-$n" styled "$bal" "" "/ALL=$WORK/all-$n.txt"
     fi
 done
 for m in 2000 20000; do
@@ -255,6 +259,10 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }
         if [ "$n" -ge 100000 ]; then
             row "/D EMS_PAGES=0, N=$n" "ems0-$n" "TEMPF.\$\$\$ over EMS" "$(ratio "ems0-$n" "d-$n")" "<=2"
             row "/D progress screen (tmux), N=$n" "tmux-$n" "terminal over line mode" "$(ratio "tmux-$n" "d-$n")" "<=1.1"
+            for style in BAR PLAIN DATED; do
+                row "/D /STYLE=$style, N=$n" "$style-$n" "over the classic /D" "$(ratio "$style-$n" "d-$n")" "<=1.1"
+            done
+            row "/D /ALL (master list), N=$n" "all-$n" "over the classic /D" "$(ratio "all-$n" "d-$n")" "<=1.1"
         fi
     done
     row "/CA, 2000 areas" "ca-2000" "" "" ""
