@@ -43,6 +43,18 @@ HostPath DosPaths::Resolve(std::string_view dosPath) {
 }
 
 uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, std::string_view& leafOut) {
+    // A list's lookups name one directory after another: a path that is the last one's
+    // directory part and a name (no separator, no NUL) is in that directory. The part
+    // ends in a separator or is a drive, so the name cannot be taken for a drive.
+    if (lastDirectory_ != nullptr && !lastHead_.empty() && dosPath.size() >= lastHead_.size() &&
+        dosPath.compare(0, lastHead_.size(), lastHead_) == 0) {
+        const std::string_view name = dosPath.substr(lastHead_.size());
+        if (std::none_of(name.begin(), name.end(), [](char c) { return IsSeparator(c) || c == '\0'; })) {
+            leafOut = name;
+            dirOut = lastDirectory_;
+            return 0;
+        }
+    }
     // DOS paths are ASCIIZ: nothing after a NUL byte belongs to the path.
     if (std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
 
