@@ -165,9 +165,20 @@ uint16_t DosFiles::ReadSome(int fd, void* buf, int64_t offset, std::size_t count
     return 0;
 }
 
-uint16_t DosFiles::ReadAt(int fd, void* buf, int64_t offset, std::size_t count) {
+uint16_t DosFiles::ReadRest(int fd, void* buf, int64_t offset, std::size_t count, long first) {
     std::size_t got = 0;
-    uint16_t code = ReadSome(fd, buf, offset, count, got);
+    uint16_t code = 0;
+    if (fd < 0 || offset < 0 || count == 0) {
+        code = ReadSome(fd, buf, offset, count, got);
+    } else if (first < 0) {
+        return DosCodeFromErrno(static_cast<int>(-first), IoKind::Read);
+    } else if (first > 0) {
+        // The first read brought part: the rest as ReadSome would have gone on.
+        got = static_cast<std::size_t>(first);
+        std::size_t more = 0;
+        code = ReadSome(fd, static_cast<uint8_t*>(buf) + got, offset + static_cast<int64_t>(got), count - got, more);
+        got += more;
+    }
     if (code != 0) return code;
     return got == count ? 0 : dos::ReadPastEnd;
 }

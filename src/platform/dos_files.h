@@ -98,8 +98,13 @@ public:
     // file's case; with noReplace an existing file of that name stays and the answer is 5.
     uint16_t Rename(std::string_view fromDos, std::string_view toDos, bool noReplace);
 
-    // Exactly `count` bytes: 100 when the file ends first.
-    uint16_t ReadAt(int fd, void* buf, int64_t offset, std::size_t count);
+    // Exactly `count` bytes: 100 when the file ends first. Inline: a read that brings
+    // all at once (nearly every read) costs one call below the caller.
+    uint16_t ReadAt(int fd, void* buf, int64_t offset, std::size_t count) {
+        if (fd < 0 || offset < 0 || count == 0) return ReadRest(fd, buf, offset, count, 0);
+        const long r = sys_.Pread(fd, buf, count, static_cast<off_t>(offset));
+        return r == static_cast<long>(count) ? 0 : ReadRest(fd, buf, offset, count, r);
+    }
     // Up to `count` bytes; `got` says how many came.
     uint16_t ReadSome(int fd, void* buf, int64_t offset, std::size_t count, std::size_t& got);
     // Exactly `count` bytes: 101 when fewer could be written (a full disk among them).
@@ -136,6 +141,9 @@ private:
     // system, since another node may have made the file a moment ago.
     template <typename Op>
     int WithHostPath(std::string_view dosPath, Op op, uint16_t& code);
+
+    // ReadAt after a first read that answered `first` (when it was made) without all.
+    uint16_t ReadRest(int fd, void* buf, int64_t offset, std::size_t count, long first);
 
     SysCalls& sys_;
     DosPaths& paths_;

@@ -13,12 +13,15 @@ namespace qbx {
 
 class InterruptRetrySysCalls final : public SysCalls {
 public:
-    explicit InterruptRetrySysCalls(SysCalls& inner) : inner_(inner) {}
+    explicit InterruptRetrySysCalls(SysCalls& inner) : inner_(inner), posix_(dynamic_cast<PosixSysCalls*>(&inner)) {}
 
     QBX_SYSCALLS(QBX_SYSCALL_OVERRIDE)
 
 private:
     SysCalls& inner_;
+    // The same calls when they are the POSIX ones: made without a virtual call, and
+    // for the calls defined inline without a frame between this and the system.
+    PosixSysCalls* posix_;
 };
 
 }  // namespace qbx
