@@ -51,7 +51,8 @@ DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
         if (r > count) break;
         auto at = static_cast<std::size_t>(r);
         // Marks for every record known, so that the set grows once, not record by record.
-        if (at >= visited_.size()) visited_.resize(std::max<std::size_t>(at, static_cast<std::size_t>(count)) + 1, false);
+        if (at >= visited_.size())
+            visited_.resize(std::max<std::size_t>(at, static_cast<std::size_t>(count)) + 1, false);
         if (visited_[at]) break;
         visited_[at] = true;
         chain_.push_back(r);

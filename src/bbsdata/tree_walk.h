@@ -45,11 +45,11 @@ public:
     // the file's record size, is the buffer each record is read into.
     void Walk(RecordFile& file, std::size_t recordBytes, int32_t root, const TreeWalkOptions& options,
               const TreeVisitor& visitor) {
-        Walk(
-            file, recordBytes, root, options, [&](int32_t record, const uint8_t* bytes) { visitor.visit(record, bytes); },
-            [&] {
-                if (visitor.seekingLeft) visitor.seekingLeft();
-            });
+        auto visit = [&](int32_t record, const uint8_t* bytes) { visitor.visit(record, bytes); };
+        auto seekingLeft = [&] {
+            if (visitor.seekingLeft) visitor.seekingLeft();
+        };
+        Walk(file, recordBytes, root, options, visit, seekingLeft);
     }
     // The same with the visitor's two calls given as callables (`visit` as TreeVisitor's
     // visit, `seekingLeft` called where that one is), made in the walk itself: a list's
