@@ -32,6 +32,8 @@ public:
     void Unget(uint8_t b) override { back_.push_back(b); }
     void Wait(int64_t nanos) override;
     bool Ended() const override { return ended_; }
+    // Ended with every byte taken: no byte will ever come.
+    bool Exhausted() const { return ended_ && back_.empty() && pos_ == len_; }
 
 private:
     void Fill();
