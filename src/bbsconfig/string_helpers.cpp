@@ -18,14 +18,6 @@ void TrimSpaces(CountedString& s) {
     s.CutTo(n);
 }
 
-std::string_view TrimmedSpaces(std::string_view s) {
-    std::size_t start = 0;
-    while (start < s.size() && s[start] == ' ') ++start;
-    std::size_t end = s.size();
-    while (end > start && s[end - 1] == ' ') --end;
-    return s.substr(start, end - start);
-}
-
 uint8_t CompareText(const CountedString& a, const CountedString& b) {
     std::size_t la = std::min<std::size_t>(a.Length(), 127), lb = std::min<std::size_t>(b.Length(), 127);
     std::size_t n = std::min(la, lb);

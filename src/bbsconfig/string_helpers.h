@@ -2,6 +2,7 @@
 // Small operations on numbers, counted strings and directory paths. CompareText
 // fixes the order of the sorted area index.
 #include <cstdint>
+#include <string_view>
 
 #include "platform/counted_string.h"
 
@@ -17,7 +18,14 @@ void UpperCase(CountedString& s);
 // Removes leading and trailing spaces (20h only).
 void TrimSpaces(CountedString& s);
 // The same for a part of a text: the part without its leading and trailing spaces.
-std::string_view TrimmedSpaces(std::string_view s);
+// Inline: every line of a list is trimmed a few times.
+inline std::string_view TrimmedSpaces(std::string_view s) {
+    const char* begin = s.data();
+    const char* end = begin + s.size();
+    while (begin != end && *begin == ' ') ++begin;
+    while (end != begin && end[-1] == ' ') --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
 
 enum CompareResult : uint8_t { SortsBefore = 1, SortsEqual = 2, SortsAfter = 3 };
 // a to z compare as A to Z, other bytes as signed 8-bit values; a proper prefix sorts

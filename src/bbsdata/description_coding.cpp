@@ -26,12 +26,11 @@ struct LineBuilder {
 
 uint8_t Byte(const CountedString& s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
 
-uint8_t TakeMode(CountedString& line) {
+// The mode byte that starts the line, or 0 when it starts with none.
+uint8_t ModeOf(const CountedString& line) {
     if (line.Empty()) return 0;
     uint8_t first = Byte(line, 0);
-    if (first < 2 || first > 6) return 0;
-    line.Erase(0, 1);
-    return first;
+    return first < 2 || first > 6 ? 0 : first;
 }
 
 // What one byte of a line stands for: up to four characters, stored as eight bytes
@@ -84,11 +83,11 @@ constexpr ExpansionTable kBoth = BothTable();
 // Every byte replaced by what it stands for; what would go past 255 characters is
 // dropped. Each expansion is stored whole into room to spare and the length cut after,
 // which leaves the same characters as stopping at the limit.
-void Expand(CountedString& line, const ExpansionTable& table) {
+void Expand(CountedString& line, std::string_view text, const ExpansionTable& table) {
     char out[MaxLine + sizeof(Expansion)];
     std::size_t n = 0;
-    const auto* in = reinterpret_cast<const uint8_t*>(line.Data());
-    const std::size_t length = line.Length();
+    const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+    const std::size_t length = text.size();
     auto put = [&](std::size_t i) {
         const Expansion& e = table[in[i]];
         std::memcpy(out + n, &e, sizeof e);
@@ -106,18 +105,33 @@ void Expand(CountedString& line, const ExpansionTable& table) {
 
 // Whether the space and dictionary steps may be taken in one pass: the space step
 // cuts nothing and makes no run marker, so the run step between them has nothing to do.
-bool BothAtOnce(const CountedString& line) {
-    const auto* in = reinterpret_cast<const uint8_t*>(line.Data());
-    const std::size_t length = line.Length();
-    unsigned spaces = 0, markers = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        spaces += in[i] >> 7;
-        markers += (in[i] & 0x7F) == RunMarker ? 1u : 0u;
+// Eight bytes are looked at in one step: their top bits are the folded spaces, and a
+// byte that is a marker once its top bit is off becomes zero under the mask and the
+// exclusive or, which the borrow test finds (a borrow runs only from a zero byte up).
+bool BothAtOnce(std::string_view text) {
+    constexpr uint64_t kTops = 0x8080808080808080u, kLows = 0x7F7F7F7F7F7F7F7Fu, kOnes = 0x0101010101010101u;
+    static_assert(RunMarker == 0x01);
+    const char* in = text.data();
+    const std::size_t length = text.size();
+    std::size_t spaces = 0, i = 0;
+    uint64_t markers = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        const uint64_t cleared = (word & kLows) ^ kOnes;
+        markers |= (cleared - kOnes) & ~cleared & kTops;
+        // The top bits as ones in their bytes, summed into the highest byte.
+        spaces += static_cast<std::size_t>((((word & kTops) >> 7) * kOnes) >> 56);
+    }
+    for (; i < length; ++i) {
+        const auto b = static_cast<uint8_t>(in[i]);
+        spaces += b >> 7;
+        markers |= (b & 0x7F) == RunMarker ? 1u : 0u;
     }
     return markers == 0 && length + spaces <= MaxLine;
 }
 
-void ExpandSpaces(CountedString& line) { Expand(line, kSpaces); }
+void ExpandSpaces(CountedString& line) { Expand(line, line.View(), kSpaces); }
 
 // One pass equals searching again from the start each time, because everything before
 // the token just expanded is either free of markers or copies, which are not searched.
@@ -144,16 +158,20 @@ void ExpandRuns(CountedString& line) {
     line.Assign(std::string_view(out.data, out.length));
 }
 
-void ExpandDictionary(CountedString& line) { Expand(line, kDictionary); }
+void ExpandDictionary(CountedString& line) { Expand(line, line.View(), kDictionary); }
 
 }  // namespace
 
 void DecodeDescriptionLine(CountedString& line) {
-    uint8_t mode = TakeMode(line);
-    if ((mode & SpaceModeBit) && (mode & DictionaryModeBit) && BothAtOnce(line)) {
-        Expand(line, kBoth);
-        return;
+    const uint8_t mode = ModeOf(line);
+    if ((mode & SpaceModeBit) && (mode & DictionaryModeBit)) {
+        const std::string_view text = line.View().substr(1);
+        if (BothAtOnce(text)) {
+            Expand(line, text, kBoth);
+            return;
+        }
     }
+    if (mode != 0) line.Erase(0, 1);
     if (mode & SpaceModeBit) ExpandSpaces(line);
     ExpandRuns(line);
     if (mode & DictionaryModeBit) ExpandDictionary(line);

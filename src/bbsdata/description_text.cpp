@@ -18,9 +18,8 @@ void DescriptionTexts::AddLine(CountedString& line) {
         text_.Lines.push_back(0);
         return;
     }
-    uint8_t field[256];
-    line.ToField(field, 255);
-    blocks_.WriteBlock(h, field, 1, static_cast<uint16_t>(line.Length() + 1));
+    // Only the length byte and the characters go into the block.
+    blocks_.WriteBlock(h, line.FieldBytes(), 1, static_cast<uint16_t>(line.Length() + 1));
     text_.Lines.push_back(h);
 }
 
@@ -51,7 +50,9 @@ DescriptionText* DescriptionTexts::LoadDescription(int32_t first) {
         if (r > count) count = directory_.DescriptionRecordCount(r);  // another node may have appended
         if (r > count) break;
         auto at = static_cast<std::size_t>(r);
-        if (at >= visited_.size()) visited_.resize(at + 1, false);
+        // Marks for every record known, so that the set grows once, not record by record.
+        if (at >= visited_.size())
+            visited_.resize(std::max<std::size_t>(at, static_cast<std::size_t>(count)) + 1, false);
         if (visited_[at]) break;
         visited_[at] = true;
         chain_.push_back(r);
@@ -83,9 +84,11 @@ CountedString DescriptionTexts::DescriptionLine(const DescriptionText& text, uin
         if (at == text.UnstoredIndex.end() || *at != i - 1) return CountedString();
         return CountedString(text.Unstored[static_cast<std::size_t>(at - text.UnstoredIndex.begin())]);
     }
-    uint8_t buffer[256] = {};
-    blocks_.ReadWholeBlock(h, buffer, sizeof buffer);
-    return CountedString::FromField(buffer, 255);
+    // The block holds the line as a field from its first byte on, so it is read straight
+    // into the string; a handle the store does not know leaves the string empty.
+    CountedString line;
+    blocks_.ReadWholeBlock(h, line.FieldBytes(), sizeof line);
+    return line;
 }
 
 void DescriptionTexts::ReleaseDescription(DescriptionText*& text) {

@@ -43,6 +43,11 @@ public:
     void WalkFileList(int32_t root, const TreeWalkOptions& options, const TreeVisitor& visitor) {
         walk_.Walk(FileList, FileEntry::Size, root, options, visitor);
     }
+    // The same with the visitor's calls as callables (see TreeWalk).
+    template <class Visit, class SeekingLeft>
+    void WalkFileList(int32_t root, const TreeWalkOptions& options, Visit&& visit, SeekingLeft&& seekingLeft) {
+        walk_.Walk(FileList, FileEntry::Size, root, options, visit, seekingLeft);
+    }
     int32_t FileListRecordCount() { return records_.RecordCount(FileList); }
     // Whether extended descriptions can be read for this directory.
     bool DescriptionsUsable() const;

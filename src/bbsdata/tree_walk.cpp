@@ -6,8 +6,7 @@
 
 namespace qbx {
 
-void TreeWalk::Walk(RecordFile& file, std::size_t recordBytes, int32_t root, const TreeWalkOptions& options,
-                    const TreeVisitor& visitor) {
+void TreeWalk::Begin(RecordFile& file, std::size_t recordBytes, const TreeWalkOptions& options) {
     file_ = &file;
     recordBytes_ = recordBytes;
     depthSlots_ = std::max<std::size_t>(options.depthSlots, 1);
@@ -20,50 +19,6 @@ void TreeWalk::Walk(RecordFile& file, std::size_t recordBytes, int32_t root, con
     slotDepth_.assign(depthSlots_, 0);
     blockFirst_ = blockCount_ = 0;
     path_.clear();
-
-    int32_t current = root;
-    for (;;) {
-        while (ToRead(current)) {
-            const std::size_t depth = path_.size();
-            uint8_t* slot = Slot(depth);
-            std::fill_n(slot, recordBytes_, 0);
-            records_.ReadRecord(file, current, slot);
-            Mark(current);
-            slotDepth_[depth % depthSlots_] = depth + 1;
-            path_.push_back(current);
-            current = GetI32(slot + 1);
-            if (current != 0 && visitor.seekingLeft) visitor.seekingLeft();
-        }
-        if (path_.empty()) break;
-        const int32_t record = path_.back();
-        path_.pop_back();
-        const std::size_t depth = path_.size();
-        uint8_t* slot = Slot(depth);
-        if (slotDepth_[depth % depthSlots_] != depth + 1) {
-            ReadAgain(record, slot);
-            slotDepth_[depth % depthSlots_] = depth + 1;
-        }
-        visitor.visit(record, slot);
-        current = GetI32(slot + 5);
-    }
-}
-
-bool TreeWalk::ToRead(int32_t record) {
-    if (record == 0) return false;
-    if (record > 0) {
-        const auto word = static_cast<std::size_t>(record) / 64;
-        if (word < visited_.size() && ((visited_[word] >> (record % 64)) & 1) != 0) return false;
-    }
-    // Past the records known: another node may have appended them since.
-    if (record > known_) known_ = std::max(known_, records_.RecordCount(*file_));
-    return true;
-}
-
-void TreeWalk::Mark(int32_t record) {
-    // A record read is one the file holds, so the set grows only as far as the file.
-    const auto word = static_cast<std::size_t>(record) / 64;
-    if (word >= visited_.size()) visited_.resize(word + 1, 0);
-    visited_[word] |= uint64_t{1} << (record % 64);
 }
 
 void TreeWalk::ReadAgain(int32_t record, uint8_t* into) {

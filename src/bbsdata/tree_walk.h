@@ -7,11 +7,13 @@
 // records counted when the walk began is read too, since another node may have
 // appended since, and one that names no record of the file (negative, or past its end)
 // gets the record layer's read report, which ends the run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "platform/little_endian.h"
 #include "records/record_file.h"
 
 namespace qbx {
@@ -42,11 +44,39 @@ public:
     // Walks the tree of `file` from `root` (0: an empty tree). `recordBytes`, at least
     // the file's record size, is the buffer each record is read into.
     void Walk(RecordFile& file, std::size_t recordBytes, int32_t root, const TreeWalkOptions& options,
-              const TreeVisitor& visitor);
+              const TreeVisitor& visitor) {
+        auto visit = [&](int32_t record, const uint8_t* bytes) { visitor.visit(record, bytes); };
+        auto seekingLeft = [&] {
+            if (visitor.seekingLeft) visitor.seekingLeft();
+        };
+        Walk(file, recordBytes, root, options, visit, seekingLeft);
+    }
+    // The same with the visitor's two calls given as callables (`visit` as TreeVisitor's
+    // visit, `seekingLeft` called where that one is), made in the walk itself: a list's
+    // walk reads a record and looks up a file for every entry, and every frame between
+    // the walk and those system calls costs a return made after each of them.
+    template <class Visit, class SeekingLeft>
+    void Walk(RecordFile& file, std::size_t recordBytes, int32_t root, const TreeWalkOptions& options, Visit&& visit,
+              SeekingLeft&& seekingLeft);
 
 private:
-    bool ToRead(int32_t record);
-    void Mark(int32_t record);
+    void Begin(RecordFile& file, std::size_t recordBytes, const TreeWalkOptions& options);
+    bool ToRead(int32_t record) {
+        if (record == 0) return false;
+        if (record > 0) {
+            const auto word = static_cast<std::size_t>(record) / 64;
+            if (word < visited_.size() && ((visited_[word] >> (record % 64)) & 1) != 0) return false;
+        }
+        // Past the records known: another node may have appended them since.
+        if (record > known_) known_ = std::max(known_, records_.RecordCount(*file_));
+        return true;
+    }
+    void Mark(int32_t record) {
+        // A record read is one the file holds, so the set grows only as far as the file.
+        const auto word = static_cast<std::size_t>(record) / 64;
+        if (word >= visited_.size()) visited_.resize(word + 1, 0);
+        visited_[word] |= uint64_t{1} << (record % 64);
+    }
     uint8_t* Slot(std::size_t depth) { return &slots_[(depth % depthSlots_) * recordBytes_]; }
     void ReadAgain(int32_t record, uint8_t* into);
 
@@ -65,5 +95,36 @@ private:
     std::vector<uint8_t> block_;          // records read together for a deep path
     int32_t blockFirst_ = 0, blockCount_ = 0;
 };
+
+template <class Visit, class SeekingLeft>
+void TreeWalk::Walk(RecordFile& file, std::size_t recordBytes, int32_t root, const TreeWalkOptions& options,
+                    Visit&& visit, SeekingLeft&& seekingLeft) {
+    Begin(file, recordBytes, options);
+    int32_t current = root;
+    for (;;) {
+        while (ToRead(current)) {
+            const std::size_t depth = path_.size();
+            uint8_t* slot = Slot(depth);
+            std::fill_n(slot, recordBytes_, 0);
+            records_.ReadRecord(file, current, slot);
+            Mark(current);
+            slotDepth_[depth % depthSlots_] = depth + 1;
+            path_.push_back(current);
+            current = GetI32(slot + 1);
+            if (current != 0) seekingLeft();
+        }
+        if (path_.empty()) break;
+        const int32_t record = path_.back();
+        path_.pop_back();
+        const std::size_t depth = path_.size();
+        uint8_t* slot = Slot(depth);
+        if (slotDepth_[depth % depthSlots_] != depth + 1) {
+            ReadAgain(record, slot);
+            slotDepth_[depth % depthSlots_] = depth + 1;
+        }
+        visit(record, static_cast<const uint8_t*>(slot));
+        current = GetI32(slot + 5);
+    }
+}
 
 }  // namespace qbx

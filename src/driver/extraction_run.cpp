@@ -64,25 +64,27 @@ void ExtractionRun::KeyboardCheck() {
         QuitDialog();
 }
 
-void ExtractionRun::Visit() {
-    ++state_.FileCount;
-    screens_.ShowProgress(static_cast<int32_t>(state_.FileCount));
-    screens_.ShowClock();
-    screens_.ShowStatus("Processing file description");
-    KeyboardCheck();
-    writer_.WriteEntry(entry_);
-    KeyboardCheck();
-}
-
 void ExtractionRun::WalkDirectory(int32_t root) {
-    TreeVisitor visitor;
-    visitor.seekingLeft = [this] { screens_.ShowStatus("Seeking head of file list"); };
-    visitor.visit = [this](int32_t, const uint8_t* bytes) {
-        std::copy_n(bytes, FileEntry::Size, entry_.Bytes.begin());
-        state_.EntryBuffer = entry_.Bytes;
-        Visit();
-    };
-    directory_.WalkFileList(root, kWalk, visitor);
+    // An entry is written right in the walk, so that the walk's frame is the only one
+    // above the writer's when its system calls return.
+    directory_.WalkFileList(
+        root, kWalk,
+        [this](int32_t, const uint8_t* bytes) {
+            std::copy_n(bytes, FileEntry::Size, entry_.Bytes.begin());
+            state_.EntryBuffer = entry_.Bytes;
+            ++state_.FileCount;
+            if (screenShown_) {
+                screens_.ShowProgress(static_cast<int32_t>(state_.FileCount));
+                screens_.ShowClock();
+                screens_.ShowStatus("Processing file description");
+            }
+            KeyboardCheck();
+            writer_.WriteEntry(entry_);
+            KeyboardCheck();
+        },
+        [this] {
+            if (screenShown_) screens_.ShowStatus("Seeking head of file list");
+        });
 }
 
 void ExtractionRun::QuitDialog() {

@@ -52,7 +52,6 @@ public:
 
 private:
     void KeyboardCheck();
-    void Visit();
 
     DriverState& state_;
     AreaLists& areas_;
@@ -68,6 +67,9 @@ private:
     // an entry once; only a tree deeper than the slots reads some again, and those of
     // a degenerate tree lie together, so they come 64 in one read.
     static constexpr TreeWalkOptions kWalk{1024, 64};
+    // In line mode the screen is never shown, so the walk leaves the progress lines
+    // alone; what it does show there (the quit dialog's question) is a message.
+    const bool screenShown_ = !console_.LineMode();
 
     FileEntry entry_;
 };

@@ -4,17 +4,6 @@
 
 namespace qbx {
 
-FileFacts FileUtilities::LookUp(std::string_view name) {
-    FindData found;
-    FileFacts facts;
-    if (files_.FindFirst(name, attr::ReadOnly | attr::Hidden | attr::System | attr::Archive, found) != 0)
-        return facts;
-    facts.found = true;
-    facts.size = static_cast<int64_t>(found.FullSize);
-    facts.time = found.Time;
-    return facts;
-}
-
 bool FileUtilities::FileExists(const CountedString& name) { return LookUp(name.View()).found; }
 
 int32_t FileUtilities::CountLines(const CountedString& name) {

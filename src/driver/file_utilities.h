@@ -20,7 +20,18 @@ class FileUtilities {
 public:
     FileUtilities(DosFiles& files, const Environment& env) : files_(files), env_(env) {}
 
-    FileFacts LookUp(std::string_view name);
+    // Inline: a list looks up every entry's file, and a frame less between the writer
+    // and the system call is a return less made after it.
+    FileFacts LookUp(std::string_view name) {
+        FindData found;
+        FileFacts facts;
+        if (files_.FindFirst(name, attr::ReadOnly | attr::Hidden | attr::System | attr::Archive, found) != 0)
+            return facts;
+        facts.found = true;
+        facts.size = static_cast<int64_t>(found.FullSize);
+        facts.time = found.Time;
+        return facts;
+    }
     int64_t FileSizeOf(const CountedString& name) { return LookUp(name.View()).size; }
     bool FileExists(const CountedString& name);
     // Non-empty lines of a text file; -2 when it cannot be read.

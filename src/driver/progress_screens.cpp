@@ -20,11 +20,14 @@ std::string RightAligned2(int v) {
 
 }  // namespace
 
-bool ProgressScreens::StillShown(const DrawnLine& line, int row, int64_t shown, std::string_view text) {
+bool ProgressScreens::StillShown(DrawnLine& line, int row, int64_t shown, std::string_view text) {
     if (!line.valid || line.shown != shown || line.text.View() != text) return false;
-    const auto& cells = video_.Video().Cells();
-    const std::size_t start = VideoMemory::Offset(1, row);
-    if (std::memcmp(&cells[start], line.cells.data(), line.cells.size()) != 0) return false;
+    const VideoMemory& screen = Screen();
+    if (line.generation != screen.Generation()) {
+        const std::size_t start = VideoMemory::Offset(1, row);
+        if (std::memcmp(&screen.Cells()[start], line.cells.data(), line.cells.size()) != 0) return false;
+        line.generation = screen.Generation();
+    }
     console_.GotoXY(line.x, line.y);
     console_.SetTextAttr(line.attr);
     // The screen may still show an earlier change that waits for the presenter.
@@ -32,12 +35,12 @@ bool ProgressScreens::StillShown(const DrawnLine& line, int row, int64_t shown, 
     return true;
 }
 
-bool ProgressScreens::DrawnBefore(const DrawnLine& line, int row, int64_t shown, std::string_view text) {
+bool ProgressScreens::DrawnBefore(DrawnLine& line, int row, int64_t shown, std::string_view text) {
     if (!line.valid || line.shown != shown || line.text.View() != text) return false;
-    auto& cells = video_.Video().Cells();
     const std::size_t start = VideoMemory::Offset(1, row);
-    if (std::memcmp(&cells[start], line.before.data(), line.before.size()) != 0) return false;
-    std::memcpy(&cells[start], line.cells.data(), line.cells.size());
+    if (std::memcmp(&Screen().Cells()[start], line.before.data(), line.before.size()) != 0) return false;
+    std::memcpy(&video_.Video().Cells()[start], line.cells.data(), line.cells.size());
+    line.generation = Screen().Generation();
     console_.GotoXY(line.x, line.y);
     console_.SetTextAttr(line.attr);
     video_.Video().Changed();
@@ -45,14 +48,22 @@ bool ProgressScreens::DrawnBefore(const DrawnLine& line, int row, int64_t shown,
 }
 
 void ProgressScreens::Remember(DrawnLine& line, int row, int64_t shown, std::string_view text) {
-    const auto& cells = video_.Video().Cells();
-    std::memcpy(line.cells.data(), &cells[VideoMemory::Offset(1, row)], line.cells.size());
+    std::memcpy(line.cells.data(), &Screen().Cells()[VideoMemory::Offset(1, row)], line.cells.size());
+    line.generation = Screen().Generation();
     line.valid = true;
     line.shown = shown;
     line.text = text;
     line.x = console_.WhereX();
     line.y = console_.WhereY();
     line.attr = console_.TextAttr();
+}
+
+void ProgressScreens::CarryOver(uint64_t before, int row) {
+    const uint64_t now = Screen().Generation();
+    const std::pair<DrawnLine*, int> lines[] = {
+        {&clockLine_, 5}, {&progressLine_, 9}, {&status_[0], 11}, {&status_[1], 11}};
+    for (const auto& [line, at] : lines)
+        if (at != row && line->generation == before) line->generation = now;
 }
 
 void ProgressScreens::WriteInside(std::string_view text) {
@@ -88,9 +99,12 @@ void ProgressScreens::ShowStatus(std::string_view message) {
     // Either way the drawing before the last becomes the last.
     lastStatus_ ^= 1;
     DrawnLine& line = status_[lastStatus_];
-    if (DrawnBefore(line, 11, shown, message)) return;
-    const auto& cells = video_.Video().Cells();
-    std::memcpy(line.before.data(), &cells[VideoMemory::Offset(1, 11)], line.before.size());
+    const uint64_t before = Screen().Generation();
+    if (DrawnBefore(line, 11, shown, message)) {
+        CarryOver(before, 11);
+        return;
+    }
+    std::memcpy(line.before.data(), &Screen().Cells()[VideoMemory::Offset(1, 11)], line.before.size());
     console_.GotoXY(3, 11);
     console_.TextColor(Red);
     console_.Write("Status : ");
@@ -100,6 +114,7 @@ void ProgressScreens::ShowStatus(std::string_view message) {
     WriteInside("                             ");
     console_.WriteLn();
     Remember(line, 11, shown, message);
+    CarryOver(before, 11);
 }
 
 void ProgressScreens::ShowClock() {
@@ -111,6 +126,7 @@ void ProgressScreens::ShowClock() {
     if (elapsed < 0) elapsed += 24 * 60;
     const int64_t shown = ((int64_t{hour} * 60 + minute) * 10000 + elapsed) << 8 | console_.TextAttr();
     if (StillShown(clockLine_, 5, shown)) return;
+    const uint64_t before = Screen().Generation();
     console_.GotoXY(3, 5);
     console_.TextColor(LightGrey);
     console_.Write("Time :   ");
@@ -123,6 +139,7 @@ void ProgressScreens::ShowClock() {
     console_.Write(RightAligned2(elapsed / 60) + ":" + RightAligned2(elapsed % 60));
     console_.WriteLn();
     Remember(clockLine_, 5, shown);
+    CarryOver(before, 5);
 }
 
 int32_t ProgressScreens::BarLength(int32_t n, int32_t total) {
@@ -137,6 +154,7 @@ void ProgressScreens::ShowProgress(int32_t n) {
     const int32_t k = BarLength(n, state_.TotalRecords);
     const int64_t shown = int64_t{k} << 8 | console_.TextAttr();
     if (StillShown(progressLine_, 9, shown)) return;
+    const uint64_t before = Screen().Generation();
     console_.GotoXY(3, 9);
     console_.TextColor(Magenta);
     console_.Write("Done : ");
@@ -152,6 +170,7 @@ void ProgressScreens::ShowProgress(int32_t n) {
     if (k < 50) console_.Write(std::string(static_cast<std::size_t>(50 - std::max(k, 0)), '\xB1'));
     WriteInside(percent);
     Remember(progressLine_, 9, shown);
+    CarryOver(before, 9);
 }
 
 void ProgressScreens::ShowDirectoryCount(int32_t done, int32_t total) {

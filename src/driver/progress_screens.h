@@ -6,6 +6,7 @@
 // right frame (column 80).
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "driver/driver_state.h"
 #include "platform/console.h"
@@ -49,13 +50,20 @@ private:
         uint8_t attr = 0;
         // The row before the drawing (the status line only).
         std::array<uint8_t, VideoMemory::Cols * 2> before{};
+        // The video memory's count of writes when the row was last known to hold
+        // `cells`: while the count stays, it does, and no comparison is needed.
+        uint64_t generation = 0;
     };
-    bool StillShown(const DrawnLine& line, int row, int64_t shown, std::string_view text = {});
+    bool StillShown(DrawnLine& line, int row, int64_t shown, std::string_view text = {});
     void Remember(DrawnLine& line, int row, int64_t shown, std::string_view text = {});
     // The walk shows two messages in turn. A drawing is a matter of the row it is drawn
     // over, the colours in force and the message only, so a message drawn before over
     // the row as it stands now is put back as it came out then.
-    bool DrawnBefore(const DrawnLine& line, int row, int64_t shown, std::string_view text);
+    bool DrawnBefore(DrawnLine& line, int row, int64_t shown, std::string_view text);
+    // A progress line's drawing writes its own row only: the lines of the other rows
+    // that were known to be on the screen before it still are.
+    void CarryOver(uint64_t before, int row);
+    const VideoMemory& Screen() const { return std::as_const(video_.Video()); }
 
     // Writes text up to column 79 of the cursor's row at most.
     void WriteInside(std::string_view text);

@@ -115,8 +115,11 @@ void BlockStore::CloseTempFile() {
 }
 
 bool BlockStore::EnsureFreeSpace() {
+    // Free expanded memory in front needs nothing more; only otherwise does the count
+    // of pages still free matter, so only then is the manager asked.
+    if (!free_.empty() && FromKey(free_.back().key, 0).Kind == ExtentKind::Ems) return true;
     uint16_t n = ems_.EmsFreePages();
-    if (!free_.empty() && (FromKey(free_.begin()->first, 0).Kind == ExtentKind::Ems || n == 0)) return true;
+    if (!free_.empty() && n == 0) return true;
     ExtentKind kind = ExtentKind::Ems;
     uint16_t page = 0;
     if (n > 0) page = ems_.EmsAllocatePage();
@@ -127,7 +130,7 @@ bool BlockStore::EnsureFreeSpace() {
     }
     // An EMS page comes only when no EMS space is free, a file page only when nothing
     // is: either way the fresh page sorts first.
-    if (page != 0) free_.emplace_hint(free_.begin(), FreeKey(kind, page, 1), PageSize);
+    if (page != 0) free_.push_back({FreeKey(kind, page, 1), PageSize});
     return !free_.empty();
 }
 
@@ -136,31 +139,43 @@ void BlockStore::InsertFree(ExtentKind kind, uint16_t page, uint16_t offset, uin
     // extent joins the free space right before and after it in the same page, and a
     // page of expanded memory that is wholly free again goes back at once.
     uint64_t key = FreeKey(kind, page, offset);
-    auto next = free_.lower_bound(key);
-    auto prev = next == free_.begin() ? free_.end() : std::prev(next);
-    bool joinPrev = prev != free_.end() && (prev->first >> 16) == (key >> 16) &&
-                    static_cast<uint32_t>(FromKey(prev->first, 0).Offset) + prev->second == offset;
-    bool joinNext = next != free_.end() && (next->first >> 16) == (key >> 16) &&
-                    static_cast<uint32_t>(offset) + length == FromKey(next->first, 0).Offset;
-    FreeMap::iterator merged;
+    // The first extent below the key, at `at`; the one above it, if any, just before.
+    // Space given back right before the front (the last block taken) needs no search.
+    const auto at = !free_.empty() && key < free_.back().key
+                        ? free_.size()
+                        : static_cast<std::size_t>(std::partition_point(free_.begin(), free_.end(),
+                                                                        [key](const FreeExtent& f) {
+                                                                            return f.key > key;
+                                                                        }) -
+                                                   free_.begin());
+    FreeExtent* prev = at < free_.size() ? &free_[at] : nullptr;
+    FreeExtent* next = at > 0 ? &free_[at - 1] : nullptr;
+    bool joinPrev = prev != nullptr && (prev->key >> 16) == (key >> 16) &&
+                    static_cast<uint32_t>(FromKey(prev->key, 0).Offset) + prev->length == offset;
+    bool joinNext = next != nullptr && (next->key >> 16) == (key >> 16) &&
+                    static_cast<uint32_t>(offset) + length == FromKey(next->key, 0).Offset;
+    std::size_t merged = 0;
     if (joinPrev) {
-        prev->second = static_cast<uint16_t>(prev->second + length);
+        prev->length = static_cast<uint16_t>(prev->length + length);
         if (joinNext) {
-            prev->second = static_cast<uint16_t>(prev->second + next->second);
-            free_.erase(next);
+            prev->length = static_cast<uint16_t>(prev->length + next->length);
+            free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(at - 1));
+            merged = at - 1;
+        } else {
+            merged = at;
         }
-        merged = prev;
     } else if (joinNext) {
-        auto node = free_.extract(next);
-        node.key() = key;
-        node.mapped() = static_cast<uint16_t>(node.mapped() + length);
-        merged = free_.insert(std::move(node)).position;
+        // The extent just above starts earlier now; nothing lies between, so the order stays.
+        next->key = key;
+        next->length = static_cast<uint16_t>(next->length + length);
+        merged = at - 1;
     } else {
-        merged = free_.emplace_hint(next, key, length);
+        free_.insert(free_.begin() + static_cast<std::ptrdiff_t>(at), FreeExtent{key, length});
+        merged = at;
     }
-    ExtentView whole = FromKey(merged->first, merged->second);
+    ExtentView whole = FromKey(free_[merged].key, free_[merged].length);
     if (whole.Kind == ExtentKind::Ems && whole.Offset == 1 && whole.Length == PageSize) {
-        free_.erase(merged);
+        free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(merged));
         ems_.EmsFreePage(whole.Page);
     }
 }
@@ -177,6 +192,24 @@ void BlockStore::ReleaseChain(uint32_t node) {
 BlockHandle BlockStore::NewBlock(uint32_t size) {
     BlockHandle h = NewHandle();
     if (h == 0) return 0;
+    // A block that fits into the free expanded memory in front is one extent carved
+    // from it: what the steps below come to in that case, without them.
+    const uint64_t owned = (uint64_t{size} + 15) & ~uint64_t{15};
+    if (size != 0 && !free_.empty() && owned <= free_.back().length &&
+        FromKey(free_.back().key, 0).Kind == ExtentKind::Ems) {
+        FreeExtent& f = free_.back();
+        const ExtentView from = FromKey(f.key, f.length);
+        const uint32_t node = NewNode();
+        nodes_[node] = Extent{from.Kind, from.Page, from.Offset, static_cast<uint16_t>(size), 0};
+        if (owned == from.Length) {
+            free_.pop_back();
+        } else {
+            f.key = FreeKey(from.Kind, from.Page, static_cast<uint16_t>(from.Offset + owned));
+            f.length = static_cast<uint16_t>(from.Length - owned);
+        }
+        Head(h) = node;
+        return h;
+    }
     uint64_t remaining = (static_cast<uint64_t>(size) + 15) & ~uint64_t{15};
     uint64_t rest = size;
     uint32_t first = 0, last = 0;
@@ -203,7 +236,7 @@ BlockHandle BlockStore::NewBlock(uint32_t size) {
             // the handle as taken.
             nodes_[last].offset = 1;
             if (!free_.empty()) {
-                ExtentView front = FromKey(free_.begin()->first, 0);
+                ExtentView front = FromKey(free_.back().key, 0);
                 nodes_[last].kind = front.Kind;
                 nodes_[last].page = front.Page;
                 nodes_[last].offset = front.Offset;
@@ -218,8 +251,8 @@ BlockHandle BlockStore::NewBlock(uint32_t size) {
                 if (h < nextHandle_) nextHandle_ = h;
                 return 0;
             }
-            auto f = free_.begin();
-            ExtentView from = FromKey(f->first, f->second);
+            FreeExtent& f = free_.back();
+            ExtentView from = FromKey(f.key, f.length);
             uint16_t length = static_cast<uint16_t>(std::min<uint32_t>(take, from.Length));
             Extent& e = nodes_[last];
             e.kind = from.Kind;
@@ -227,12 +260,11 @@ BlockHandle BlockStore::NewBlock(uint32_t size) {
             e.offset = from.Offset;
             e.length = length;
             if (length == from.Length) {
-                free_.erase(f);
+                free_.pop_back();
             } else {
-                auto node = free_.extract(f);
-                node.key() = FreeKey(from.Kind, from.Page, static_cast<uint16_t>(from.Offset + length));
-                node.mapped() = static_cast<uint16_t>(from.Length - length);
-                free_.insert(free_.begin(), std::move(node));
+                // What is left of the front extent stays the front.
+                f.key = FreeKey(from.Kind, from.Page, static_cast<uint16_t>(from.Offset + length));
+                f.length = static_cast<uint16_t>(from.Length - length);
             }
             if (length == take) {
                 e.length = static_cast<uint16_t>(data);
@@ -283,7 +315,7 @@ void BlockStore::ShrinkBlock(BlockHandle h, uint32_t count) {
 void BlockStore::TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from, uint64_t position,
                                uint64_t count, const char* place) {
     // Positions count from 1; there is no byte 0 to start at.
-    if (!InUse(h) || position == 0) return;
+    if (h == 0 || h > Capacity() || position == 0) return;
     uint64_t start = 1;
     std::size_t at = 0;
     for (uint32_t node = Head(h); node != 0 && count > 0; node = nodes_[node].next) {
@@ -348,7 +380,7 @@ std::vector<BlockStore::ExtentView> BlockStore::Chain(BlockHandle h) const {
 
 std::vector<BlockStore::ExtentView> BlockStore::FreeList() const {
     std::vector<ExtentView> list;
-    for (const auto& [key, length] : free_) list.push_back(FromKey(key, length));
+    for (auto f = free_.rbegin(); f != free_.rend(); ++f) list.push_back(FromKey(f->key, f->length));
     return list;
 }
 

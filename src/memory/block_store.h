@@ -8,9 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <memory_resource>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -83,8 +81,11 @@ private:
         uint32_t next = 0;  // node index, 0 = end of chain
     };
     using Piece = std::array<uint32_t, EntriesPerPiece>;  // first node of each chain, 0 = free
-    // Free extents by (kind, page, offset), each with its length.
-    using FreeMap = std::pmr::map<uint64_t, uint16_t>;
+    // A free extent: its (kind, page, offset) as one key, and its length.
+    struct FreeExtent {
+        uint64_t key;
+        uint16_t length;
+    };
 
     static uint64_t FreeKey(ExtentKind kind, uint16_t page, uint16_t offset);
     static ExtentView FromKey(uint64_t key, uint16_t length);
@@ -117,8 +118,10 @@ private:
     // Extent nodes are reused through a list of spare ones; index 0 stands for none.
     std::vector<Extent> nodes_;
     uint32_t spareNodes_ = 0;
-    std::pmr::unsynchronized_pool_resource freeNodes_;
-    FreeMap free_{&freeNodes_};
+    // The free list sorted by key from the last extent to the first: the front, where
+    // space is taken and where the lines of a description go back, is the vector's
+    // end, so taking and giving back there moves nothing.
+    std::vector<FreeExtent> free_;
     bool tempOpen_ = false;
     int tempFd_ = -1;
     uint16_t tempPages_ = 0;

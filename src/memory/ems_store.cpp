@@ -8,6 +8,7 @@ void EmsStore::EmsDetect(ExitStack& exits) {
     EmsPresent = false;
     EmsHandleList.clear();
     frame_ = nullptr;
+    mapped_ = 0;
     if (manager_.DriverNameFound()) {
         EmsPresent = true;
     } else {
@@ -45,6 +46,7 @@ uint16_t EmsStore::EmsAllocatePage() {
         // A handle the list cannot hold would outlive the program; give it back now
         // and let the caller take its space elsewhere.
         EmsStatus = manager_.DeallocatePages(answer.Handle);
+        if (answer.Handle == mapped_) mapped_ = 0;
         return 0;
     }
     *empty = answer.Handle;
@@ -53,17 +55,20 @@ uint16_t EmsStore::EmsAllocatePage() {
 
 void EmsStore::EmsFreePage(uint16_t handle) {
     if (!EmsPresent) return;
+    if (handle == mapped_) mapped_ = 0;
     EmsStatus = manager_.DeallocatePages(handle);
     auto entry = std::find(EmsHandleList.begin(), EmsHandleList.end(), handle);
     if (entry != EmsHandleList.end() && handle != 0) *entry = 0;
 }
 
-void EmsStore::EmsMapPage(uint16_t handle) {
+void EmsStore::MapPage(uint16_t handle) {
     if (!EmsPresent) return;
     EmsStatus = manager_.MapHandlePage(0, 0, handle);
+    mapped_ = EmsStatus == ems::Ok ? handle : 0;
 }
 
 void EmsStore::EmsShutdown() {
+    mapped_ = 0;
     if (!EmsPresent || EmsHandleList.empty()) return;
     for (uint16_t handle : EmsHandleList) {
         if (handle != 0) EmsStatus = manager_.DeallocatePages(handle);

@@ -22,8 +22,16 @@ public:
     // A new handle owning one page, listed for the end; 0 when none can be had.
     uint16_t EmsAllocatePage();
     void EmsFreePage(uint16_t handle);
-    // Afterwards the handle's page is readable and writable at EmsFrame().
-    void EmsMapPage(uint16_t handle);
+    // Afterwards the handle's page is readable and writable at EmsFrame(). Only this
+    // store maps the frame, so the page it mapped last is still what the frame shows:
+    // mapping it again would change nothing.
+    void EmsMapPage(uint16_t handle) {
+        if (EmsPresent && handle != 0 && handle == mapped_) {
+            EmsStatus = ems::Ok;
+            return;
+        }
+        MapPage(handle);
+    }
     // What physical page 0 shows now; null when there is no frame or nothing mapped.
     uint8_t* EmsFrame() const { return frame_ != nullptr ? frame_->Physical[0] : nullptr; }
     // Exit action: deallocates every listed handle and drops the list.
@@ -35,8 +43,11 @@ public:
     std::vector<uint16_t> EmsHandleList;
 
 private:
+    void MapPage(uint16_t handle);
+
     ExpandedMemory& manager_;
     const PageFrame* frame_ = nullptr;
+    uint16_t mapped_ = 0;  // the page the frame shows since this store mapped it, 0: none
 };
 
 }  // namespace qbx

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace qbx {
 
@@ -77,9 +78,17 @@ public:
         std::memset(field + 1 + n, 0, maxChars - n);
     }
 
+    // The string as it lies in memory, which is the layout of such a field: the length
+    // byte, then the characters (and whatever follows them, up to Max).
+    const uint8_t* FieldBytes() const { return reinterpret_cast<const uint8_t*>(this); }
+    uint8_t* FieldBytes() { return reinterpret_cast<uint8_t*>(this); }
+
 private:
     uint8_t len_ = 0;
     char data_[Max] = {};
 };
+
+static_assert(std::is_standard_layout_v<CountedString> && std::is_trivially_copyable_v<CountedString> &&
+              sizeof(CountedString) == CountedString::Max + 1);
 
 }  // namespace qbx

@@ -165,9 +165,20 @@ uint16_t DosFiles::ReadSome(int fd, void* buf, int64_t offset, std::size_t count
     return 0;
 }
 
-uint16_t DosFiles::ReadAt(int fd, void* buf, int64_t offset, std::size_t count) {
+uint16_t DosFiles::ReadRest(int fd, void* buf, int64_t offset, std::size_t count, long first) {
     std::size_t got = 0;
-    uint16_t code = ReadSome(fd, buf, offset, count, got);
+    uint16_t code = 0;
+    if (fd < 0 || offset < 0 || count == 0) {
+        code = ReadSome(fd, buf, offset, count, got);
+    } else if (first < 0) {
+        return DosCodeFromErrno(static_cast<int>(-first), IoKind::Read);
+    } else if (first > 0) {
+        // The first read brought part: the rest as ReadSome would have gone on.
+        got = static_cast<std::size_t>(first);
+        std::size_t more = 0;
+        code = ReadSome(fd, static_cast<uint8_t*>(buf) + got, offset + static_cast<int64_t>(got), count - got, more);
+        got += more;
+    }
     if (code != 0) return code;
     return got == count ? 0 : dos::ReadPastEnd;
 }
@@ -233,27 +244,9 @@ uint16_t DosFiles::SetTime(int fd, uint32_t packed) {
     return r < 0 ? DosCodeFromErrno(-r) : 0;
 }
 
-uint16_t DosFiles::FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found) {
-    found = FindData{};
-    DosPaths::Directory* in = nullptr;
-    std::string_view leaf;
-    uint16_t code = paths_.ResolveInPlace(dosPath, in, leaf);
-    if (code != 0) return code;
-    if (leaf.empty()) return dos::PathNotFound;
-    struct stat st;
-    if (int r = paths_.StatFile(*in, leaf, st, found.Name); r < 0) {
-        code = DosCodeFromErrno(-r);
-        return code == dos::FileNotFound ? dos::NoMoreFiles : code;
-    }
-    bool dir = S_ISDIR(st.st_mode);
-    if (dir && (attrMask & attr::Directory) == 0) return dos::NoMoreFiles;
-    if (!dir && !S_ISREG(st.st_mode)) return dos::NoMoreFiles;
-    found.FullSize = static_cast<uint64_t>(st.st_size);
-    found.Size = static_cast<uint32_t>(found.FullSize);
-    found.Time = PackHostTime(st.st_mtim.tv_sec);
-    found.Attr = static_cast<uint8_t>(dir ? attr::Directory : attr::Archive);
-    if ((st.st_mode & S_IWUSR) == 0) found.Attr |= attr::ReadOnly;
-    return 0;
+uint16_t DosFiles::FindFailed(int r) {
+    uint16_t code = DosCodeFromErrno(-r);
+    return code == dos::FileNotFound ? dos::NoMoreFiles : code;
 }
 
 void DosFiles::Commit(int fd) {

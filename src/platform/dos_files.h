@@ -9,7 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_paths.h"
+#include "platform/dos_time.h"
+#include "platform/interrupt_retry.h"
 #include "platform/syscalls.h"
 
 namespace qbx {
@@ -100,8 +103,13 @@ public:
     // file's case; with noReplace an existing file of that name stays and the answer is 5.
     uint16_t Rename(std::string_view fromDos, std::string_view toDos, bool noReplace);
 
-    // Exactly `count` bytes: 100 when the file ends first.
-    uint16_t ReadAt(int fd, void* buf, int64_t offset, std::size_t count);
+    // Exactly `count` bytes: 100 when the file ends first. Inline: a read that brings
+    // all at once (nearly every read) costs one call below the caller.
+    uint16_t ReadAt(int fd, void* buf, int64_t offset, std::size_t count) {
+        if (fd < 0 || offset < 0 || count == 0) return ReadRest(fd, buf, offset, count, 0);
+        const long r = direct_.Pread(fd, buf, count, static_cast<off_t>(offset));
+        return r == static_cast<long>(count) ? 0 : ReadRest(fd, buf, offset, count, r);
+    }
     // Up to `count` bytes; `got` says how many came.
     uint16_t ReadSome(int fd, void* buf, int64_t offset, std::size_t count, std::size_t& got);
     // Exactly `count` bytes: 101 when fewer could be written (a full disk among them).
@@ -117,8 +125,26 @@ public:
     uint16_t SetTime(int fd, uint32_t packed);
     // Find-first for one name (no wildcards): normal files always, read-only and
     // archive files always (every host file counts as archive), directories when the
-    // mask asks for them.
-    uint16_t FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found);
+    // mask asks for them. Inline: a list looks up every entry's file.
+    uint16_t FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found) {
+        found = FindData{};
+        DosPaths::Directory* in = nullptr;
+        std::string_view leaf;
+        uint16_t code = paths_.ResolveInPlace(dosPath, in, leaf);
+        if (code != 0) return code;
+        if (leaf.empty()) return dos::PathNotFound;
+        struct stat st;
+        if (int r = paths_.StatFile(*in, leaf, st, found.Name); r < 0) return FindFailed(r);
+        bool dir = S_ISDIR(st.st_mode);
+        if (dir && (attrMask & attr::Directory) == 0) return dos::NoMoreFiles;
+        if (!dir && !S_ISREG(st.st_mode)) return dos::NoMoreFiles;
+        found.FullSize = static_cast<uint64_t>(st.st_size);
+        found.Size = static_cast<uint32_t>(found.FullSize);
+        found.Time = PackHostTime(st.st_mtim.tv_sec);
+        found.Attr = static_cast<uint8_t>(dir ? attr::Directory : attr::Archive);
+        if ((st.st_mode & S_IWUSR) == 0) found.Attr |= attr::ReadOnly;
+        return 0;
+    }
     // Whether the program may make files in a host directory.
     bool DirectoryWritable(const std::string& hostDir) { return sys_.Access(hostDir.c_str(), W_OK) == 0; }
     // Flushes the file's data and directory entry; errors are ignored.
@@ -141,7 +167,13 @@ private:
     template <typename Op>
     int WithHostPath(std::string_view dosPath, Op op, uint16_t& code);
 
+    // What find-first answers for a lookup that failed with -errno `r`.
+    static uint16_t FindFailed(int r);
+    // ReadAt after a first read that answered `first` (when it was made) without all.
+    uint16_t ReadRest(int fd, void* buf, int64_t offset, std::size_t count, long first);
+
     SysCalls& sys_;
+    DirectSysCalls direct_{sys_};
     DosPaths& paths_;
     uint8_t openMode_ = 0x42;
     std::string leaf_;  // the last component being looked up

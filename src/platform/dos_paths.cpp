@@ -43,6 +43,18 @@ HostPath DosPaths::Resolve(std::string_view dosPath) {
 }
 
 uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, std::string_view& leafOut) {
+    // A list's lookups name one directory after another: a path that is the last one's
+    // directory part and a name (no separator, no NUL) is in that directory. The part
+    // ends in a separator or is a drive, so the name cannot be taken for a drive.
+    if (lastDirectory_ != nullptr && !lastHead_.empty() && dosPath.size() >= lastHead_.size() &&
+        dosPath.compare(0, lastHead_.size(), lastHead_) == 0) {
+        const std::string_view name = dosPath.substr(lastHead_.size());
+        if (std::none_of(name.begin(), name.end(), [](char c) { return IsSeparator(c) || c == '\0'; })) {
+            leafOut = name;
+            dirOut = lastDirectory_;
+            return 0;
+        }
+    }
     // DOS paths are ASCIIZ: nothing after a NUL byte belongs to the path.
     if (std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
 
@@ -204,9 +216,9 @@ void DosPaths::Release(Directory& dir) {
     held_.erase(std::find(held_.begin(), held_.end(), &dir));
 }
 
-int DosPaths::StatAt(Directory& dir, const char* name, struct stat& st, bool follow) {
+int DosPaths::StatAtOther(Directory& dir, const char* name, struct stat& st, bool follow) {
     int fd = Descriptor(dir);
-    if (fd >= 0) return sys_.Fstatat(fd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (fd >= 0) return direct_.Fstatat(fd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
     path_.assign(dir.path).append(name);
     return follow ? sys_.Stat(path_.c_str(), &st) : sys_.Lstat(path_.c_str(), &st);
 }
@@ -253,8 +265,7 @@ DosPaths::Directory::Listing* DosPaths::GetListing(Directory& dir, bool refreshI
     return dir.listing.get();
 }
 
-int DosPaths::StatFile(Directory& dir, std::string_view leaf, struct stat& st, std::string& found) {
-    name_.assign(leaf);
+int DosPaths::StatListed(Directory& dir, struct stat& st, std::string& found, bool fresh) {
     int r = -ENOENT;
     auto look = [&](const char* name) {
         r = StatAt(dir, name, st, true);
@@ -262,13 +273,7 @@ int DosPaths::StatFile(Directory& dir, std::string_view leaf, struct stat& st, s
         found.assign(name);
         return true;
     };
-    // Without a listing the name as given is tried first, and mostly found.
-    bool fresh = false;
-    if (!dir.listing) {
-        if (look(name_.c_str())) return r;
-        if (!LoadListing(dir)) return -ENOENT;
-        fresh = true;
-    }
+    if (fresh && !LoadListing(dir)) return -ENOENT;
     if (dir.listing->names.ForEach(name_, look)) return r;
     // Nothing of that name was listed, or what was has gone: a directory unchanged
     // since it was read has no such file.

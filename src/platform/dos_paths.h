@@ -7,7 +7,10 @@
 // relative to a descriptor of their directory, so a lookup walks one name, not the
 // whole path; a few such descriptors are held at a time, and all are closed with the
 // object.
+#include <fcntl.h>
 #include <sys/types.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +22,7 @@
 
 #include "platform/environment.h"
 #include "platform/folded_names.h"
+#include "platform/interrupt_retry.h"
 #include "platform/syscalls.h"
 
 namespace qbx {
@@ -61,7 +65,20 @@ public:
     // name found in `found`. Another node's new file is found however the cached
     // listing is; a name missing from a listing of an unchanged directory costs no
     // call on the name.
-    int StatFile(Directory& dir, std::string_view leaf, struct stat& st, std::string& found);
+    // Inline, as is the look at the name as given: a list looks up every entry's file.
+    int StatFile(Directory& dir, std::string_view leaf, struct stat& st, std::string& found) {
+        name_.assign(leaf);
+        // Without a listing the name as given is tried first, and mostly found.
+        if (!dir.listing) {
+            const int r = StatAt(dir, name_.c_str(), st, true);
+            if (r != -ENOENT) {
+                found.assign(name_);
+                return r;
+            }
+            return StatListed(dir, st, found, true);
+        }
+        return StatListed(dir, st, found, false);
+    }
     // The name under which `leaf` exists in `dir` with another case, if any.
     std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& leaf);
     // A file the program created: later lookups find it without a new scan.
@@ -84,7 +101,16 @@ private:
     int Descriptor(Directory& dir);
     void Release(Directory& dir);
     // A name looked at in the directory (a link followed when `follow`).
-    int StatAt(Directory& dir, const char* name, struct stat& st, bool follow);
+    int StatAt(Directory& dir, const char* name, struct stat& st, bool follow) {
+        // The directory looked in last needs nothing more than its descriptor.
+        if (dir.fd >= 0 && held_.back() == &dir)
+            return direct_.Fstatat(dir.fd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+        return StatAtOther(dir, name, st, follow);
+    }
+    int StatAtOther(Directory& dir, const char* name, struct stat& st, bool follow);
+    // StatFile for name_ through the directory's listing, read first when `fresh`
+    // (the name as given was not there and no listing was held).
+    int StatListed(Directory& dir, struct stat& st, std::string& found, bool fresh);
     // The directory's modification time, or false when it cannot be had.
     bool DirTime(Directory& dir, struct timespec& t);
     bool LoadListing(Directory& dir);
@@ -95,6 +121,7 @@ private:
     std::optional<std::string> ResolveComponent(const std::string& dir, const std::string& name);
 
     SysCalls& sys_;
+    DirectSysCalls direct_{sys_};
     const Environment& env_;
     std::unordered_map<std::string, std::unique_ptr<Directory>> directories_;  // by host path
     std::unordered_map<std::string, Directory*> dirCache_;  // DOS directory part -> directory

@@ -20,9 +20,10 @@ auto Again(F call) {
 
 }  // namespace
 
-#define QBX_SYSCALL_RETRY(name, ret, params, args, shown, interrupt, text)    \
-    ret InterruptRetrySysCalls::name params {                                 \
-        return Again<SysInterrupt::interrupt>([&] { return inner_.name args; }); \
+#define QBX_SYSCALL_RETRY(name, ret, params, args, shown, interrupt, text)                                  \
+    ret InterruptRetrySysCalls::name params {                                                               \
+        return Again<SysInterrupt::interrupt>(                                                              \
+            [&] { return posix_ != nullptr ? posix_->PosixSysCalls::name args : inner_.name args; });      \
     }
 QBX_SYSCALLS(QBX_SYSCALL_RETRY)
 #undef QBX_SYSCALL_RETRY

@@ -92,6 +92,8 @@ public:
     // sequence already begun; none when no key is there. A whole sequence of a key
     // that has no ReadKey form (F13, a character outside code page 437) is passed over.
     std::optional<Key> Decode();
+    // Whether a key decoded with the one before it still waits to be given.
+    bool Holding() const { return pending_.has_value(); }
 
 private:
     // The next byte of a sequence begun, if it arrives in time.

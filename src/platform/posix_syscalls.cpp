@@ -45,10 +45,6 @@ int PosixSysCalls::Openat(int dirfd, const char* path, int flags, mode_t mode) {
 
 int PosixSysCalls::Close(int fd) { return ::close(fd) == 0 ? 0 : -errno; }
 
-long PosixSysCalls::Pread(int fd, void* buf, std::size_t count, off_t offset) {
-    return Once([&] { return static_cast<long>(::pread(fd, buf, count, offset)); });
-}
-
 long PosixSysCalls::Pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
     return Once([&] { return static_cast<long>(::pwrite(fd, buf, count, offset)); });
 }
@@ -67,10 +63,6 @@ int PosixSysCalls::Fstat(int fd, struct stat* st) {
 
 int PosixSysCalls::Stat(const char* path, struct stat* st) {
     return static_cast<int>(Once([&] { return static_cast<long>(::stat(path, st)); }));
-}
-
-int PosixSysCalls::Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
-    return static_cast<int>(Once([&] { return static_cast<long>(::fstatat(dirfd, path, st, flags)); }));
 }
 
 int PosixSysCalls::Unlink(const char* path) {

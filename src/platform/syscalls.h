@@ -5,6 +5,10 @@
 // descriptor 0, 1 or 2; an interrupted call (-EINTR) is made again by
 // InterruptRetrySysCalls above it. The fault injector lets a test make chosen calls
 // fail. The calls themselves are listed in syscall_list.h.
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/syscall_list.h"
 
 namespace qbx {
@@ -52,5 +56,18 @@ class PosixSysCalls final : public SysCalls {
 public:
     QBX_SYSCALLS(QBX_SYSCALL_OVERRIDE)
 };
+
+// The calls a list makes for every entry are defined here, so that a caller that knows
+// it has the POSIX calls makes them without a frame of their own between it and the
+// system call: returns made after a system call are dear.
+inline long PosixSysCalls::Pread(int fd, void* buf, std::size_t count, off_t offset) {
+    long r = ::pread(fd, buf, count, offset);
+    return r >= 0 ? r : -errno;
+}
+
+inline int PosixSysCalls::Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    int r = ::fstatat(dirfd, path, st, flags);
+    return r >= 0 ? r : -errno;
+}
 
 }  // namespace qbx

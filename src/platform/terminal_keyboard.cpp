@@ -111,6 +111,8 @@ bool HostKeyboard::Throttled() {
 bool HostKeyboard::KeyPressed() {
     CheckInterrupt();
     if (scan_ || next_) return true;
+    // Input that has ended brings no more keys: neither the clock nor the input is asked.
+    if (source_.Exhausted() && !decoder_.Holding()) return false;
     if (Held() || Throttled()) return false;
     next_ = decoder_.Decode();
     return next_.has_value();

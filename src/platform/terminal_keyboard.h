@@ -38,6 +38,8 @@ public:
     // Waits for a signal alone (an interrupt, a change of the window's size), not for
     // input; without a session, for input.
     void WaitForSignal();
+    // Ended with every byte taken: no byte will ever come.
+    bool Exhausted() const { return ended_ && back_.empty() && pos_ == len_; }
 
 private:
     void Fill();

@@ -1,6 +1,7 @@
 #include "platform/terminal_presenter.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -109,7 +110,7 @@ void TerminalPresenter::MoveTo(int x, int y) {
 }
 
 void TerminalPresenter::Draw(bool everything) {
-    const auto& cells = video_.Cells();
+    const auto& cells = std::as_const(video_).Cells();
     for (int y = 1; y <= Rows; ++y) {
         std::size_t rowStart = VideoMemory::Offset(1, y);
         if (!everything && std::memcmp(&cells[rowStart], &shown_[rowStart], Cols * 2) == 0) continue;
@@ -207,6 +208,14 @@ void TerminalPresenter::Changed() {
     if (redraw) {
         TakeOver();
         return;
+    }
+    // A walk tells of a change several times an entry. The coarse clock, never ahead
+    // of the precise one and less than its resolution behind, shows at a tenth of the
+    // price that the interval cannot have passed; only near its end is the precise
+    // clock read. A monotonic clock is never set back, so nothing is held back longer.
+    if (const int64_t res = time_.CoarseResolution(); res > 0 && res < IntervalNanos) {
+        const int64_t since = time_.ElapsedCoarse() - lastDraw_;
+        if (since >= -res && since <= IntervalNanos - res) return;
     }
     int64_t now = Now();
     // A clock set back counts as time gone by.

@@ -202,6 +202,14 @@ uint16_t TextFile::Close() {
 }
 
 uint16_t TextFile::Write(std::string_view text) {
+    // Text that leaves room in the buffer is only copied; the buffer goes out as soon
+    // as it is full, as below.
+    if (error_ == 0 && mode_ == Mode::Output && text.size() < bufSize_ - pos_) {
+        // An empty text may come without characters to copy from (a null pointer).
+        if (!text.empty()) std::memcpy(buf_.data() + pos_, text.data(), text.size());
+        pos_ += text.size();
+        return 0;
+    }
     if (error_ != 0) return error_;
     if (mode_ != Mode::Output) return Fail(mode_ == Mode::Closed ? dos::FileNotOpen : rte::FileNotOpenForOutput);
     while (!text.empty()) {
@@ -217,6 +225,14 @@ uint16_t TextFile::Write(std::string_view text) {
 }
 
 uint16_t TextFile::WriteLn(std::string_view text) {
+    if (error_ == 0 && mode_ == Mode::Output && text.size() + 2 < bufSize_ - pos_) {
+        char* at = buf_.data() + pos_;
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '\r';
+        at[text.size() + 1] = '\n';
+        pos_ += text.size() + 2;
+        return 0;
+    }
     if (uint16_t code = Write(text); code != 0) return code;
     return Write("\r\n");
 }

@@ -37,8 +37,11 @@ LocalTime BreakDownUtc(int64_t nanos) {
 }
 
 LocalTime HostTimeSource::Now() {
+    // The time of day to the timer tick (a few milliseconds; the PC's own clock has 55):
+    // the coarse clock costs a tenth of the precise one, and the progress screen reads
+    // it for every entry.
     struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
+    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
     if (ts.tv_sec == lastSecond_) {
         LocalTime t = last_;
         t.nanos = ts.tv_nsec;
@@ -60,9 +63,22 @@ LocalTime HostTimeSource::Now() {
     return t;
 }
 
+HostTimeSource::HostTimeSource() {
+    // The coarse clock is the precise one as of the last timer tick.
+    struct timespec res;
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) == 0)
+        coarseResolution_ = static_cast<int64_t>(res.tv_sec) * 1'000'000'000 + res.tv_nsec;
+}
+
 int64_t HostTimeSource::Elapsed() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+int64_t HostTimeSource::ElapsedCoarse() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 

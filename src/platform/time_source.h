@@ -19,13 +19,21 @@ public:
     // Nanoseconds from some fixed moment, without a conversion to local time: cheap
     // enough for the throttles and timeouts that read it many times a second.
     virtual int64_t Elapsed() = 0;
+    // Elapsed's clock read coarsely and at a fraction of its price, for a throttle's
+    // first look: never ahead of Elapsed and less than CoarseResolution() behind it.
+    // A source without such a clock answers a resolution of 0.
+    virtual int64_t CoarseResolution() const { return 0; }
+    virtual int64_t ElapsedCoarse() { return Elapsed(); }
     virtual void Sleep(int64_t nanoseconds) = 0;
 };
 
 class HostTimeSource final : public TimeSource {
 public:
+    HostTimeSource();
     LocalTime Now() override;
     int64_t Elapsed() override;
+    int64_t CoarseResolution() const override { return coarseResolution_; }
+    int64_t ElapsedCoarse() override;
     void Sleep(int64_t nanoseconds) override;
 
 private:
@@ -33,6 +41,7 @@ private:
     // down into local time is not broken down again.
     int64_t lastSecond_ = -1;
     LocalTime last_;
+    int64_t coarseResolution_ = 0;
 };
 
 // Local time is taken as UTC here, so tests do not depend on the machine's zone.

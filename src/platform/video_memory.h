@@ -35,24 +35,35 @@ public:
     // Byte offset ((y - 1) * 80 + (x - 1)) * 2 of the cell at column x, row y.
     void Put(int x, int y, uint8_t ch, uint8_t attr) {
         if (x < 1 || x > Cols || y < 1 || y > Rows) return;
+        ++generation_;
         std::size_t o = Offset(x, y);
         cells_[o] = ch;
         cells_[o + 1] = attr;
     }
     void SetAttr(int x, int y, uint8_t attr) {
         if (x < 1 || x > Cols || y < 1 || y > Rows) return;
+        ++generation_;
         cells_[Offset(x, y) + 1] = attr;
     }
     uint8_t Char(int x, int y) const { return InScreen(x, y) ? cells_[Offset(x, y)] : 0; }
     uint8_t Attr(int x, int y) const { return InScreen(x, y) ? cells_[Offset(x, y) + 1] : 0; }
     void Clear(uint8_t attr) {
+        ++generation_;
         for (std::size_t i = 0; i < cells_.size(); i += 2) {
             cells_[i] = ' ';
             cells_[i + 1] = attr;
         }
     }
     const std::array<uint8_t, Rows * Cols * 2>& Cells() const { return cells_; }
-    std::array<uint8_t, Rows * Cols * 2>& Cells() { return cells_; }
+    // For writing: the cells are written right after they are asked for, never through a
+    // reference kept for later, so that the count below stays true.
+    std::array<uint8_t, Rows * Cols * 2>& Cells() {
+        ++generation_;
+        return cells_;
+    }
+    // Counts every write and every handing out of the cells for writing: as long as it
+    // stays the same, so do the cells.
+    uint64_t Generation() const { return generation_; }
     // Row y as text (characters only), for tests and captures.
     std::string RowText(int y) const;
 
@@ -87,6 +98,7 @@ public:
 
 private:
     std::array<uint8_t, Rows * Cols * 2> cells_{};
+    uint64_t generation_ = 0;
     uint8_t mode_ = 3;
     bool drawing_ = false;
     bool cursorVisible_ = false;

@@ -34,13 +34,19 @@ void RecordFiles::InitRecordFile(RecordFile& rf) {
 
 template <class Try>
 void RecordFiles::Transfer(BoundFile& file, ReportKind kind, Try tryOnce) {
+    LastIOError = file.Open() ? tryOnce() : dos::FileNotOpen;
+    // Most transfers go through at the first try and need none of what follows.
+    if (LastIOError != 0) TransferAfter(file, kind, tryOnce);
+}
+
+template <class Try>
+void RecordFiles::TransferAfter(BoundFile& file, ReportKind kind, Try tryOnce) {
     // Only a read can end short because another node has just appended; on Linux
     // every descriptor of a file sees one size, so the records it wrote are there to
     // be read at once.
     TransferRetry retry(kSharedFileRetry, waiter_,
                         kind == ReportKind::Read ? ShortReads::RetryOnce : ShortReads::GiveUp);
-    for (;;) {
-        LastIOError = file.Open() ? tryOnce() : dos::FileNotOpen;
+    for (;; LastIOError = file.Open() ? tryOnce() : dos::FileNotOpen) {
         switch (retry.After(LastIOError)) {
             case TransferStep::Done:
                 return;
@@ -122,14 +128,19 @@ int32_t RecordFiles::RecordCount(RecordFile& rf) {
     return static_cast<int32_t>(n);
 }
 
-void RecordFiles::ReadRecord(RecordFile& rf, int32_t n, void* buffer) {
+void RecordFiles::ReadRecordAgain(RecordFile& rf, int32_t n, void* buffer) {
     if (n < 1) {
         // Records count from 1: a number below names no record of the file, as one
         // past its end names none.
         ReportFailure(rf.File, ReportKind::Read, dos::ReadPastEnd);
         return;
     }
-    ReadAt(rf.File, buffer, RecordOffset(rf, n), rf.RecordSize());
+    const int64_t offset = RecordOffset(rf, n);
+    const uint16_t count = rf.RecordSize();
+    auto tryOnce = [&] { return files_.ReadAt(rf.File.Handle, buffer, offset, count); };
+    // A file not open has had no try yet.
+    if (!rf.File.Open()) LastIOError = dos::FileNotOpen;
+    TransferAfter(rf.File, ReportKind::Read, tryOnce);
 }
 
 void RecordFiles::ReportFailure(BoundFile& file, ReportKind kind, uint16_t code) {

@@ -70,8 +70,15 @@ public:
     int64_t RecordOffset(const RecordFile& rf, int32_t n) const {
         return (static_cast<int64_t>(n) - 1) * rf.RecordSize() + rf.DataStart();
     }
-    // A record number below 1 is reported as a read past the end (100).
-    void ReadRecord(RecordFile& rf, int32_t n, void* buffer);
+    // A record number below 1 is reported as a read past the end (100). Inline: a
+    // record read at the first try costs no call between the caller and the file layer.
+    void ReadRecord(RecordFile& rf, int32_t n, void* buffer) {
+        if (n >= 1 && rf.File.Open()) {
+            LastIOError = files_.ReadAt(rf.File.Handle, buffer, RecordOffset(rf, n), rf.RecordSize());
+            if (LastIOError == 0) return;
+        }
+        ReadRecordAgain(rf, n, buffer);
+    }
 
     void ReadAt(BoundFile& file, void* buffer, int64_t offset, uint16_t count);
     void WriteAt(BoundFile& file, const void* buffer, int64_t offset, uint16_t count);
@@ -97,6 +104,12 @@ private:
     // Tries a read or write until it goes through or is given up, then reports it.
     template <class Try>
     void Transfer(BoundFile& file, ReportKind kind, Try tryOnce);
+    // The same after a first try that answered LastIOError.
+    template <class Try>
+    void TransferAfter(BoundFile& file, ReportKind kind, Try tryOnce);
+    // ReadRecord after a first try that did not go through, or for a record number
+    // below 1 or a file not open.
+    void ReadRecordAgain(RecordFile& rf, int32_t n, void* buffer);
 
     DosFiles& files_;
     DosSystem& dos_;

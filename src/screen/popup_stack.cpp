@@ -64,7 +64,7 @@ void PopUpStack::SaveArea(ScreenSave& node, uint8_t x1, uint8_t y1, uint8_t x2, 
     node.Size = static_cast<uint16_t>(width * height * 2);
     node.Buffer = std::make_unique<uint8_t[]>(node.Size);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 2;
-    const uint8_t* cells = video_.Video().Cells().data();
+    const uint8_t* cells = std::as_const(video_.Video()).Cells().data();
     uint8_t* out = node.Buffer.get();
     for (int r = top; r < top + height; ++r, out += rowBytes)
         std::memcpy(out, cells + VideoMemory::Offset(left, r), rowBytes);

@@ -109,6 +109,10 @@ const DecodeCase kCuts[] = {
      }()},
     {"BothStepsWithARunTheSpaceStepMade", "\x06" "a\x81\x03\x1Cz"s, "a thethethez"},
     {"BothStepsSpacesBeforeEmptyEntries", "\x06" "a\x80\x82" "b"s, "a  b"},
+    // Markers past the first eight bytes, in a whole word of the line and in its tail.
+    {"BothStepsMarkerInALongLine", "\x06" "abcdefgh" "\x01\x03" "zijklmnop"s, "abcdefghzzzijklmnop"},
+    {"BothStepsSpaceStepMarkerInALongLine", "\x06" "abcdefghijklmnop" "\x81\x03z"s, "abcdefghijklmnop zzz"},
+    {"BothStepsNulAndSpacedNulAreNoMarkers", "\x06" "ab\x00\x80" "cdefgh\x80"s, "ab cdefgh "},
 };
 INSTANTIATE_TEST_SUITE_P(Cuts, DecodeTable, testing::ValuesIn(kCuts),
                          CaseName);

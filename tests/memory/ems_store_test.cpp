@@ -68,6 +68,27 @@ TEST(EmsDetect, FindsTheManagerTheWayItAnswers) {
     }
 }
 
+// A page is mapped once for the copies that follow; a page given back and its handle
+// given out again is a new page, which must be mapped anew.
+TEST(EmsStore, AHandleGivenOutAgainShowsItsNewPage) {
+    ExpandedMemoryPool pool(4);
+    EmsStore store(pool);
+    ExitStack exits;
+    store.EmsDetect(exits);
+    const uint16_t h = store.EmsAllocatePage();
+    store.EmsMapPage(h);
+    ASSERT_NE(store.EmsFrame(), nullptr);
+    store.EmsFrame()[0] = 0x5A;
+    store.EmsMapPage(h);
+    EXPECT_EQ(store.EmsFrame()[0], 0x5A);
+    store.EmsFreePage(h);
+    ASSERT_EQ(store.EmsAllocatePage(), h);  // the lowest handle free is given out again
+    store.EmsMapPage(h);
+    ASSERT_NE(store.EmsFrame(), nullptr);
+    EXPECT_EQ(store.EmsFrame()[0], 0);
+    EXPECT_EQ(store.EmsStatus, ems::Ok);
+}
+
 TEST(EmsDetect, AFrameErrorOffersNoPagesAndNoFrame) {
     ExpandedMemoryPool pool(20);
     pool.knobs.FrameStatus = ems::HardwareFailure;

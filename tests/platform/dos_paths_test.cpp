@@ -166,7 +166,23 @@ TEST_F(DosPathsTest, LowerCaseDriveVariableAndDriveRelativeNames) {
     rig.env.variables.erase("QUILLBOX_DRIVE_C");
     rig.env.variables["QUILLBOX_DRIVE_c"] = dir / "drive_c/bbs/Data";
     EXPECT_EQ(ReadOrCode("C:CONFIG.SL2"), "cfg");
+    EXPECT_EQ(ReadOrCode("C:Exact.TXT"), "exact");
     EXPECT_EQ(ReadOrCode("C:\\config.sl2"), "cfg");
+}
+
+// Paths in a row that share the last one's directory part: only a plain name after it
+// is looked up in that directory; one that goes on into a subdirectory is resolved.
+TEST_F(DosPathsTest, APathAfterTheLastDirectoryPartIsResolvedUnlessItIsAName) {
+    dir.WriteText("drive_c/bbs/top.txt", "top");
+    const std::pair<std::string, std::string> steps[] = {
+        {"C:\\BBS\\TOP.TXT", "top"},
+        {"C:\\BBS\\DATA/EXACT.TXT", "exact"},
+        {"C:\\BBS\\DATA\\EXACT.TXT", "exact"},
+        {"C:\\BBS\\DATA\\CONFIG.SL2", "cfg"},
+        {"C:\\BBS\\DATA\\..\\TOP.TXT", "top"},
+        {"C:\\BBS\\DATA\\", "code 3"},
+    };
+    for (const auto& [path, expect] : steps) EXPECT_EQ(ReadOrCode(path), expect) << path;
 }
 
 TEST_F(DosPathsTest, NewFilesKeepTheirCaseAndExistingOnesAreReused) {

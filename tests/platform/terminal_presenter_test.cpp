@@ -63,6 +63,23 @@ private:
     const StringOutput& out_;
 };
 
+// The fake clock, with a coarse reading as the host's: the precise time as of the
+// last 4 ms tick, when `coarse` is on.
+class CoarseTime final : public TimeSource {
+public:
+    explicit CoarseTime(FakeTimeSource& fine) : fine_(fine) {}
+    LocalTime Now() override { return fine_.Now(); }
+    int64_t Elapsed() override { return fine_.Elapsed(); }
+    int64_t CoarseResolution() const override { return coarse ? kTick : 0; }
+    int64_t ElapsedCoarse() override { return fine_.NanosNow() / kTick * kTick; }
+    void Sleep(int64_t nanoseconds) override { fine_.Sleep(nanoseconds); }
+    bool coarse = false;
+
+private:
+    static constexpr int64_t kTick = 4'000'000;
+    FakeTimeSource& fine_;
+};
+
 struct PresenterTest : ::testing::Test {
     PresenterTest() { video.SetPresenter(&presenter); }
 
@@ -98,8 +115,9 @@ struct PresenterTest : ::testing::Test {
     VideoMemory video;
     StringOutput out;
     FakeTimeSource time{FakeTimeSource::At(2024, 1, 1, 10, 0, 0), 0};
+    CoarseTime clock{time};
     RecordingModes modes{out};
-    TerminalPresenter presenter{video, out, time, &modes};
+    TerminalPresenter presenter{video, out, clock, &modes};
     std::size_t seen = 0;
 };
 
@@ -221,7 +239,15 @@ TEST_F(PresenterTest, RandomChangesReachTheTerminalExactly) {
     }
 }
 
-TEST_F(PresenterTest, DrawsAtMostEvery40Milliseconds) {
+// With a coarse clock too (whose look tells most changes that the interval has not
+// passed): the same drawings at the same times.
+struct PresenterThrottleTest : PresenterTest, ::testing::WithParamInterface<bool> {
+    PresenterThrottleTest() { clock.coarse = GetParam(); }
+};
+
+TEST_P(PresenterThrottleTest, DrawsAtMostEvery40Milliseconds) {
+    // Between two ticks of the coarse clock, so that it lags behind.
+    time.Set(time.NanosNow() + 1'500'000);
     const int64_t t0 = time.NanosNow();
     TakeOver();
     struct Step {
@@ -230,6 +256,9 @@ TEST_F(PresenterTest, DrawsAtMostEvery40Milliseconds) {
         bool drawn;
     } steps[] = {
         {10'000'000, false, false},
+        {36'000'000, false, false},
+        {38'499'999, false, false},
+        {38'500'000, false, false},  // the coarse clock has reached 40 ms after the tick before t0
         {39'999'999, false, false},
         {40'000'000, false, true},   // the changes held back go out together
         {40'000'001, false, false},
@@ -254,6 +283,8 @@ TEST_F(PresenterTest, DrawsAtMostEvery40Milliseconds) {
     VtScreen vt(80, 25);
     EXPECT_TRUE(TerminalShowsVideo(vt, out.text)) << "everything reached the terminal in the end";
 }
+INSTANTIATE_TEST_SUITE_P(Clocks, PresenterThrottleTest, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "WithACoarseClock" : "PreciseClockOnly"; });
 
 TEST_F(PresenterTest, FinishLeavesTheScreenAndPutsTheCursorWhereNothingScrolls) {
     struct Case {
