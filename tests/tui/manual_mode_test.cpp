@@ -48,11 +48,13 @@ protected:
     }
 
     // The pick list in its pop-up, with the highlight on the area of that row (3 is
-    // the first area).
+    // the first area), drawn down to the bottom row: a busy machine may show a
+    // screen half sent.
     static std::function<bool(const test::PaneScreen&)> PickListOn(int row) {
         return [row](const test::PaneScreen& s) {
             return s.Text(32, 3, 16) == "│ GAMES        │" && s.Text(32, 6, 16) == "│ Quit         │" &&
-                   s.AttrOf(33, row, 14) == 0x71;
+                   s.AttrOf(33, row, 14) == 0x71 && s.Text(32, 24, 16) == "└──────────────┘" &&
+                   s.Find(25, "For the latest version") != 0;
         };
     }
     // The " Save as " pop-up holding that name.
