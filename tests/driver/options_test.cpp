@@ -8,6 +8,13 @@
 namespace qbx {
 namespace {
 
+// The command line of a case, each word bracketed so that empty words show.
+std::string Words(const std::vector<std::string>& args) {
+    std::string words;
+    for (const std::string& a : args) words += "[" + a + "] ";
+    return words;
+}
+
 struct Case {
     std::vector<std::string> args;
     RunMode mode;
@@ -55,9 +62,7 @@ TEST(OptionsTest, ModesOptionsAndWordsAtFault) {
         {{"", "/D", ""}, RunMode::Process, "/D", false, false, ""},
     };
     for (const Case& c : cases) {
-        std::string trace;
-        for (const std::string& a : c.args) trace += "[" + a + "] ";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(Words(c.args));
         Options o = ParseOptions(c.args);
         EXPECT_EQ(o.mode, c.mode);
         EXPECT_EQ(o.modeWord, c.modeWord);
@@ -97,9 +102,7 @@ TEST(OptionsTest, ValuesInEverySpellingAndTheirFaults) {
         {{"/EXCLUDE=a,,b"}, ListStyle::Classic, {}, {}, {"A"}, "an area name is missing: /EXCLUDE=a,,b"},
     };
     for (const ValueCase& c : cases) {
-        std::string trace;
-        for (const std::string& a : c.args) trace += "[" + a + "] ";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(Words(c.args));
         Options o = ParseOptions(c.args);
         EXPECT_EQ(o.style, c.style);
         EXPECT_EQ(o.allPath, c.all);
