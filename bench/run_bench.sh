@@ -90,8 +90,11 @@ run_plain() {  # OUT SETUP DIR ENV... -- CMD...
         local json="$out.json" quoted="" prep=""
         printf -v quoted '%q ' env -i PATH=/usr/bin:/bin "${envs[@]}" "$@"
         [ -z "$setup" ] || prep="cd $(printf %q "$dir") && $setup"
-        (cd "$dir" && hyperfine --style none --runs 1 --shell=bash ${prep:+--prepare "$prep"} \
-            --export-json "$json" -- "$quoted </dev/null >$(printf %q "$out.stdout")" >/dev/null 2>&1)
+        if ! (cd "$dir" && hyperfine --style none --runs 1 --shell=bash ${prep:+--prepare "$prep"} \
+            --export-json "$json" -- "$quoted </dev/null >$(printf %q "$out.stdout")" >"$out.hyperfine" 2>&1); then
+            log "run_bench.sh: in $dir, '$*' failed; see $out.hyperfine"
+            exit 1
+        fi
         # hyperfine's setup ran once more in --prepare; the one above is harmless.
         local mean user sys
         mean=$(sed -n 's/.*"mean": *\([0-9.eE+-]*\).*/\1/p' "$json" | head -1)
@@ -101,8 +104,11 @@ run_plain() {  # OUT SETUP DIR ENV... -- CMD...
     else
         local start end
         start=$EPOCHREALTIME
-        (cd "$dir" && env -i PATH=/usr/bin:/bin "${envs[@]}" /usr/bin/time -f '%U %S %M' -o "$out.time" \
-            "$@" </dev/null >"$out.stdout")
+        if ! (cd "$dir" && env -i PATH=/usr/bin:/bin "${envs[@]}" /usr/bin/time -f '%U %S %M' -o "$out.time" \
+            "$@" </dev/null >"$out.stdout"); then
+            log "run_bench.sh: in $dir, '$*' failed (exit status and time in $out.time)"
+            exit 1
+        fi
         end=$EPOCHREALTIME
         printf '%s %s\n' "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')" \
             "$(cat "$out.time")" >"$out"
@@ -173,7 +179,8 @@ run_one() {  # INDEX OUT
         # Another layout, or a master list too: its lists are not the recorded ones.
         styled) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /D $c ;;
         ca) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /CA ;;
-        rebuild) run_plain "$out" "rm -f DATA/FILEDIR.SQX" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /INDEX ;;
+        # The start-up rebuilds the index; a command file of no areas gives /D nothing more.
+        rebuild) run_plain "$out" "rm -f DATA/FILEDIR.SQX && : >QBX.CF" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /D ;;
         *) log "unknown kind $kind"; exit 1 ;;
     esac
 }
