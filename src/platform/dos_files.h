@@ -149,6 +149,9 @@ public:
     bool DirectoryWritable(const std::string& hostDir) { return sys_.Access(hostDir.c_str(), W_OK) == 0; }
     // Flushes the file's data and directory entry; errors are ignored.
     void Commit(int fd);
+    // Starts writing a range of the file to disk without waiting; a hint, so errors are
+    // left to the Commit that follows.
+    void StartCommit(int fd, int64_t offset, int64_t length) { sys_.StartWriteback(fd, offset, length); }
     // The same, giving the error: a file that must be on disk before it is used.
     uint16_t CommitChecked(int fd);
     // Locks or unlocks a byte range for this open file; 33 when another open holds it.

@@ -83,6 +83,11 @@ int PosixSysCalls::Fsync(int fd) {
     return static_cast<int>(Once([&] { return static_cast<long>(::fsync(fd)); }));
 }
 
+int PosixSysCalls::StartWriteback(int fd, off_t offset, off_t length) {
+    return static_cast<int>(
+        Once([&] { return static_cast<long>(::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE)); }));
+}
+
 int PosixSysCalls::Futimens(int fd, const struct timespec times[2]) {
     return static_cast<int>(Once([&] { return static_cast<long>(::futimens(fd, times)); }));
 }

@@ -66,7 +66,10 @@ using NameReceiver = std::function<void(const char* name)>;
     X(Fstatat, int, (int dirfd, const char* path, struct stat* st, int flags), (dirfd, path, st, flags),        \
       ByPathAt(dirfd, path), Retry, "fstatat")                                                                  \
     /* Whether the program may use a path so (W_OK: write into it). */                                          \
-    X(Access, int, (const char* path, int mode), (path, mode), ByPath(path), Retry, "access")
+    X(Access, int, (const char* path, int mode), (path, mode), ByPath(path), Retry, "access")                   \
+    /* Starts writing a written range to disk and does not wait (a later fsync has less to do). */              \
+    X(StartWriteback, int, (int fd, off_t offset, off_t length), (fd, offset, length), ByFd(fd), Retry,         \
+      "sync_file_range")
 
 // Declares a row's call as an override, for a class that implements every call.
 #define QBX_SYSCALL_OVERRIDE(name, ret, params, ...) ret name params override;

@@ -174,8 +174,13 @@ uint16_t TextFile::Flush() {
     if (pos_ == 0) return 0;
     uint16_t code = files_.WriteAt(fd_, buf_.data(), fileOffset_, pos_);
     if (code != 0) return Fail(code);
+    const int64_t before = fileOffset_;
     fileOffset_ += static_cast<int64_t>(pos_);
     pos_ = 0;
+    // A list that will be committed before it takes its place is sent to the disk as it
+    // grows, so that the commit at the end waits for little.
+    constexpr int64_t kWritebackStep = 1 << 20;
+    if (replacing_ && before / kWritebackStep != fileOffset_ / kWritebackStep) files_.StartCommit(fd_, 0, fileOffset_);
     return 0;
 }
 

@@ -106,6 +106,26 @@ TEST(ReplacementTest, ANewListAppearsOnlyWhenComplete) {
     EXPECT_EQ(dir.ReadText("FILES.BBS"), "whole");
 }
 
+TEST(ReplacementTest, ALargeListGoesToDiskAsItGrowsAndAFailedStartChangesNothing) {
+    // 3 MB in 64 KB blocks: the writeback is started at each megabyte, and whether it
+    // can be started or not, the list that takes its place is the whole of it.
+    const std::string block(65520, 'x');
+    for (int err : {0, EIO}) {
+        testkit::TempDir dir;
+        dir.WriteText("FILES.BBS", "old");
+        test::Rig rig;
+        if (err != 0) rig.sys.Fail(Sys::StartWriteback, err, 1, 1000);
+        TextFile f(rig.files);
+        f.Assign((dir / "FILES.BBS").string());
+        f.SetTextBuf(65520);
+        ASSERT_EQ(f.Replace(), 0);
+        for (int i = 0; i < 48; ++i) f.Write(block);
+        ASSERT_EQ(f.Close(), 0) << err;
+        EXPECT_EQ(rig.sys.Calls(Sys::StartWriteback), 2) << err;
+        EXPECT_EQ(dir.Read("FILES.BBS").size(), 48u * block.size()) << err;
+    }
+}
+
 TEST(ReplacementTest, ALinkIsReplacedWhereItPointsAndStaysALink) {
     testkit::TempDir dir;
     dir.Mkdir("lists");
