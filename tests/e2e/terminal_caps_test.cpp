@@ -11,6 +11,7 @@
 
 #include "e2e/bbs_fixture.h"
 #include "platform/pty.h"
+#include "support/sgr_params.h"
 
 namespace qbx {
 namespace {
@@ -84,14 +85,7 @@ protected:
         for (std::size_t at = 0; (at = bytes.find("\x1b[", at)) != std::string::npos; at += 2) {
             std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
             if (end == std::string::npos || bytes[end] != 'm') continue;
-            std::string params = bytes.substr(at + 2, end - at - 2);
-            std::size_t start = 0;
-            while (start <= params.size()) {
-                std::size_t semi = params.find(';', start);
-                if (semi == std::string::npos) semi = params.size();
-                codes.insert(semi == start ? 0 : std::stoi(params.substr(start, semi - start)));
-                start = semi + 1;
-            }
+            for (int c : test::SgrParams(bytes.substr(at + 2, end - at - 2))) codes.insert(c);
         }
         return codes;
     }

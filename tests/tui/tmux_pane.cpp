@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "support/sgr_params.h"
+
 namespace qbx::test {
 namespace {
 
@@ -27,14 +29,7 @@ std::size_t Utf8Length(unsigned char lead) {
 }
 
 void ApplySgr(const std::string& params, int& fg, int& bg) {
-    std::vector<int> codes;
-    std::size_t start = 0;
-    while (start <= params.size()) {
-        std::size_t end = params.find(';', start);
-        if (end == std::string::npos) end = params.size();
-        codes.push_back(end == start ? 0 : std::stoi(params.substr(start, end - start)));
-        start = end + 1;
-    }
+    const std::vector<int> codes = SgrParams(params);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         int c = codes[i];
         if (c == 0) {
