@@ -180,7 +180,8 @@ uint16_t TextFile::Flush() {
     // A list that will be committed before it takes its place is sent to the disk as it
     // grows, so that the commit at the end waits for little.
     constexpr int64_t kWritebackStep = 1 << 20;
-    if (replacing_ && before / kWritebackStep != fileOffset_ / kWritebackStep) files_.StartCommit(fd_, 0, fileOffset_);
+    if (UnderTemporaryName() && before / kWritebackStep != fileOffset_ / kWritebackStep)
+        files_.StartCommit(fd_, 0, fileOffset_);
     return 0;
 }
 
