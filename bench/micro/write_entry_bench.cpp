@@ -6,11 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "bbsconfig/bbs_config.h"
 #include "bbsconfig/multitasker.h"
-#include "bbsdata/area_lists.h"
-#include "bbsdata/description_text.h"
-#include "bbsdata/file_directory.h"
+#include "bbsdata/data_layer.h"
 #include "driver/driver_state.h"
 #include "driver/files_bbs_writer.h"
 #include "driver/file_utilities.h"
@@ -21,17 +18,12 @@
 #include "platform/dos_paths.h"
 #include "platform/dos_system.h"
 #include "platform/environment.h"
-#include "platform/expanded_memory.h"
 #include "platform/memory.h"
 #include "platform/output_stream.h"
 #include "platform/program_exit.h"
 #include "platform/syscalls.h"
 #include "platform/time_source.h"
 #include "platform/video_memory.h"
-#include "memory/block_store.h"
-#include "memory/ems_store.h"
-#include "records/io_error_reports.h"
-#include "records/record_file.h"
 #include "testkit/temp_dir.h"
 #include "testkit/workload.h"
 
@@ -47,23 +39,19 @@ struct Writer {
         testkit::DemoBbs bbs = testkit::WriteWorkload(dir.Path(), plan);
         env.variables["QUILLBOX_DRIVE_C"] = bbs.root.string();
         std::filesystem::current_path(bbs.home);
-        config.InitBbsConfig();
-        config.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
-        records.StartUp(exits);
-        ems.EmsDetect(exits);
-        blocks.StartUp(exits);
-        directory.StartUp(exits);
-        areas.LoadAreaList(FileAreas, CountedString());
+        data.StartUp();
+        data.config.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
+        data.areas.LoadAreaList(FileAreas, CountedString());
         const std::string& name = bbs.commandEntries.front().areaName;
-        directory.OpenFileDirectory(CountedString(name));
+        data.directory.OpenFileDirectory(CountedString(name));
         state.FilesPath = CountedString(testkit::DemoBbs::FilesPath(name));
         // Output without end: the entries go to /dev/null through the same buffer.
         state.OutputFile.Assign("/dev/null");
         state.OutputFile.SetTextBuf(65520);
         state.OutputFile.Rewrite();
-        for (int32_t r = 1; r <= directory.FileListRecordCount(); ++r) {
+        for (int32_t r = 1; r <= data.directory.FileListRecordCount(); ++r) {
             FileEntry e;
-            directory.ReadFileEntry(r, e);
+            data.directory.ReadFileEntry(r, e);
             all.push_back(e);
         }
     }
@@ -86,21 +74,20 @@ struct Writer {
     Console console{video, out, true};
     FakeDosSystem dos;
     Multitasker multitasker{dos, clock};
-    IoErrorReports reports{console, multitasker};
-    RecordFiles records{files, dos, multitasker, reports};
-    BbsConfig config{files, records, multitasker, env, console};
     HeapInfo heap;
     ExitStack exits;
-    ExpandedMemoryPool pool{2048};
-    EmsStore ems{pool};
-    BlockStore blocks{ems, files, heap};
-    AreaLists areas{records, blocks, config, files, console, heap, exits};
-    FileDirectory directory{records, areas, files};
-    DescriptionTexts descriptions{records, blocks, directory};
+    DataLayer data{{.files = files,
+                    .dos = dos,
+                    .waiter = multitasker,
+                    .multitasker = multitasker,
+                    .env = env,
+                    .console = console,
+                    .heap = heap,
+                    .exits = exits}};
     DriverState state{files};
     FileUtilities utilities{files, env};
     TextWrapper wrapper;
-    FilesBbsWriter writer{state, utilities, descriptions, wrapper, console};
+    FilesBbsWriter writer{state, utilities, data.descriptions, wrapper, console};
     std::vector<FileEntry> all;
 };
 
