@@ -1,6 +1,7 @@
 #pragma once
 // Small operations on numbers, counted strings and directory paths. CompareText
 // fixes the order of the sorted area index.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +26,25 @@ inline std::string_view TrimmedSpaces(std::string_view s) {
     while (begin != end && *begin == ' ') ++begin;
     while (end != begin && end[-1] == ' ') --end;
     return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+// A number right-aligned in at least `width` columns (as "%*lld"), written at `out`;
+// the count of characters written. `out` has room for `width` characters, or 21 when
+// that is more.
+// Inline: every entry of a list has a size.
+inline std::size_t PutRightAligned(long long v, std::size_t width, char* out) {
+    char digits[24];
+    std::size_t n = 0;
+    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (v < 0) digits[n++] = '-';
+    std::size_t at = 0;
+    for (std::size_t i = n; i < width; ++i) out[at++] = ' ';
+    while (n > 0) out[at++] = digits[--n];
+    return at;
 }
 
 enum CompareResult : uint8_t { SortsBefore = 1, SortsEqual = 2, SortsAfter = 3 };

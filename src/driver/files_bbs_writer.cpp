@@ -89,18 +89,7 @@ struct LineBuffer {
         size += s.size();
     }
     // A number of at least `width` characters, right-aligned (as "%*lld").
-    void PutNumber(long long v, std::size_t width) {
-        char digits[24];
-        std::size_t n = 0;
-        unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        do {
-            digits[n++] = static_cast<char>('0' + u % 10);
-            u /= 10;
-        } while (u != 0);
-        if (v < 0) digits[n++] = '-';
-        for (std::size_t i = n; i < width; ++i) Put(' ');
-        while (n > 0) Put(digits[--n]);
-    }
+    void PutNumber(long long v, std::size_t width) { size += PutRightAligned(v, width, data + size); }
     // As TwoDigits: at least two digits.
     void PutTwoDigits(uint32_t v) {
         if (v < 10) Put('0');

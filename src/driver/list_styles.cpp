@@ -1,14 +1,9 @@
 #include "driver/list_styles.h"
 
+#include "bbsconfig/string_helpers.h"
 
 namespace qbx {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 void AppendName(std::string_view name, std::string& out) {
     std::string_view n = name.substr(0, 12);
@@ -30,24 +25,15 @@ void AppendDate(uint32_t packed, std::string& out) {
     AppendTwoDigits((1980 + (date >> 9)) % 100, out);
 }
 
-// A number right-aligned in `width` columns (wider when it needs more).
 void AppendNumber(int64_t v, std::size_t width, std::string& out) {
-    char digits[24];
-    std::size_t n = 0;
-    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (v < 0) digits[n++] = '-';
-    if (n < width) out.append(width - n, ' ');
-    while (n > 0) out += digits[--n];
+    char text[32];
+    out.append(text, PutRightAligned(v, width, text));
 }
 
 }  // namespace
 
 void StyledEntries::Wrap(std::string_view line, std::vector<std::string_view>& pieces) {
-    std::string_view s = Trim(line);
+    std::string_view s = TrimmedSpaces(line);
     if (s.empty()) {
         pieces.push_back(s);
         return;
@@ -55,10 +41,10 @@ void StyledEntries::Wrap(std::string_view line, std::vector<std::string_view>& p
     while (s.size() > Width) {
         // The last space the piece can end before, so that it holds at most Width.
         std::size_t at = s.rfind(' ', Width);
-        std::string_view piece = at != std::string_view::npos && at > 0 ? Trim(s.substr(0, at)) : s.substr(0, Width);
+        std::string_view piece = at != std::string_view::npos && at > 0 ? TrimmedSpaces(s.substr(0, at)) : s.substr(0, Width);
         std::size_t next = at != std::string_view::npos && at > 0 ? at + 1 : Width;
         if (!piece.empty()) pieces.push_back(piece);
-        s = Trim(s.substr(next));
+        s = TrimmedSpaces(s.substr(next));
     }
     if (!s.empty()) pieces.push_back(s);
 }
@@ -71,11 +57,11 @@ bool StyledEntries::Append(ListStyle style, const ListEntry& entry, std::string&
     // that has some.
     const std::string* lines = entry.lines;
     const std::size_t count = entry.lines != nullptr ? entry.lineCount : 0;
-    std::string_view first = Trim(entry.description);
+    std::string_view first = TrimmedSpaces(entry.description);
     std::size_t movedUp = count;
     if (first.empty()) {
         for (std::size_t i = 0; i < count; ++i) {
-            if (!Trim(lines[i]).empty()) {
+            if (!TrimmedSpaces(lines[i]).empty()) {
                 first = lines[i];
                 movedUp = i;
                 break;

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/dos_paths.h"
+
 namespace qbx {
 namespace {
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
 
 bool Flag(bool Options::*field, Options& o, std::string_view, std::string&) {
     o.*field = true;
@@ -23,7 +18,7 @@ bool Path(std::optional<std::string> Options::*field, Options& o, std::string_vi
 }
 
 bool Style(Options& o, std::string_view v, std::string& error) {
-    std::string name = Upper(v);
+    std::string name = DosPaths::FoldCase(v);
     for (ListStyle s : {ListStyle::Classic, ListStyle::Bar, ListStyle::Plain, ListStyle::Dated}) {
         if (name == StyleName(s)) {
             o.style = s;
@@ -61,13 +56,13 @@ bool Exclude(Options& o, std::string_view v, std::string& error) {
             error = "an area name is missing";
             return false;
         }
-        o.exclude.push_back(Upper(name));
+        o.exclude.push_back(DosPaths::FoldCase(name));
         if (comma == std::string_view::npos) return true;
         v.remove_prefix(comma + 1);
     }
 }
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionRow> kOptions = {
     {"help", "-h /? /H /HELP", nullptr, "show this text and end",
      [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::help, o, v, e); }},
     {"version", "-V", nullptr, "show the version and end",
@@ -84,19 +79,19 @@ const std::vector<OptionSpec> kOptions = {
 };
 
 struct Word {
-    const OptionSpec* spec = nullptr;
+    const OptionRow* row = nullptr;
     bool option = false;          // written as an option (known or not)
     bool hasValue = false;
     std::string_view name, value;
 };
 
-bool IsAlias(const OptionSpec& spec, std::string_view word) {
-    std::string_view aliases = spec.aliases;
+bool IsAlias(const OptionRow& row, std::string_view word) {
+    std::string_view aliases = row.aliases;
     while (!aliases.empty()) {
         std::size_t end = aliases.find(' ');
         std::string_view alias = aliases.substr(0, end);
         // A short option (-h) is matched exactly; a DOS-style one in any case.
-        bool same = alias[0] == '-' ? alias == word : Upper(alias) == Upper(word);
+        bool same = alias[0] == '-' ? alias == word : DosPaths::FoldCase(alias) == DosPaths::FoldCase(word);
         if (same) return true;
         if (end == std::string_view::npos) break;
         aliases.remove_prefix(end + 1);
@@ -104,17 +99,17 @@ bool IsAlias(const OptionSpec& spec, std::string_view word) {
     return false;
 }
 
-const OptionSpec* Find(std::string_view name) {
-    for (const OptionSpec& spec : kOptions)
-        if (Upper(spec.name) == Upper(name)) return &spec;
+const OptionRow* Find(std::string_view name) {
+    for (const OptionRow& row : kOptions)
+        if (DosPaths::FoldCase(row.name) == DosPaths::FoldCase(name)) return &row;
     return nullptr;
 }
 
 Word Classify(std::string_view w) {
     Word word;
-    for (const OptionSpec& spec : kOptions) {
-        if (IsAlias(spec, w)) {
-            word.spec = &spec;
+    for (const OptionRow& row : kOptions) {
+        if (IsAlias(row, w)) {
+            word.row = &row;
             word.option = true;
             word.name = w;
             return word;
@@ -129,7 +124,7 @@ Word Classify(std::string_view w) {
             word.hasValue = true;
             word.value = body.substr(eq + 1);
         }
-        word.spec = Find(word.name);
+        word.row = Find(word.name);
         return word;
     }
     if (w.size() > 1 && w[0] == '-') {
@@ -141,14 +136,14 @@ Word Classify(std::string_view w) {
         std::string_view body = w.substr(1);
         std::size_t sep = body.find_first_of("=:");
         word.name = body.substr(0, sep);
-        word.spec = Find(word.name);
+        word.row = Find(word.name);
         // "/NAME" alone is an option only when it names one; else it is a mode's word.
         if (sep != std::string_view::npos) {
             word.option = true;
             word.hasValue = true;
             word.value = body.substr(sep + 1);
         } else {
-            word.option = word.spec != nullptr;
+            word.option = word.row != nullptr;
         }
     }
     return word;
@@ -160,7 +155,7 @@ bool ModeOf(std::string_view w, RunMode& mode) {
         mode = RunMode::NoConfiguration;
         return true;
     }
-    std::string m = Upper(w);
+    std::string m = DosPaths::FoldCase(w);
     if (m == "/CA") mode = RunMode::GenerateAll;
     else if (m == "/CM") mode = RunMode::Build;
     else if (m == "/D") mode = RunMode::Process;
@@ -175,11 +170,11 @@ void Fail(Options& o, std::string text) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& OptionTable() { return kOptions; }
+const std::vector<OptionRow>& OptionTable() { return kOptions; }
 
 bool Options::Excludes(std::string_view areaName) const {
     if (exclude.empty()) return false;
-    std::string name = Upper(areaName);
+    std::string name = DosPaths::FoldCase(areaName);
     return std::find(exclude.begin(), exclude.end(), name) != exclude.end();
 }
 
@@ -190,15 +185,15 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         if (w.empty()) continue;
         Word word = Classify(w);
         if (word.option) {
-            if (word.spec == nullptr) {
+            if (word.row == nullptr) {
                 Fail(o, "unknown option " + w);
-            } else if (word.spec->value == nullptr && word.hasValue) {
+            } else if (word.row->value == nullptr && word.hasValue) {
                 Fail(o, "the option " + std::string(word.name) + " takes no value: " + w);
-            } else if (word.spec->value != nullptr && (!word.hasValue || word.value.empty())) {
-                Fail(o, "the option " + w + " needs a value: " + std::string(word.name) + "=" + word.spec->value);
+            } else if (word.row->value != nullptr && (!word.hasValue || word.value.empty())) {
+                Fail(o, "the option " + w + " needs a value: " + std::string(word.name) + "=" + word.row->value);
             } else {
                 std::string error;
-                if (!word.spec->apply(o, word.value, error)) Fail(o, error + ": " + w);
+                if (!word.row->apply(o, word.value, error)) Fail(o, error + ": " + w);
             }
             continue;
         }
@@ -248,10 +243,10 @@ std::vector<std::string> HelpText() {
         "",
         "Options (anywhere: /NAME=VALUE, /NAME:VALUE or --name=value, in any case):",
     };
-    for (const OptionSpec& spec : kOptions) {
-        std::string names = std::string("--") + spec.name;
-        if (spec.value != nullptr) names += std::string("=") + spec.value;
-        std::string_view aliases = spec.aliases;
+    for (const OptionRow& row : kOptions) {
+        std::string names = std::string("--") + row.name;
+        if (row.value != nullptr) names += std::string("=") + row.value;
+        std::string_view aliases = row.aliases;
         if (!aliases.empty()) {
             std::string list(aliases);
             std::replace(list.begin(), list.end(), ' ', ',');
@@ -259,7 +254,7 @@ std::vector<std::string> HelpText() {
         }
         std::string line = "  " + names;
         line.append(line.size() < 27 ? 27 - line.size() : 1, ' ');
-        lines.push_back(line + spec.help);
+        lines.push_back(line + row.help);
     }
     const std::vector<std::string> rest = {
         "",

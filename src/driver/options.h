@@ -38,7 +38,7 @@ struct Options {
     bool unknownParameter = false;
 };
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;         // as written after "--", lower case
     const char* aliases;      // other spellings, blank-separated ("-h /? /H /HELP")
     const char* value;        // the value's name in the help text, nullptr for a flag
@@ -48,7 +48,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order the help text lists them.
-const std::vector<OptionSpec>& OptionTable();
+const std::vector<OptionRow>& OptionTable();
 
 Options ParseOptions(const std::vector<std::string>& arguments);
 

@@ -61,7 +61,7 @@ uint16_t DosFiles::Open(std::string_view dosPath, int& fd) {
 
 uint16_t DosFiles::OpenForReading(std::string_view dosPath, int& fd) { return OpenExisting(dosPath, O_RDONLY, fd); }
 
-uint16_t DosFiles::Create(std::string_view dosPath, int& fd) {
+uint16_t DosFiles::OpenMaking(std::string_view dosPath, int flags, int& fd) {
     fd = -1;
     HostPath hp = paths_.Resolve(dosPath);
     if (hp.code != 0) return hp.code;
@@ -75,31 +75,18 @@ uint16_t DosFiles::Create(std::string_view dosPath, int& fd) {
     else
         other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
     std::string leaf = other ? *other : hp.leaf;
-    int r = sys_.Open((hp.dir + leaf).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    int r = sys_.Open((hp.dir + leaf).c_str(), flags | O_CREAT, 0666);
     if (r < 0) return DosCodeFromErrno(-r);
     if (!other) paths_.NoteCreated(hp.dir, leaf);
     fd = r;
     return 0;
 }
 
+uint16_t DosFiles::Create(std::string_view dosPath, int& fd) { return OpenMaking(dosPath, O_RDWR | O_TRUNC, fd); }
+
 uint16_t DosFiles::OpenForAppending(std::string_view dosPath, int& fd) {
-    fd = -1;
-    HostPath hp = paths_.Resolve(dosPath);
-    if (hp.code != 0) return hp.code;
-    if (hp.leaf.empty()) return dos::PathNotFound;
-    std::optional<std::string> other;
-    struct stat st;
-    if (sys_.Stat((hp.dir + hp.leaf).c_str(), &st) == 0)
-        other = hp.leaf;
-    else
-        other = paths_.FindIgnoringCase(hp.dir, hp.leaf);
-    std::string leaf = other ? *other : hp.leaf;
     // O_NONBLOCK: a FIFO that nobody reads is refused at once instead of waited on.
-    int r = sys_.Open((hp.dir + leaf).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0666);
-    if (r < 0) return DosCodeFromErrno(-r);
-    if (!other) paths_.NoteCreated(hp.dir, leaf);
-    fd = r;
-    return 0;
+    return OpenMaking(dosPath, O_WRONLY | O_APPEND | O_NONBLOCK, fd);
 }
 
 uint16_t DosFiles::CreatePrivate(std::string_view dosPath, int& fd) {

@@ -162,6 +162,9 @@ private:
     // left, 33 when one is held.
     uint16_t RemoveStale(const std::string& hostPath);
     uint16_t OpenExisting(std::string_view dosPath, int access, int& fd);
+    // Opens a file with O_CREAT and `flags`, under the name it has on disk in any case,
+    // or as given when it is new.
+    uint16_t OpenMaking(std::string_view dosPath, int flags, int& fd);
 
     // Runs `op` on the exact host path and, when that does not exist, on the name
     // that matches without regard to case. Unlike a lookup (FindFirst), which may take

@@ -7,9 +7,27 @@
 //
 // It sits above whatever SysCalls it is given (the POSIX calls, or a test's fault
 // injector, whose injected EINTR it then rides out like a real one).
+#include <cerrno>
+
 #include "platform/syscalls.h"
 
 namespace qbx {
+
+// Makes `call` as a row of the call list says: again while it answers -EINTR, or, for
+// a call that has done its work whatever it answers, once, an interruption then
+// counting as success.
+template <SysInterrupt interrupt, typename F>
+auto RetriedAfterInterrupts(F call) {
+    if constexpr (interrupt == SysInterrupt::Done) {
+        auto r = call();
+        return r == -EINTR ? decltype(r){0} : r;
+    } else {
+        for (;;) {
+            auto r = call();
+            if (r != -EINTR) return r;
+        }
+    }
+}
 
 class InterruptRetrySysCalls final : public SysCalls {
 public:
@@ -40,17 +58,13 @@ public:
 
     long Pread(int fd, void* buf, std::size_t count, off_t offset) {
         if (posix_ == nullptr) return sys_.Pread(fd, buf, count, offset);
-        for (;;) {
-            const long r = posix_->PosixSysCalls::Pread(fd, buf, count, offset);
-            if (r != -EINTR) return r;
-        }
+        return RetriedAfterInterrupts<SysInterrupt::Retry>(
+            [&] { return posix_->PosixSysCalls::Pread(fd, buf, count, offset); });
     }
     int Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
         if (posix_ == nullptr) return sys_.Fstatat(dirfd, path, st, flags);
-        for (;;) {
-            const int r = posix_->PosixSysCalls::Fstatat(dirfd, path, st, flags);
-            if (r != -EINTR) return r;
-        }
+        return RetriedAfterInterrupts<SysInterrupt::Retry>(
+            [&] { return posix_->PosixSysCalls::Fstatat(dirfd, path, st, flags); });
     }
 
 private:

@@ -69,11 +69,16 @@ uint16_t TextFile::OpenOutput(bool append) {
             }
         }
     }
+    StartOutput(fd, fileOffset_);
+    return 0;
+}
+
+void TextFile::StartOutput(int fd, int64_t offset) {
     fd_ = fd;
     mode_ = Mode::Output;
     buf_.assign(bufSize_, 0);
     pos_ = 0;
-    return 0;
+    fileOffset_ = offset;
 }
 
 uint16_t TextFile::OpenReplacement(bool append) {
@@ -82,12 +87,8 @@ uint16_t TextFile::OpenReplacement(bool append) {
     int fd = -1;
     uint16_t code = files_.BeginReplacement(name_, replacement_, fd);
     if (code != 0) return Fail(code);
-    fd_ = fd;
+    StartOutput(fd, 0);
     replacing_ = true;
-    mode_ = Mode::Output;
-    buf_.assign(bufSize_, 0);
-    pos_ = 0;
-    fileOffset_ = 0;
     if (append && !replacement_.temporary.empty() && replacement_.existed) {
         code = CopyPresentText(fd);
         if (code != 0) {
@@ -125,11 +126,7 @@ uint16_t TextFile::RewriteUnnamed(std::string_view dosName) {
     int fd = -1;
     if (uint16_t code = files_.CreatePrivate(name_, fd); code != 0) return Fail(code);
     files_.Delete(name_);
-    fd_ = fd;
-    mode_ = Mode::Output;
-    buf_.assign(bufSize_, 0);
-    pos_ = 0;
-    fileOffset_ = 0;
+    StartOutput(fd, 0);
     return 0;
 }
 

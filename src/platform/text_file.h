@@ -84,6 +84,8 @@ private:
         return code;
     }
     uint16_t OpenOutput(bool append);
+    // Output from `offset` on through an empty buffer.
+    void StartOutput(int fd, int64_t offset);
     uint16_t OpenReplacement(bool append);
     uint16_t CopyPresentText(int fd);
     uint16_t FillBuffer();

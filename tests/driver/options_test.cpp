@@ -120,9 +120,9 @@ TEST(OptionsTest, TheHelpTextListsEveryModeAndOptionAndFitsATerminal) {
         all += line + "\n";
     }
     for (const char* mode : {"/CA", "/CM", "/D ", "/A ", "/MSD"}) EXPECT_NE(all.find(mode), std::string::npos) << mode;
-    for (const OptionSpec& spec : OptionTable()) {
-        EXPECT_NE(all.find(std::string("--") + spec.name), std::string::npos) << spec.name;
-        EXPECT_NE(all.find(spec.help), std::string::npos) << spec.name;
+    for (const OptionRow& row : OptionTable()) {
+        EXPECT_NE(all.find(std::string("--") + row.name), std::string::npos) << row.name;
+        EXPECT_NE(all.find(row.help), std::string::npos) << row.name;
     }
     for (const char* v : {"SLBBS", "QUILLBOX_DRIVE_X", "QUILLBOX_EMS_PAGES", "QUILLBOX_LOG", "NO_COLOR"})
         EXPECT_NE(all.find(v), std::string::npos) << v;

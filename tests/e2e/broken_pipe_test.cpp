@@ -44,7 +44,7 @@ protected:
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return test::ShellExitCode(status);
     }
 };
 

@@ -74,7 +74,7 @@ protected:
             }
         }
         run.terminal += pty.Drain();
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.exitCode = test::ShellExitCode(status);
         if (options.redirectOutput) run.redirected = ReadText(outFile);
         return run;
     }

@@ -67,7 +67,7 @@ public:
 private:
     void Finish(int status) {
         done_ = true;
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        code_ = ShellExitCode(status);
     }
     pid_t pid_ = -1;
     bool done_ = false;

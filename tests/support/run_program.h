@@ -22,6 +22,9 @@ struct RunResult {
     std::vector<std::string> ErrLines() const { return SplitLines(err); }
 };
 
+// A child's wait status as a shell gives it: its exit code, or 128 + the signal.
+inline int ShellExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
 // A copy of the program in `dir`, so that its run log (kept beside the program) is
 // the test's own.
 inline std::string InstallProgram(const std::string& dir) {
@@ -91,7 +94,7 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.exitCode = ShellExitCode(status);
     return r;
 }
 
