@@ -1,7 +1,8 @@
 # Thin wrapper around CMake: `make` builds, `make test` builds and runs every test
 # (the normal build with g++ and the sanitizer build with clang), `make demo` runs the demo,
 # `make fuzz` runs every fuzz harness for FUZZ_SECONDS (default 60) and fails on a finding,
-# `make install` installs the program (PREFIX, DESTDIR), `make package` makes a .deb.
+# `make install` installs the program (PREFIX, DESTDIR), `make package` makes a .deb,
+# `make test-web` checks the web site in headless Chromium (tests/web/run.sh).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
@@ -16,7 +17,7 @@ CMAKE_ARGS ?=
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)")
 
-.PHONY: all build asan test test-fast demo fuzz fuzz-build bench bench-large install package clean
+.PHONY: all build asan test test-fast test-web demo fuzz fuzz-build bench bench-large install package clean
 
 all: build
 
@@ -37,6 +38,10 @@ test: build asan
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# Needs node, npm, java and chromium; installs the npm packages of tests/web (npm ci).
+test-web: build
+	@tests/web/run.sh $(BUILD)
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

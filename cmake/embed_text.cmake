@@ -1,0 +1,27 @@
+# Writes a C++ header that holds text files as string constants, so that the program
+# carries them (the web site's style sheet and script).
+#   cmake -DOUTPUT=HEADER -DNAMESPACE=NS "-DINPUTS=NAME=FILE;NAME=FILE" -P embed_text.cmake
+set(delimiter "qbxtext")
+set(body "")
+foreach(pair IN LISTS INPUTS)
+  string(FIND "${pair}" "=" eq)
+  string(SUBSTRING "${pair}" 0 ${eq} name)
+  math(EXPR from "${eq} + 1")
+  string(SUBSTRING "${pair}" ${from} -1 file)
+  file(READ "${file}" text)
+  string(FIND "${text}" ")${delimiter}\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds )${delimiter}\", which ends the string that should hold it")
+  endif()
+  get_filename_component(shown "${file}" NAME)
+  string(APPEND body "// ${shown}\ninline constexpr std::string_view ${name} = R\"${delimiter}(${text})${delimiter}\";\n\n")
+endforeach()
+set(header "#pragma once\n// Made at build time from the files it names: edit those, not this.\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n\n${body}}  // namespace ${NAMESPACE}\n")
+# Written only when it changes, so that nothing is rebuilt for nothing.
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+  if(old STREQUAL header)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${header}")
