@@ -196,6 +196,7 @@ for (const file of pages) {
     });
     const seen = await page.evaluate(extract);
     await page.close();
+    shown.set(file, seen);  // for the checks below, whatever this one finds
     assert.deepEqual(problems, [], 'console errors, failed loads or requests for other places');
     assert.deepEqual(violations, [], 'axe-core violations');
     assert.equal(seen.lang, 'en');
@@ -206,7 +207,6 @@ for (const file of pages) {
     for (const href of seen.links.filter((h) => !external(h))) {
       assert.ok(fs.existsSync(path.join(site, href.split('#')[0])), `the link ${href} resolves`);
     }
-    shown.set(file, seen);
   });
 }
 
