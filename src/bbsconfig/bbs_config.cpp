@@ -27,11 +27,13 @@ void BbsConfig::Release(BoundFile& file) {
 }
 
 // A file opened again by a later load first gives back the descriptor it had.
-bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name, uint16_t* code) {
+bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name, uint16_t* code, bool* writable) {
     Release(file);
     file.Name = name;
     int fd = -1;
-    uint16_t opened = files_.Open(name, fd);
+    bool canWrite = false;
+    uint16_t opened = files_.OpenShared(name, fd, canWrite);
+    if (writable != nullptr) *writable = canWrite;
     if (code != nullptr) *code = opened;
     if (opened != 0) return false;
     file.Handle = fd;
@@ -75,17 +77,18 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
     }
     if (ok && (flags & config_flags::Nodes)) {
         std::string inData = Main.DataDir().Str() + "NODES.SL2";
-        if (!OpenExisting(NodeFile, inData, &MissingCode) && !OpenExisting(NodeFile, BbsDir.Str() + "NODES.SL2")) {
+        bool writable = false;
+        if (!OpenExisting(NodeFile, inData, &MissingCode, &writable) &&
+            !OpenExisting(NodeFile, BbsDir.Str() + "NODES.SL2", nullptr, &writable)) {
             MissingFile = inData;
             ok = false;
         } else {
             NodesOpen = true;
-            int32_t n = NodeRecordCount();
-            if (n <= Main.NodeCount()) {
+            // A node's record the table does not hold reads as an empty one.
+            if (ExtendNodeTable(writable) || Main.NodeNumber() < NodeRecordCount())
+                ReadNodeRecord(NodeRecord.data(), Main.NodeNumber());
+            else
                 NodeRecord.fill(0);
-                for (int32_t i = n; i <= Main.NodeCount(); ++i) WriteNodeRecord(NodeRecord.data(), i);
-            }
-            ReadNodeRecord(NodeRecord.data(), Main.NodeNumber());
         }
     }
     if (ok && (flags & config_flags::Chat)) {
@@ -111,6 +114,22 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
     }
     if (!ok) CloseBbsFiles();
     return ok;
+}
+
+bool BbsConfig::ExtendNodeTable(bool writable) {
+    int32_t n = NodeRecordCount();
+    if (n > Main.NodeCount()) return true;
+    if (!records_.WriteBbsFiles) return false;
+    if (!writable) {
+        console_.ErrorMessage("quillbox: " + NodeFile.Name + " (" + files_.DescribeHostPath(NodeFile.Name) +
+                              "): " + files_.Cause(NodeFile.Name, dos::AccessDenied) + "; it holds " +
+                              std::to_string(n) + " of " + std::to_string(Main.NodeCount() + 1) +
+                              " node records and is not extended this run");
+        return false;
+    }
+    NodeRecord.fill(0);
+    for (int32_t i = n; i <= Main.NodeCount(); ++i) WriteNodeRecord(NodeRecord.data(), i);
+    return true;
 }
 
 static_assert(MainConfig::Size <= UINT16_MAX, "the configuration is read in one record-file transfer");

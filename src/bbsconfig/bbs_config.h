@@ -57,7 +57,12 @@ public:
 private:
     bool FoundConfig(uint32_t& size);
     void Release(BoundFile& file);
-    bool OpenExisting(BoundFile& file, const std::string& name, uint16_t* code = nullptr);
+    // Read and write, or read only when the program may only read the file; `writable`
+    // says which.
+    bool OpenExisting(BoundFile& file, const std::string& name, uint16_t* code = nullptr, bool* writable = nullptr);
+    // Extends the node table to a record for every node, where the run may write it.
+    // False when it stays short.
+    bool ExtendNodeTable(bool writable);
     int64_t SizeOf(BoundFile& file, const char* place);
 
     DosFiles& files_;

@@ -30,6 +30,14 @@ struct AreaList {
     bool Reordered = false;
     bool FileMatches = false;     // the index file holds what the block holds
     bool ToldNotRegular = false;  // the index file is not a regular file, and the run was told
+    // The index lives in memory only: the run may not write it, or could not. It is
+    // kept from load to load while the list stays as it was, so it is built once.
+    bool InMemoryOnly = false;
+    bool Unwritable = false;  // a write was refused: not tried again this run
+    // The list as it was when the index was last loaded or built.
+    uint32_t ListTime = 0;
+    int64_t ListSize = 0;
+    uint16_t ListCount = 0;
 };
 
 class AreaLists {
@@ -41,6 +49,9 @@ public:
 
     bool LoadAreaList(AreaKind kind, const CountedString& orderFile);
     void CloseAreaList(AreaKind kind);
+    // Writes the indexes built while the run could not write the BBS's files, now that
+    // it may.
+    void SaveIndexes();
     // The area at an index position (1 to the count), or none. The record stays valid
     // until the next query of either kind.
     const AreaRecord* AreaAt(int32_t position, AreaKind kind);
@@ -72,6 +83,10 @@ private:
     uint32_t TransferEntries() const;
     void RebuildIndex(AreaKind kind);
     void WriteIndexFile(AreaKind kind);
+    // The index file cannot be written (the DOS code): said once, and the index is
+    // kept in memory for the run.
+    void KeepInMemory(AreaKind kind, uint16_t code);
+    void FreeIndex(AreaList& list);
     bool LoadIndexFile(AreaKind kind);
     void Reorder(AreaKind kind, const CountedString& orderFile);
     void Place(AreaList& list, AreaKind kind, BlockHandle newIndex, uint16_t& placed, const CountedString& name);

@@ -1,5 +1,7 @@
 #include "bbsdata/file_directory.h"
 
+#include <algorithm>
+
 #include "platform/dos_errors.h"
 
 namespace qbx {
@@ -29,6 +31,8 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     if (FileList.IsOpen()) CloseFileDirectory();
     knownDescriptions_ = 0;
     problem_ = {};
+    descriptionsAbsent_ = false;
+    unmade_ = {};
     const AreaRecord* area = areas_.FindArea(name, FileAreas);
     if (area == nullptr) return Refuse("", 0, "no file area of this name");
     std::string base = area->DataPath().Str() + name.Str();
@@ -50,7 +54,12 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     if (!OpenDescriptionFile()) {
         if (!problem_.File.empty()) return false;
         if (records_.LastIOError != dos::FileNotFound) return Refuse(DescriptionFile.File.Name, records_.LastIOError);
+        if (!records_.WriteBbsFiles) {
+            descriptionsAbsent_ = true;
+            return true;
+        }
         if (!CreateDescriptionFile(base)) return false;
+        if (descriptionsAbsent_) return true;
     }
     if (!DescriptionsUsable()) return Refuse(DescriptionFile.File.Name, 0, UnusableHeader(DescriptionFile));
     return true;
@@ -95,6 +104,17 @@ bool FileDirectory::CreateDescriptionFile(const std::string& base) {
     uint16_t code = MakeDescriptionFile(base + ".ED$", name);
     records_.InitRecordFile(DescriptionFile);
     DescriptionFile.File.Name = name;
+    if (code == dos::AccessDenied) {
+        // One the program may not make (a directory it may only read) is gone without:
+        // the list is the one the new empty file would give.
+        if (std::find(toldUnmade_.begin(), toldUnmade_.end(), name) == toldUnmade_.end()) {
+            toldUnmade_.push_back(name);
+            unmade_ = {name, code, {}};
+        }
+        records_.LastIOError = 0;
+        descriptionsAbsent_ = true;
+        return true;
+    }
     if (code != 0) return Refuse(name, code);
     if (!OpenDescriptionFile()) return problem_.File.empty() ? Refuse(name, records_.LastIOError) : false;
     return true;

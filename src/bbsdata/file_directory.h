@@ -3,6 +3,8 @@
 // tree of file entries) and its extended description file (NAME.EDF), both in the
 // area's data path. One directory is open at a time.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "bbsdata/area_lists.h"
 #include "bbsdata/file_records.h"
@@ -34,6 +36,14 @@ public:
     // without them would lose entries or descriptions.
     bool OpenFileDirectory(const CountedString& name);
     const DirectoryProblem& Problem() const { return problem_; }
+    // The area's description file is missing and was not made: the run may not write
+    // the BBS's files, or this one may not be made. A missing file holds no
+    // description, so the area's extended descriptions read as empty, as from the new
+    // empty file.
+    bool DescriptionsAbsent() const { return descriptionsAbsent_; }
+    // The description file that may not be made and its code, the first time the run
+    // meets it (so that it is told once); else empty.
+    const DirectoryProblem& Unmade() const { return unmade_; }
     void CloseFileDirectory();
     // Read from the file on every call: 0 when the directory has no entries.
     int32_t FileListRoot();
@@ -72,6 +82,9 @@ private:
     TreeWalk walk_{records_};
     int32_t knownDescriptions_ = 0;
     DirectoryProblem problem_;
+    bool descriptionsAbsent_ = false;
+    DirectoryProblem unmade_;
+    std::vector<std::string> toldUnmade_;
 };
 
 }  // namespace qbx

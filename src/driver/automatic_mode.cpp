@@ -1,5 +1,6 @@
 #include "driver/automatic_mode.h"
 
+#include <algorithm>
 #include <string>
 
 #include "bbsconfig/string_helpers.h"
@@ -42,29 +43,89 @@ AutomaticMode::Entry AutomaticMode::ReadEntry(TextFile& commands) {
     return e;
 }
 
-void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
+template <class Take>
+void AutomaticMode::ForEachEntry(TextFile& commands, Take take) {
+    auto atEnd = [&] {
+        bool eof = true;
+        if (uint16_t code = commands.Eof(eof); code != 0) CommandFileUnreadable(console_, code);
+        return eof;
+    };
+    // An empty file, or empty lines left at its end after entries were taken out,
+    // hold no entry.
+    while (!atEnd()) {
+        Entry entry = ReadEntry(commands);
+        if (entry.blank && atEnd()) break;
+        // An area /EXCLUDE names is left out, as if its entry were not there.
+        if (options_.Excludes(TrimmedName(entry.name))) continue;
+        take(entry);
+    }
+}
+
+std::vector<NamedFile> AutomaticMode::ListsNamed() {
+    std::vector<NamedFile> lists;
+    TextFile commands(dos_, &waiter_);
+    commands.Assign(kCommandFileName);
+    if (commands.Reset() != 0) return lists;
+    int32_t number = 0;
+    ForEachEntry(commands, [&](const Entry& entry) {
+        ++number;
+        if (!entry.wellFormed) return;
+        lists.push_back({"the list that entry " + std::to_string(number) + " of QBX.CF writes for " +
+                             TrimmedName(entry.name),
+                         TrimmedName(entry.output)});
+    });
+    return lists;
+}
+
+bool AutomaticMode::OutputTaken(const std::string& where, const FileIdentity& output) {
+    const RunFiles::File* taken = runFiles_.Find(output);
+    std::string stays;
+    if (taken == nullptr) {
+        taken = listsWritten_.Find(output);
+        stays = "; that list stays";
+    }
+    if (taken == nullptr) return false;
+    problems_.ReportText(state_.DirName,
+                         where + " names as its output " + taken->what + " (" + output.hostPath + ")" + stays);
+    return true;
+}
+
+bool AutomaticMode::RunEntry(const Entry& entry, int32_t number, int32_t done, int32_t inFile) {
     state_.DirName = CountedString(entry.name);
     UpperCase(state_.DirName);
     TrimSpaces(state_.DirName);
-    const std::string where = "entry " + std::to_string(done) + " of QBX.CF";
+    const std::string where = "entry " + std::to_string(number) + " of QBX.CF";
     if (!entry.wellFormed) {
         problems_.ReportText(state_.DirName, where +
                                                  " is not in the layout of the command file (two spaces, the "
                                                  "area name in 12 columns, two spaces, the output file)");
-        return;
+        return true;
     }
     if (!run_.FindAreaPath(state_.DirName)) {
         problems_.ReportText(state_.DirName, where + " names no file area");
-        return;
+        return true;
     }
     CountedString outputName(entry.output);
     TrimSpaces(outputName);
+    const std::string area = state_.DirName.Str();
+    if (options_.WritesLists()) {
+        FileIdentity output = runFiles_.Identify(outputName.View());
+        if (const RunFiles::File* w = listsWritten_.Find(output); w != nullptr && w->area == area) {
+            problems_.Warn("quillbox: " + where + " names " + area + " and its output " + output.hostPath +
+                           " again; the list is written once");
+            return false;
+        }
+        if (OutputTaken(where, output)) return true;
+    } else if (std::find(areasRead_.begin(), areasRead_.end(), area) != areasRead_.end()) {
+        problems_.Warn("quillbox: " + where + " names " + area + " again; it is in the master list once");
+        return false;
+    }
 
     if (uint16_t code = run_.OpenOutput(outputName); code != 0) {
         state_.FileCount = 0;
         run_.ReleaseOutputBuffer();
         problems_.Report(state_.DirName, outputName.View(), code, {});
-        return;
+        return true;
     }
     screens_.ShowDirectoryCount(done, inFile);
     state_.StartTime = clock_.GetTime();
@@ -77,9 +138,13 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
             problems_.ReportText(state_.DirName, where + " names no file area");
         else
             problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
-        return;
+        return true;
     }
+    if (const DirectoryProblem& u = directory_.Unmade(); !u.File.empty())
+        problems_.Warn("quillbox: " + area + ": " + problems_.Describe(u.File, u.Code, {}) +
+                       "; it is not made, and the area's extended descriptions read as empty");
     state_.TotalRecords = directory_.FileListRecordCount();
+    const uint64_t inMaster = master_.Files();
     master_.BeginArea(state_.DirName, state_.DirTitle);
     run_.WriteListHeader();
     if (uint16_t code = state_.OutputFile.IOResult(); code != 0) run_.FailOutput(code);
@@ -94,29 +159,50 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
     const uint32_t leftOut = run_.TakeLeftOut();
     const uint32_t listed = state_.FileCount - leftOut;
     ++written_;
-    filesWritten_ += listed;
     leftOut_ += leftOut;
+    if (options_.WritesLists()) {
+        filesWritten_ += listed;
+        listsWritten_.Add("the list of area " + area + " that " + where + " wrote", runFiles_.Identify(outputName.View()),
+                     area);
+    } else {
+        filesWritten_ += master_.Files() - inMaster;
+        areasRead_.push_back(area);
+    }
     // Where no screen shows the progress, a line per directory tells it.
     if (console_.LineMode()) {
-        std::string line = state_.DirName.Str() + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                           " written to " + state_.OutputFile.TargetPath();
+        std::string line;
+        if (options_.WritesLists()) {
+            line = area + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") + " written to " +
+                   state_.OutputFile.TargetPath();
+        } else {
+            const uint64_t n = master_.Files() - inMaster;
+            line = area + ": " + std::to_string(n) + (n == 1 ? " file" : " files") + " for the master list";
+        }
         if (leftOut != 0) line += " (" + std::to_string(leftOut) + " not on disk, left out)";
         console_.Message(line);
     }
     state_.FileCount = 0;
     run_.ReleaseOutputBuffer();
+    return true;
 }
 
 void AutomaticMode::RunCommandFile() {
     written_ = 0;
     filesWritten_ = 0;
     leftOut_ = 0;
-    int32_t inFile = files_.CountLines(kCommandFileName) / 2;
     TextFile commands(dos_, &waiter_);
     commands.Assign(kCommandFileName);
-    if (commands.Reset() != 0) {
-        console_.ErrorMessage("Couldn't open Quillbox Command File : QBX.CF ");
-        Halt(1);
+    int32_t inFile = 0;
+    if (state_.CommandFileText) {
+        // /A made it in memory only: it is read from there.
+        inFile = FileUtilities::CountTextLines(*state_.CommandFileText) / 2;
+        commands.ResetFromText(*state_.CommandFileText);
+    } else {
+        inFile = files_.CountLines(kCommandFileName) / 2;
+        if (commands.Reset() != 0) {
+            console_.ErrorMessage("Couldn't open Quillbox Command File : QBX.CF ");
+            Halt(1);
+        }
     }
     areas_.LoadAreaList(FileAreas, CountedString());
     // The master list is begun before any list is written: one that cannot be made
@@ -126,33 +212,30 @@ void AutomaticMode::RunCommandFile() {
         console_.ErrorMessage(error);
         Halt(1);
     }
+    int32_t number = 0;
     int32_t done = 0;
     screens_.ShowTitleScreen();
     popups_.OpenTitledPopUp("SL File Decription Atuo-Extraction", 1, 3, 80, 13, 1, 15, 1, 0);
-    auto atEnd = [&] {
-        bool eof = true;
-        if (uint16_t code = commands.Eof(eof); code != 0) CommandFileUnreadable(console_, code);
-        return eof;
-    };
-    // An empty file, or empty lines left at its end after entries were taken out,
-    // hold no entry.
-    while (!atEnd()) {
-        Entry entry = ReadEntry(commands);
-        if (entry.blank && atEnd()) break;
-        // An area /EXCLUDE names is left out, as if its entry were not there.
-        if (options_.Excludes(TrimmedName(entry.name))) continue;
+    ForEachEntry(commands, [&](const Entry& entry) {
+        ++number;
         ++done;
-        RunEntry(entry, done, inFile);
-    }
+        if (!RunEntry(entry, number, done, inFile)) --done;
+    });
     if (std::string error; master_.Finish(error) != 0) {
         console_.ErrorMessage("Error creating file");
         console_.ErrorMessage(error + "; the previous master list is kept");
         Halt(1);
     }
-    if (console_.LineMode())
-        console_.Message(std::to_string(written_) + " of " + std::to_string(done) +
-                         (done == 1 ? " directory" : " directories") + " written, " +
-                         std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file." : " files."));
+    if (console_.LineMode()) {
+        std::string line = std::to_string(written_) + " of " + std::to_string(done) +
+                           (done == 1 ? " directory" : " directories");
+        if (options_.WritesLists())
+            line += " written, " + std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file." : " files.");
+        else
+            line += " read, " + std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file" : " files") +
+                    " for the master list.";
+        console_.Message(line);
+    }
     if (leftOut_ != 0)
         console_.ErrorMessage(std::to_string(leftOut_) + (leftOut_ == 1 ? " entry" : " entries") +
                               " whose file is not on disk " + (leftOut_ == 1 ? "was" : "were") +

@@ -25,8 +25,10 @@ void CommandFileGenerator::GenerateCommandFile() {
     TextFile& out = state_.OutputFile;
     out.Assign(kCommandFileName);
     out.SetTextBuf(65520);
-    // The new command file takes the old one's place only once it is complete.
-    if (uint16_t code = out.Replace(); code != 0) {
+    // The new command file takes the old one's place only once it is complete; a run
+    // that may not write it keeps it in memory.
+    const bool inMemory = !options_.WritesLists();
+    if (uint16_t code = inMemory ? out.RewriteInMemory() : out.Replace(); code != 0) {
         out.IOResult();
         console_.ErrorMessage("Couldn't create QBX.CF");
         console_.ErrorMessage("QBX.CF: " + out.Cause(code) +
@@ -50,6 +52,7 @@ void CommandFileGenerator::GenerateCommandFile() {
         console_.ErrorMessage(std::string("QBX.CF: ") + DosErrorText(code) + "; the previous file is kept");
         Halt(1);
     }
+    if (inMemory) state_.CommandFileText = out.MemoryText();
     config_.CloseBbsFiles();
 }
 

@@ -39,14 +39,15 @@ bool SystemDirectory(const std::string& dir) {
 }
 }  // namespace
 
-std::string Driver::LogFileName() {
+std::string Driver::LogFileName(bool tell) {
     std::optional<std::string> chosen = env_.Get("QUILLBOX_LOG");
     if (chosen && !chosen->empty()) return *chosen;
     std::string dir = files_.ProgramDirectory();
     if (!SystemDirectory(dir) && files_.Files().DirectoryWritable(dir)) return dir + "Quillbox.Log";
     std::string here = env_.CurrentDirectory();
     if (here.empty() || here.back() != '/') here += '/';
-    console_.ErrorMessage("quillbox: the run log is kept in " + here + "Quillbox.Log (" + dir +
+    if (tell)
+        console_.ErrorMessage("quillbox: the run log is kept in " + here + "Quillbox.Log (" + dir +
                           " is not for it; QUILLBOX_LOG names another file)");
     return here + "Quillbox.Log";
 }
@@ -55,13 +56,26 @@ void Driver::StartUp() {
     const std::string& p = options_.modeWord;
     state_.DirName = CountedString(p);
     UpperCase(state_.DirName);
+    // The run's outputs are told apart from its other files before anything is read.
+    std::vector<NamedFile> lists;
+    if (options_.mode == RunMode::Process && options_.allPath) lists = automatic_.ListsNamed();
+    checks_.CheckCommandLine(LogFileName(false), lists);
     if (options_.mode != RunMode::NoConfiguration) {
         console_.Message("Finding SearchLight Main Config.");
         state_.ConfigFound = config_.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
         // Without expanded memory the area list already needs TEMPF.$$$.
         if (state_.ConfigFound) tempFileCode_ = blocks_.PrepareTempFile();
         console_.Message("Initializing File Directory List.");
+        // No index is written before the outputs are known to be apart from the BBS's
+        // files: one that needs a rebuild waits in memory until then.
+        records_.WriteBbsFiles = false;
         areaListLoaded_ = areas_.LoadAreaList(FileAreas, CountedString());
+        if (state_.ConfigFound && areaListLoaded_) {
+            checks_.CheckBbsFiles(config_, areas_);
+            CheckExclusions();
+        }
+        records_.WriteBbsFiles = options_.WritesBbsFiles();
+        if (records_.WriteBbsFiles) areas_.SaveIndexes();
     }
     console_.Message("Logging Date to Quillbox's log file.");
     state_.LogFileName = LogFileName();
@@ -107,8 +121,8 @@ void Driver::RequireWorkingFiles() {
     }
 }
 
-void Driver::WarnOfUnknownExclusions() {
-    if (options_.exclude.empty()) return;
+void Driver::CheckExclusions() {
+    bool unknown = false;
     for (const std::string& name : options_.exclude) {
         bool known = false;
         for (int32_t i = 1; i <= areas_.FileAreaCount && !known; ++i) {
@@ -118,8 +132,12 @@ void Driver::WarnOfUnknownExclusions() {
             UpperCase(areaName);
             known = areaName.View() == name;
         }
-        if (!known) console_.ErrorMessage("quillbox: /EXCLUDE names no file area: " + name);
+        if (!known) {
+            console_.ErrorMessage("quillbox: /EXCLUDE names no file area: " + name);
+            unknown = true;
+        }
     }
+    if (unknown) Halt(64);
 }
 
 void Driver::Dispatch() {
@@ -132,7 +150,6 @@ void Driver::Dispatch() {
         ConfigurationMissing();
     }
     RequireWorkingFiles();
-    WarnOfUnknownExclusions();
     switch (options_.mode) {
         case RunMode::Manual:
             RequireFullScreen();

@@ -15,6 +15,7 @@
 #include "driver/driver_state.h"
 #include "driver/manual_mode.h"
 #include "driver/options.h"
+#include "driver/output_checks.h"
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "driver/run_log.h"
@@ -31,9 +32,9 @@ public:
            const Options& options, CommandFileGenerator& generator, AutomaticMode& automatic, ManualMode& manual,
            CommandFileBuilder& builder)
         : state_(context.state), console_(context.console), config_(data.config), areas_(data.areas),
-          blocks_(data.blocks), log_(context.log), files_(context.files), env_(env), options_(options),
-          generator_(generator), automatic_(automatic), manual_(manual), builder_(builder),
-          problems_(context.problems), display_(display) {}
+          blocks_(data.blocks), records_(data.records), log_(context.log), files_(context.files), env_(env),
+          options_(options), generator_(generator), automatic_(automatic), manual_(manual), builder_(builder),
+          problems_(context.problems), display_(display), checks_(context.runFiles, context.console, options, env) {}
 
     // Before anything else: help, the version, or a command line that cannot run (the
     // usage text, exit code 64) end the program here; nothing is read or written.
@@ -47,7 +48,8 @@ public:
     // Where the run log goes: QUILLBOX_LOG, else the program's directory when the
     // program may write there and it is not one of the system's own, else the current
     // directory.
-    std::string LogFileName();
+    // `tell`: say so when it is the current directory.
+    std::string LogFileName(bool tell = true);
 
     // An interactive mode that cannot draw its screen ends here, saying why and that
     // the batch modes work anywhere.
@@ -59,14 +61,16 @@ private:
     [[noreturn]] void ConfigurationMissing();
     [[noreturn]] void CannotRun(const std::string& what, const std::string& detail);
     void RequireWorkingFiles();
-    // A name /EXCLUDE gives that is no file area is told (it may be a typing error).
-    void WarnOfUnknownExclusions();
+    // A name /EXCLUDE gives that is no file area is a command line that cannot run: it
+    // is most likely a typing error, and the area meant would be written.
+    void CheckExclusions();
 
     DriverState& state_;
     Console& console_;
     BbsConfig& config_;
     AreaLists& areas_;
     BlockStore& blocks_;
+    RecordFiles& records_;
     RunLog& log_;
     FileUtilities& files_;
     const Environment& env_;
@@ -77,6 +81,7 @@ private:
     CommandFileBuilder& builder_;
     RunProblems& problems_;
     const DisplayChoice& display_;
+    OutputChecks checks_;
     uint16_t tempFileCode_ = 0;  // TEMPF.$$$ could not be made at start-up
     bool areaListLoaded_ = false;
 };

@@ -27,7 +27,10 @@ uint16_t ExtractionRun::OpenOutput(const CountedString& fileName) {
     state_.OutputFile.Assign(fileName.View());
     state_.OutputBufferSize = static_cast<uint16_t>(std::min<uint32_t>(heap_.LargestFreeBlock(), 65520));
     state_.OutputFile.SetTextBuf(state_.OutputBufferSize);
-    state_.OutputFile.Replace();
+    if (writesLists_)
+        state_.OutputFile.Replace();
+    else
+        state_.OutputFile.RewriteNowhere();
     return state_.OutputFile.IOResult();
 }
 

@@ -121,29 +121,39 @@ void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
     Emit(entry);
 }
 
-void FilesBbsWriter::Emit(const FileEntry& entry) {
-    text_.clear();
-    bool kept = true;
-    if (style_ == ListStyle::Classic) {
-        text_.append(first_).append("\r\n");
-        for (std::size_t i = 0; i < moreCount_; ++i) text_.append(kIndent).append(more_[i]).append("\r\n");
-        if (extended_) text_.append("\r\n");
-    } else {
-        ListEntry e;
-        e.name = entry.FileNameView();
-        e.onDisk = facts_.found;
-        e.size = facts_.size;
-        e.time = facts_.time;
-        e.description = TrimmedSpaces(entry.DescriptionView());
-        e.lines = more_.data();
-        e.lineCount = moreCount_;
-        kept = styled_.Append(style_, e, text_);
-        if (!kept) ++leftOut_;
+bool FilesBbsWriter::Format(ListStyle style, const FileEntry& entry, std::string& text) {
+    text.clear();
+    if (style == ListStyle::Classic) {
+        text.append(first_).append("\r\n");
+        for (std::size_t i = 0; i < moreCount_; ++i) text.append(kIndent).append(more_[i]).append("\r\n");
+        if (extended_) text.append("\r\n");
+        return true;
     }
-    if (!kept) return;
-    state_.OutputFile.Write(text_);
-    CheckOutput();
-    if (master_ != nullptr && master_->Keeps(facts_.found, facts_.time)) master_->AddEntry(text_);
+    ListEntry e;
+    e.name = entry.FileNameView();
+    e.onDisk = facts_.found;
+    e.size = facts_.size;
+    e.time = facts_.time;
+    e.description = TrimmedSpaces(entry.DescriptionView());
+    e.lines = more_.data();
+    e.lineCount = moreCount_;
+    return styled_.Append(style, e, text);
+}
+
+void FilesBbsWriter::Emit(const FileEntry& entry) {
+    const bool kept = Format(style_, entry, text_);
+    if (kept) {
+        state_.OutputFile.Write(text_);
+        CheckOutput();
+    } else {
+        ++leftOut_;
+    }
+    if (master_ == nullptr || !master_->Keeps(facts_.found, facts_.time)) return;
+    if (masterStyle_ == style_) {
+        if (kept) master_->AddEntry(text_);
+    } else if (Format(masterStyle_, entry, masterText_)) {
+        master_->AddEntry(masterText_);
+    }
 }
 
 void FilesBbsWriter::Lines(const FileEntry& entry) {
@@ -171,7 +181,7 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
     line.Put(' ');
     line.Put(TrimmedSpaces(entry.DescriptionView()));
     if (gathering_) {
-        if (style_ == ListStyle::Classic) first_.assign(line.View());
+        if (style_ == ListStyle::Classic || masterStyle_ == ListStyle::Classic) first_.assign(line.View());
         facts_ = facts;
     } else {
         state_.OutputFile.WriteLn(line.View());

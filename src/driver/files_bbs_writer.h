@@ -25,10 +25,12 @@ public:
                    Console& console)
         : state_(state), files_(files), descriptions_(descriptions), wrapper_(wrapper), console_(console) {}
 
-    // The layout of every list the run writes, and the master list, if any.
-    void SetLayout(ListStyle style, MasterList* master) {
+    // The layout of every list the run writes, and the master list, if any, with its
+    // own.
+    void SetLayout(ListStyle style, MasterList* master, ListStyle masterStyle) {
         style_ = style;
         master_ = master;
+        masterStyle_ = master != nullptr ? masterStyle : style;
     }
     void WriteEntry(const FileEntry& entry);
     // Entries a DATED list left out since the last call (their file is not on disk).
@@ -61,6 +63,8 @@ private:
     void EndOfExtended();
     // Writes a gathered entry in the run's layout.
     void Emit(const FileEntry& entry);
+    // A gathered entry's text in a layout; false when the layout leaves it out.
+    bool Format(ListStyle style, const FileEntry& entry, std::string& text);
 
     DriverState& state_;
     FileUtilities& files_;
@@ -70,6 +74,7 @@ private:
     std::string path_;  // reused for the full name of each file
     ListStyle style_ = ListStyle::Classic;
     MasterList* master_ = nullptr;
+    ListStyle masterStyle_ = ListStyle::Classic;
     bool gathering_ = false;
     // The entry being gathered: its first line (classic), what is known of its file,
     // its further lines (reused from entry to entry) and whether an extended
@@ -79,7 +84,7 @@ private:
     std::vector<std::string> more_;
     std::size_t moreCount_ = 0;
     bool extended_ = false;
-    std::string text_;
+    std::string text_, masterText_;
     StyledEntries styled_;
     uint32_t leftOut_ = 0;
 };

@@ -31,6 +31,11 @@ void ManualMode::RunManualMode() {
     console_.ClrScr();
 }
 
+void ManualMode::StatusLine(const std::string& line) {
+    console_.GotoXY(3, 11);
+    console_.ErrorMessage(std::string_view(line).substr(0, 76));
+}
+
 std::optional<CountedString> ManualMode::AskOutputName() {
     for (;;) {
         popups_.OpenTitledPopUp(" Save as ", 2, 13, 78, 15, 0, 15, 1, 1);
@@ -42,6 +47,11 @@ std::optional<CountedString> ManualMode::AskOutputName() {
         name.CutTo(80);
         popups_.RemovePopUp();
         if (!accepted) return std::nullopt;
+        FileIdentity target = runFiles_.Identify(name.View());
+        if (const RunFiles::File* taken = runFiles_.Find(target)) {
+            StatusLine("quillbox: " + target.hostPath + " is " + taken->what);
+            continue;
+        }
         if (run_.OpenOutput(name) == 0) return name;
         // On the status row: at the field's cursor the pop-up that asks again would
         // cover it before it was ever seen.
@@ -69,6 +79,8 @@ void ManualMode::ExtractPicked() {
         Delay(1000);
         return;
     }
+    if (const DirectoryProblem& u = directory_.Unmade(); !u.File.empty())
+        StatusLine("quillbox: " + problems_.Describe(u.File, u.Code, {}) + "; not made, no extended descriptions");
     run_.FindAreaPath(state_.DirName);
     state_.TotalRecords = directory_.FileListRecordCount();
     std::optional<CountedString> chosen = AskOutputName();

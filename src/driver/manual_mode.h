@@ -12,6 +12,7 @@
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
 #include "driver/progress_screens.h"
+#include "driver/run_files.h"
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "ui/input_field.h"
@@ -28,15 +29,19 @@ public:
     ManualMode(const DriverContext& context, DataLayer& data, ExtractionRun& run, PickList& pick, InputField& field)
         : state_(context.state), screens_(context.screens), popups_(context.popups), pick_(pick), field_(field),
           log_(context.log), files_(context.files), directory_(data.directory), run_(run), config_(data.config),
-          console_(context.console), clock_(context.clock), problems_(context.problems) {}
+          console_(context.console), clock_(context.clock), problems_(context.problems),
+          runFiles_(context.runFiles) {}
 
     void RunManualMode();
 
 private:
     void ExtractPicked();
     // The name the list is opened under; none when the operator left the field with Esc.
+    // A name of one of the run's files (the BBS's, QBX.CF, the log) is asked again.
     std::optional<CountedString> AskOutputName();
     void Delay(int64_t milliseconds);
+    // A line on the status row, within the box.
+    void StatusLine(const std::string& line);
 
     DriverState& state_;
     ProgressScreens& screens_;
@@ -51,6 +56,7 @@ private:
     Console& console_;
     DosClock& clock_;
     RunProblems& problems_;
+    RunFiles& runFiles_;
     InputFieldState fieldState_;
 };
 

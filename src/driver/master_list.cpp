@@ -101,6 +101,9 @@ uint16_t MasterList::Copy(const std::string& path, std::string& error) {
 
 void MasterList::BeginArea(const CountedString& name, const CountedString& title) {
     if (!active_) return;
+    areaListed_ = !areasBegun_.insert(name.Str()).second;
+    headingDue_ = false;
+    if (areaListed_) return;
     heading_.assign(name.View());
     if (!title.Empty()) heading_.append(" - ").append(title.View());
     areaHasEntries_ = false;
@@ -117,7 +120,7 @@ void MasterList::Heading() {
 }
 
 bool MasterList::Keeps(bool onDisk, uint32_t packedTime) const {
-    if (!active_) return false;
+    if (!active_ || areaListed_) return false;
     if (!cutoffDay_) return true;
     if (!onDisk) return false;
     const uint32_t date = packedTime >> 16;
@@ -132,7 +135,7 @@ void MasterList::AddEntry(std::string_view text) {
 }
 
 void MasterList::EndArea() {
-    if (!active_ || headingDue_) return;
+    if (!active_ || headingDue_ || areaListed_) return;
     list_.WriteLn();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "driver/options.h"
 #include "platform/counted_string.h"
@@ -33,7 +34,8 @@ public:
     bool Active() const { return active_; }
 
     // An area's section: its heading is written before its first entry (with /NEW,
-    // an area without new files has none).
+    // an area without new files has none). An area the list holds already is not
+    // listed again (QBX.CF may write it to two lists).
     void BeginArea(const CountedString& name, const CountedString& title);
     // Whether an entry of this file's date belongs in the list.
     bool Keeps(bool onDisk, uint32_t packedTime) const;
@@ -47,6 +49,8 @@ public:
 
     // For messages: the list's name as given.
     const std::string& Name() const { return name_; }
+    // The entries the list holds so far.
+    uint64_t Files() const { return files_count_; }
 
 private:
     void Heading();
@@ -65,6 +69,8 @@ private:
     std::string heading_;               // the area's heading, until it is written
     bool headingDue_ = false;
     bool areaHasEntries_ = false;
+    bool areaListed_ = false;  // the area being written was listed before
+    std::unordered_set<std::string> areasBegun_;
     uint64_t files_count_ = 0;
     uint32_t areas_ = 0;
 };

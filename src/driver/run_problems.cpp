@@ -16,6 +16,13 @@ std::string RunProblems::Describe(std::string_view dosFile, uint16_t code, std::
 
 void RunProblems::Show(const std::string& line) {
     ++count_;
+    Display(line);
+    log_.LogLine(CountedString(std::string_view(line).substr(0, 255)));
+}
+
+void RunProblems::Warn(const std::string& line) { Display(line); }
+
+void RunProblems::Display(const std::string& line) {
     if (console_.LineMode()) {
         console_.ErrorMessage(line);
     } else {
@@ -24,7 +31,6 @@ void RunProblems::Show(const std::string& line) {
         console_.GotoXY(3, Row);
         console_.ErrorMessage(std::string_view(line).substr(0, 76));
     }
-    log_.LogLine(CountedString(std::string_view(line).substr(0, 255)));
 }
 
 void RunProblems::Report(const CountedString& area, std::string_view dosFile, uint16_t code, std::string_view cause) {

@@ -24,6 +24,9 @@ public:
     void Report(const CountedString& area, std::string_view dosFile, uint16_t code, std::string_view cause = {});
     // A problem that names no file (an entry of QBX.CF that names no area, say).
     void ReportText(const CountedString& area, std::string_view text);
+    // A line that is not a problem (the run does what it should), shown where problems
+    // are.
+    void Warn(const std::string& line);
 
     // The screen row the next line is drawn on (the status row, unless a mode puts
     // a message of its own there).
@@ -38,6 +41,7 @@ public:
 
 private:
     void Show(const std::string& line);
+    void Display(const std::string& line);
 
 
     Console& console_;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_paths.h"
@@ -36,6 +38,24 @@ inline constexpr uint8_t Archive = 0x20;
 // What a host path names; a link counts as what it points at.
 enum class HostKind : uint8_t { Missing, Regular, Other };
 
+// What a DOS path names, so that two names of one file can be told apart from two
+// files: the file's device and inode when it exists (a link followed), and always the
+// directory it is in with its name in one case (a file not made yet, or made since).
+struct FileIdentity {
+    bool known = false;   // the directory it is in exists
+    bool exists = false;  // the file exists
+    uint64_t dev = 0, ino = 0;        // the file's, when it exists
+    uint64_t dirDev = 0, dirIno = 0;  // its directory's, when known
+    std::string name;                 // its name in that directory, a to z upper-cased
+    std::string hostPath;             // for messages
+    // One file: the same device and inode, or the same name in the same directory.
+    bool SameFileAs(const FileIdentity& other) const {
+        if (!known || !other.known) return false;
+        if (exists && other.exists && dev == other.dev && ino == other.ino) return true;
+        return dirDev == other.dirDev && dirIno == other.dirIno && name == other.name;
+    }
+};
+
 // A list being written under a temporary name beside the file it replaces.
 struct Replacement {
     std::string target;     // host path of the file replaced (where a link points)
@@ -57,6 +77,10 @@ public:
     // with 5 and never wait on one.
     uint16_t Open(std::string_view dosPath, int& fd);
     uint16_t OpenForReading(std::string_view dosPath, int& fd);
+    // Open, except that a file the program may only read (its own mode, a directory
+    // or file system it may not write) is opened for reading, deny-none as well:
+    // `writable` says which it got.
+    uint16_t OpenShared(std::string_view dosPath, int& fd, bool& writable);
     uint16_t Create(std::string_view dosPath, int& fd);
     // A file that every write extends at its end (O_APPEND), made when missing (mode
     // 0666 before the umask). A link is followed; a FIFO nobody reads answers at once.
@@ -145,6 +169,9 @@ public:
         if ((st.st_mode & S_IWUSR) == 0) found.Attr |= attr::ReadOnly;
         return 0;
     }
+    // What the path names, for telling two names of one file; unknown when its
+    // directory cannot be reached.
+    FileIdentity Identify(std::string_view dosPath);
     // Whether the program may make files in a host directory.
     bool DirectoryWritable(const std::string& hostDir) { return sys_.Access(hostDir.c_str(), W_OK) == 0; }
     // Flushes the file's data and directory entry; errors are ignored.
@@ -182,6 +209,8 @@ private:
     DirectSysCalls direct_{sys_};
     DosPaths& paths_;
     uint8_t openMode_ = 0x42;
+    // The directories Identify has looked at: their device and inode.
+    std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> directoryIds_;
     std::string leaf_;  // the last component being looked up
     std::string path_;  // the host path tried last
 };

@@ -23,6 +23,7 @@ void TextFile::ReleaseDescriptor() {
     }
     fd_ = -1;
     mode_ = Mode::Closed;
+    sink_ = Sink::Descriptor;
 }
 
 void TextFile::Discard() {
@@ -130,6 +131,37 @@ uint16_t TextFile::RewriteUnnamed(std::string_view dosName) {
     return 0;
 }
 
+uint16_t TextFile::RewriteNowhere() {
+    if (error_ != 0) return error_;
+    ReleaseDescriptor();
+    StartOutput(-1, 0);
+    sink_ = Sink::Nowhere;
+    return 0;
+}
+
+uint16_t TextFile::RewriteInMemory() {
+    if (error_ != 0) return error_;
+    ReleaseDescriptor();
+    StartOutput(-1, 0);
+    sink_ = Sink::Memory;
+    memory_.clear();
+    return 0;
+}
+
+uint16_t TextFile::ResetFromText(std::string text) {
+    if (error_ != 0) return error_;
+    ReleaseDescriptor();
+    mode_ = Mode::Input;
+    sink_ = Sink::Memory;
+    buf_.assign(text.begin(), text.end());
+    pos_ = 0;
+    end_ = buf_.size();
+    fileOffset_ = static_cast<int64_t>(end_);
+    // The whole text is in the buffer: there is nothing more to read.
+    atEnd_ = true;
+    return 0;
+}
+
 uint16_t TextFile::CopyTo(OutputStream& out) {
     if (uint16_t code = Flush(); code != 0) return code;
     if (mode_ != Mode::Output) return Fail(dos::FileNotOpen);
@@ -169,6 +201,12 @@ uint16_t TextFile::Flush() {
     if (error_ != 0) return error_;
     if (mode_ != Mode::Output) return 0;
     if (pos_ == 0) return 0;
+    if (sink_ != Sink::Descriptor) {
+        if (sink_ == Sink::Memory) memory_.append(buf_.data(), pos_);
+        fileOffset_ += static_cast<int64_t>(pos_);
+        pos_ = 0;
+        return 0;
+    }
     uint16_t code = files_.WriteAt(fd_, buf_.data(), fileOffset_, pos_);
     if (code != 0) return Fail(code);
     const int64_t before = fileOffset_;
@@ -186,6 +224,10 @@ uint16_t TextFile::Close() {
     if (error_ != 0) return error_;
     if (mode_ == Mode::Closed) return Fail(dos::FileNotOpen);
     uint16_t code = mode_ == Mode::Output ? Flush() : 0;
+    if (sink_ != Sink::Descriptor) {
+        ReleaseDescriptor();
+        return code;
+    }
     if (replacing_) {
         if (code != 0) {
             ReleaseDescriptor();

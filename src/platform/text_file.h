@@ -48,6 +48,14 @@ public:
     // A file of the program's own that nothing else sees: made under `dosName` and
     // removed at once, so no end leaves anything of it. CopyTo reads it back.
     uint16_t RewriteUnnamed(std::string_view dosName);
+    // Output that goes nowhere: every write is taken and dropped (a list the run
+    // formats but must not write).
+    uint16_t RewriteNowhere();
+    // Output kept in memory (a file the run makes but must not write), and input read
+    // from such a text.
+    uint16_t RewriteInMemory();
+    const std::string& MemoryText() const { return memory_; }
+    uint16_t ResetFromText(std::string text);
     // Everything written so far, in order, into `out`.
     uint16_t CopyTo(OutputStream& out);
     uint16_t Close();
@@ -79,6 +87,8 @@ public:
 
 private:
     enum class Mode { Closed, Input, Output };
+    // Where output goes, and input comes from.
+    enum class Sink { Descriptor, Memory, Nowhere };
     uint16_t Fail(uint16_t code) {
         if (error_ == 0) error_ = code;
         return code;
@@ -108,6 +118,8 @@ private:
     uint16_t error_ = 0;
     bool replacing_ = false;
     Replacement replacement_;
+    Sink sink_ = Sink::Descriptor;
+    std::string memory_;
 };
 
 }  // namespace qbx

@@ -77,7 +77,8 @@ void RecordFiles::WriteAt(BoundFile& file, const void* buffer, int64_t offset, u
 bool RecordFiles::OpenRecordFile(RecordFile& rf) {
     rf.File.Handle = -1;
     int fd = -1;
-    LastIOError = files_.Open(rf.File.Name, fd);
+    bool writable = false;
+    LastIOError = files_.OpenShared(rf.File.Name, fd, writable);
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
     rf.LockCount = 0;

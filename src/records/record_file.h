@@ -53,10 +53,16 @@ public:
     void StartUp(ExitStack& exits);
 
     bool LockingEnabled = false;
+    // Whether the run may write the BBS's own files. A run that may not (the master
+    // list alone; a dry run) keeps an index that needs a rebuild in memory, reads a
+    // missing description file as empty and leaves a short node table as it is.
+    bool WriteBbsFiles = true;
     uint16_t LastIOError = 0;
     DosVersion Dos{7, 10};
 
     void InitRecordFile(RecordFile& rf);
+    // Read and write, or read only where the program may only read: a record file
+    // opened here is only read.
     bool OpenRecordFile(RecordFile& rf);
     // Makes a new record file under `createName`, exclusively and never through a
     // link, while reports keep naming rf's file: records of `recordSize` bytes after

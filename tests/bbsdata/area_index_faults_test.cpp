@@ -49,7 +49,9 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeCreatedIsPassedOver) {
     EXPECT_TRUE(bbs.End().normal);  // nor is it written at the end
     EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQX")));
     bbs.rig.console.FinishMessages();
-    EXPECT_EQ(bbs.rig.out.text, "Please wait\n");
+    // Built once and told once, however often the list is loaded again.
+    EXPECT_EQ(bbs.rig.out.text, "Please wait\nquillbox: C:\\DATA\\FILEDIR.SQX (" + bbs.Data("FILEDIR.SQX").string() +
+                                    "): access denied; the area index is kept in memory for this run, not written\n");
 }
 
 TEST(AreaIndexFaults, AnIndexSeenButNotOpenedIsRebuilt) {
@@ -57,9 +59,10 @@ TEST(AreaIndexFaults, AnIndexSeenButNotOpenedIsRebuilt) {
     // As new as the list and matching it, but with other attribute bytes than the areas.
     testkit::TreeLayout layout = bbs.WriteAreas(DataLayer::Areas(kThree), {}, Index(testkit::IndexKind::Outdated, 0));
     bbs.Start();
-    bbs.rig.sys.Fail(Sys::Open, EACCES, 1, 1, OnIndexFile());  // the load's open only
+    // The load's opens only: read and write, then read only.
+    bbs.rig.sys.Fail(Sys::Open, EACCES, 1, 2, OnIndexFile());
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
-    EXPECT_EQ(bbs.rig.sys.Injected(), 1);
+    EXPECT_EQ(bbs.rig.sys.Injected(), 2);
     EXPECT_EQ(Names(bbs.areas), kThree);
     EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")),
               testkit::AreaIndexBytes(DataLayer::Areas(kThree), layout));
@@ -228,18 +231,25 @@ TEST(AreaIndexTemporary, OneThatAnotherRunHoldsIsLeftToIt) {
     EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), before);
     EXPECT_EQ(testkit::FileDosTime(bbs.Data("FILEDIR.SQX")), beforeTime);
     EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQ$")), testkit::BytesOf("theirs"));
-    // Once the other run is gone, its leftover is taken for one and the index is written.
+    // Once the other run is gone, its leftover is taken for one and the index the run
+    // holds is written, with the change it got, and without being built again.
     other.files.Close(held);
+    bbs.rig.console.FinishMessages();
+    bbs.rig.out.text.clear();
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
     EXPECT_TRUE(bbs.End().normal);
-    EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")),
-              testkit::AreaIndexBytes(DataLayer::Areas(kThree), layout));
+    testkit::Bytes expected = testkit::AreaIndexBytes(DataLayer::Areas(kThree), layout);
+    expected[2 * 16 + 11] = 1;
+    expected[2 * 16 + 12] = 1;
+    EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), expected);
+    bbs.rig.console.FinishMessages();
+    EXPECT_EQ(bbs.rig.out.text, "");
     EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQ$")));
 }
 
 // Something other than a regular file at the index's name is neither read (no wait on
-// a FIFO) nor replaced: the index is rebuilt for each load and kept in memory, and the
-// run is told once.
+// a FIFO) nor replaced: the index is built once and kept in memory for every later
+// load, and the run is told once.
 TEST(AreaIndexNotAFile, IsKeptInMemoryAndToldOnce) {
     struct Case {
         const char* what;
@@ -268,6 +278,7 @@ TEST(AreaIndexNotAFile, IsKeptInMemoryAndToldOnce) {
             sqx.string() + " is not a regular file: the area index is kept in memory only, not written";
         std::vector<std::string> lines = bbs.rig.Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << bbs.rig.out.text;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Please wait"), 1) << bbs.rig.out.text;  // built once
         EXPECT_TRUE(c.still(sqx));
         EXPECT_FALSE(fs::exists(fs::symlink_status(bbs.Data("FILEDIR.SQ$"))));
     }

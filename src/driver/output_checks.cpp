@@ -1,0 +1,85 @@
+#include "driver/output_checks.h"
+
+#include <optional>
+
+#include "bbsconfig/string_helpers.h"
+#include "driver/command_file_generator.h"
+#include "platform/program_exit.h"
+
+namespace qbx {
+
+void OutputChecks::Collide(const Output& output, const std::string& other, const FileIdentity& where) {
+    console_.ErrorMessage("quillbox: " + output.what + " and " + other + " are one file (" + where.hostPath + "); " +
+                          output.advice);
+    Halt(64);
+}
+
+void OutputChecks::Apart(const Output& output) {
+    if (const RunFiles::File* f = files_.Find(output.id)) Collide(output, f->what, f->id);
+}
+
+void OutputChecks::CheckCommandLine(const std::string& logFile, const std::vector<NamedFile>& lists) {
+    files_.Add(std::string("the command file ") + kCommandFileName, kCommandFileName);
+    files_.Add("the working file TEMPF.$$$", "TEMPF.$$$");
+    if (options_.headerPath) files_.Add("the /HEADER file " + *options_.headerPath, *options_.headerPath);
+    if (options_.footerPath) files_.Add("the /FOOTER file " + *options_.footerPath, *options_.footerPath);
+
+    std::optional<std::string> chosen = env_.Get("QUILLBOX_LOG");
+    Output log{"the run log " + (chosen && !chosen->empty() ? "QUILLBOX_LOG=" + *chosen : logFile),
+               "the run log needs a file of its own (QUILLBOX_LOG names it)", files_.Identify(logFile)};
+    Apart(log);
+    files_.Add(log.what, log.id);
+    outputs_.push_back(log);
+
+    if (options_.mode == RunMode::GenerateAll || options_.mode == RunMode::Build ||
+        options_.mode == RunMode::GenerateAndProcess) {
+        // QBX.CF is among the run's files already; only the BBS's are still to come.
+        outputs_.push_back({std::string("the command file ") + kCommandFileName,
+                            "run Quillbox from a directory of its own", files_.Identify(kCommandFileName)});
+    }
+
+    if (!options_.allPath || *options_.allPath == "-") return;
+    Output master{"the master list /ALL=" + *options_.allPath, "the master list needs a file of its own",
+                  files_.Identify(*options_.allPath)};
+    Apart(master);
+    for (const NamedFile& list : lists) {
+        FileIdentity id = files_.Identify(list.dosName);
+        if (master.id.SameFileAs(id)) Collide(master, list.what, id);
+    }
+    files_.Add(master.what, master.id);
+    outputs_.push_back(master);
+    master_ = master;
+}
+
+void OutputChecks::AddBbsFile(std::string what, const std::string& dosName) {
+    FileIdentity id = files_.Identify(dosName);
+    for (const Output& output : outputs_)
+        if (output.id.SameFileAs(id)) Collide(output, what, id);
+    files_.Add(std::move(what), id);
+}
+
+void OutputChecks::CheckBbsFiles(BbsConfig& config, AreaLists& areas) {
+    const std::string data = config.Main.DataDir().Str();
+    AddBbsFile("the BBS's configuration " + config.ConfigFile.Name, config.ConfigFile.Name);
+    if (config.NodesOpen) AddBbsFile("the BBS's node table " + config.NodeFile.Name, config.NodeFile.Name);
+    AddBbsFile("the BBS's list of file areas " + data + "FILEDIR.SL2", data + "FILEDIR.SL2");
+    AddBbsFile("the BBS's area index " + data + "FILEDIR.SQX", data + "FILEDIR.SQX");
+    const bool listsOfAreas = master_ && options_.mode == RunMode::GenerateAndProcess;
+    for (int32_t i = 1; i <= areas.FileAreaCount; ++i) {
+        const AreaRecord* a = areas.AreaAt(i, FileAreas);
+        if (a == nullptr) continue;
+        const std::string name = a->Name().Str();
+        const std::string base = a->DataPath().Str() + name;
+        // The lists /A writes are known only now: one for every area QBX.CF gets.
+        std::string list;
+        if (listsOfAreas && !options_.Excludes(name)) list = a->FilesPath().Str() + "FILES.BBS";
+        AddBbsFile("the file list of area " + name + ", " + base + ".SL2", base + ".SL2");
+        AddBbsFile("the description file of area " + name + ", " + base + ".EDF", base + ".EDF");
+        if (!list.empty()) {
+            FileIdentity id = files_.Identify(list);
+            if (master_->id.SameFileAs(id)) Collide(*master_, "the list of area " + name + ", " + list, id);
+        }
+    }
+}
+
+}  // namespace qbx
