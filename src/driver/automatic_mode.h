@@ -30,7 +30,7 @@ public:
           screens_(context.screens), popups_(context.popups), files_(context.files), log_(context.log),
           clock_(context.clock), dos_(dos), console_(context.console), waiter_(waiter),
           problems_(context.problems), options_(context.options), master_(context.master),
-          runFiles_(context.runFiles) {}
+          runFiles_(context.runFiles), listsWritten_(dos, context.runFiles.Env()) {}
 
     // Every entry whose list cannot be written is a problem of the run, named; the
     // run goes on with the next entry. An entry whose output is another file of the
@@ -74,7 +74,7 @@ private:
     const Options& options_;
     MasterList& master_;
     RunFiles& runFiles_;
-    RunFiles listsWritten_{dos_};  // the lists written this run, each with its area
+    RunFiles listsWritten_;  // the lists written this run, each with its area
     std::vector<std::string> areasRead_;  // with /ONLY: the areas read for the master list
     uint64_t leftOut_ = 0;       // entries DATED lists left out
     int32_t written_ = 0;  // directories whose list is in place, this run

@@ -25,7 +25,7 @@ void OutputChecks::CheckCommandLine(const std::string& logFile, const std::vecto
     if (options_.footerPath) files_.Add("the /FOOTER file " + *options_.footerPath, *options_.footerPath);
 
     std::optional<std::string> chosen = env_.Get("QUILLBOX_LOG");
-    Output log{"the run log " + (chosen && !chosen->empty() ? "QUILLBOX_LOG=" + *chosen : logFile),
+    Output log{std::string("the run log") + (chosen && !chosen->empty() ? " QUILLBOX_LOG=" + *chosen : ""),
                "the run log needs a file of its own (QUILLBOX_LOG names it)", files_.Identify(logFile)};
     Apart(log);
     files_.Add(log.what, log.id);

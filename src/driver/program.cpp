@@ -32,7 +32,7 @@ Program::Program(Host& host)
       fileUtilities_(files_, host.env),
       problems_(console_, log_, files_, state_.LogFileName),
       master_(files_, clock_, host.out),
-      runFiles_(files_),
+      runFiles_(files_, host.env),
       screens_(console_, direct_, clock_, state_),
       context_{state_, console_, screens_, popups_, log_, problems_, fileUtilities_, clock_, options_, master_,
                runFiles_},

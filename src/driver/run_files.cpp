@@ -8,6 +8,16 @@ std::string RunFiles::ByName(const FileIdentity& id) {
     return std::to_string(id.dirDev) + ':' + std::to_string(id.dirIno) + '/' + id.name;
 }
 
+FileIdentity RunFiles::Identify(std::string_view dosName) {
+    FileIdentity id = files_.Identify(dosName);
+    if (id.hostPath.empty() || id.hostPath[0] != '/') {
+        std::string here = env_.CurrentDirectory();
+        if (here.empty() || here.back() != '/') here += '/';
+        id.hostPath = here + id.hostPath;
+    }
+    return id;
+}
+
 void RunFiles::Add(std::string what, const FileIdentity& id, std::string area) {
     // A file whose directory cannot be reached is no other file of the run.
     if (!id.known) return;

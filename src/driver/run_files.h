@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/environment.h"
 
 namespace qbx {
 
@@ -28,20 +29,22 @@ public:
         std::string area;  // the area whose list it is, if it is one
     };
 
-    explicit RunFiles(DosFiles& files) : files_(files) {}
+    RunFiles(DosFiles& files, const Environment& env) : files_(files), env_(env) {}
 
-    FileIdentity Identify(std::string_view dosName) { return files_.Identify(dosName); }
+    // What the name is, with its host path in full.
+    FileIdentity Identify(std::string_view dosName);
     void Add(std::string what, std::string_view dosName) { Add(std::move(what), Identify(dosName)); }
     void Add(std::string what, const FileIdentity& id, std::string area = {});
     // The first file added that is `id`, or null.
     const File* Find(const FileIdentity& id) const;
-    bool Empty() const { return files_added_.empty(); }
+    const Environment& Env() const { return env_; }
 
 private:
     static std::string ByInode(const FileIdentity& id);
     static std::string ByName(const FileIdentity& id);
 
     DosFiles& files_;
+    const Environment& env_;
     std::vector<File> files_added_;
     std::unordered_map<std::string, std::size_t> byInode_, byName_;
 };

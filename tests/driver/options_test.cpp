@@ -81,6 +81,8 @@ TEST(OptionsTest, ValuesInEverySpellingAndTheirFaults) {
         std::optional<int32_t> days;
         std::vector<std::string> exclude;
         std::string error;
+        bool only = false;
+        std::optional<ListStyle> master = {};  // the master list's layout, when not the run's
     };
     const ValueCase cases[] = {
         {{"/D"}, ListStyle::Classic, {}, {}, {}, ""},
@@ -100,6 +102,12 @@ TEST(OptionsTest, ValuesInEverySpellingAndTheirFaults) {
         {{"/HEADER=h.txt"}, ListStyle::Classic, {}, {}, {}, "/HEADER and /FOOTER need /ALL: they frame the master list"},
         {{"/EXCLUDE=games,utils", "/exclude:Cd Rom"}, ListStyle::Classic, {}, {}, {"GAMES", "UTILS", "CD ROM"}, ""},
         {{"/EXCLUDE=a,,b"}, ListStyle::Classic, {}, {}, {"A"}, "an area name is missing: /EXCLUDE=a,,b"},
+        {{"/D", "/ALL=x", "/ONLY", "--allstyle=dated"}, ListStyle::Classic, "x", {}, {}, "", true, ListStyle::Dated},
+        {{"/D", "/Only"}, ListStyle::Classic, {}, {}, {}, "/ONLY needs /ALL: it writes the master list alone", true},
+        {{"/D", "/ALLSTYLE=BAR"}, ListStyle::Classic, {}, {}, {}, "/ALLSTYLE needs /ALL: it is the master list's layout",
+         false, ListStyle::Bar},
+        {{"/D", "/ALL=x", "/ALLSTYLE:FANCY"}, ListStyle::Classic, "x", {}, {},
+         "no such style (CLASSIC, BAR, PLAIN or DATED): /ALLSTYLE:FANCY"},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(Words(c.args));
@@ -109,6 +117,8 @@ TEST(OptionsTest, ValuesInEverySpellingAndTheirFaults) {
         EXPECT_EQ(o.newDays, c.days);
         EXPECT_EQ(o.exclude, c.exclude);
         EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.only, c.only);
+        EXPECT_EQ(o.MasterStyle(), c.master.value_or(c.style));
     }
 }
 

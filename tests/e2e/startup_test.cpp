@@ -114,6 +114,7 @@ TEST_F(StartUpTest, ACommandLineThatCannotRunShowsTheUsageTextBeforeAnythingElse
         {{"/D", "extra"}, "quillbox: one mode at a time: extra after /D"},
         {{"/STYLE=CLASSICAL", "/D"}, "quillbox: no such style (CLASSIC, BAR, PLAIN or DATED): /STYLE=CLASSICAL"},
         {{"/NEW=3", "/D"}, "quillbox: /NEW needs /ALL: only the master list is limited to new files"},
+        {{"/D", "/ONLY"}, "quillbox: /ONLY needs /ALL: it writes the master list alone"},
     };
     // With a configuration and without: the command line is answered first.
     for (bool configured : {false, true}) {
