@@ -58,27 +58,41 @@ void OutputChecks::AddBbsFile(std::string what, const std::string& dosName) {
     files_.Add(std::move(what), id);
 }
 
+std::optional<RunFiles::File> OutputChecks::AreaFiles::Match(const FileIdentity& id) {
+    if (!id.known || id.name.size() <= 4) return std::nullopt;
+    const std::string extension = id.name.substr(id.name.size() - 4);
+    const char* kind = extension == ".SL2" ? "file list" : extension == ".EDF" ? "description file" : nullptr;
+    if (kind == nullptr) return std::nullopt;
+    const uint16_t at =
+        areas_.FindIndexPosition(CountedString(std::string_view(id.name).substr(0, id.name.size() - 4)), FileAreas);
+    const AreaRecord* a = at == 0 ? nullptr : areas_.AreaAt(at, FileAreas);
+    if (a == nullptr) return std::nullopt;
+    const std::string name = a->Name().Str();
+    const std::string file = a->DataPath().Str() + name + extension;
+    FileIdentity found = files_.Identify(file);
+    if (!found.SameFileAs(id)) return std::nullopt;
+    return RunFiles::File{std::string("the ") + kind + " of area " + name + ", " + file, found, {}};
+}
+
 void OutputChecks::CheckBbsFiles(BbsConfig& config, AreaLists& areas) {
     const std::string data = config.Main.DataDir().Str();
     AddBbsFile("the BBS's configuration " + config.ConfigFile.Name, config.ConfigFile.Name);
     if (config.NodesOpen) AddBbsFile("the BBS's node table " + config.NodeFile.Name, config.NodeFile.Name);
     AddBbsFile("the BBS's list of file areas " + data + "FILEDIR.SL2", data + "FILEDIR.SL2");
     AddBbsFile("the BBS's area index " + data + "FILEDIR.SQX", data + "FILEDIR.SQX");
-    const bool listsOfAreas = master_ && options_.mode == RunMode::GenerateAndProcess;
+    areaFiles_.emplace(files_, areas);
+    for (const Output& output : outputs_)
+        if (std::optional<RunFiles::File> f = areaFiles_->Match(output.id)) Collide(output, f->what, f->id);
+    files_.AddFamily(*areaFiles_);
+    // The lists /A writes, one for every area QBX.CF gets, are all named FILES.BBS.
+    if (!master_ || options_.mode != RunMode::GenerateAndProcess || master_->id.name != "FILES.BBS") return;
     for (int32_t i = 1; i <= areas.FileAreaCount; ++i) {
         const AreaRecord* a = areas.AreaAt(i, FileAreas);
-        if (a == nullptr) continue;
+        if (a == nullptr || options_.Excludes(a->Name().View())) continue;
         const std::string name = a->Name().Str();
-        const std::string base = a->DataPath().Str() + name;
-        // The lists /A writes are known only now: one for every area QBX.CF gets.
-        std::string list;
-        if (listsOfAreas && !options_.Excludes(name)) list = a->FilesPath().Str() + "FILES.BBS";
-        AddBbsFile("the file list of area " + name + ", " + base + ".SL2", base + ".SL2");
-        AddBbsFile("the description file of area " + name + ", " + base + ".EDF", base + ".EDF");
-        if (!list.empty()) {
-            FileIdentity id = files_.Identify(list);
-            if (master_->id.SameFileAs(id)) Collide(*master_, "the list of area " + name + ", " + list, id);
-        }
+        const std::string list = a->FilesPath().Str() + "FILES.BBS";
+        FileIdentity id = files_.Identify(list);
+        if (master_->id.SameFileAs(id)) Collide(*master_, "the list of area " + name + ", " + list, id);
     }
 }
 

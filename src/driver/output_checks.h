@@ -6,7 +6,9 @@
 // master list, the run log and a QBX.CF the run writes against the BBS's files, and,
 // for /A, the master list against the lists of the areas. Two that are one file end
 // the run as a command line that cannot run (exit code 64), both named. What is
-// gathered stays in the run's files, which no list of the run may replace.
+// gathered stays in the run's files, which no list of the run may replace; the areas'
+// files among them are found by their names, so that a run with many areas looks at
+// none of them until a name could be one.
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,19 @@ public:
     void CheckBbsFiles(BbsConfig& config, AreaLists& areas);
 
 private:
+    // Every area's file list (NAME.SL2) and description file (NAME.EDF) in its data
+    // path: a file is one of them when its name is an area's with one of those
+    // extensions, and it is that area's file.
+    class AreaFiles final : public RunFiles::Family {
+    public:
+        AreaFiles(RunFiles& files, AreaLists& areas) : files_(files), areas_(areas) {}
+        std::optional<RunFiles::File> Match(const FileIdentity& id) override;
+
+    private:
+        RunFiles& files_;
+        AreaLists& areas_;
+    };
+
     // An output of the run, with what to do when it is another of its files.
     struct Output {
         std::string what;
@@ -48,6 +63,7 @@ private:
     const Environment& env_;
     std::vector<Output> outputs_;  // the master list, the run log, a QBX.CF the run writes
     std::optional<Output> master_;
+    std::optional<AreaFiles> areaFiles_;
 };
 
 }  // namespace qbx

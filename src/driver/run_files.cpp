@@ -2,12 +2,6 @@
 
 namespace qbx {
 
-std::string RunFiles::ByInode(const FileIdentity& id) { return std::to_string(id.dev) + ':' + std::to_string(id.ino); }
-
-std::string RunFiles::ByName(const FileIdentity& id) {
-    return std::to_string(id.dirDev) + ':' + std::to_string(id.dirIno) + '/' + id.name;
-}
-
 FileIdentity RunFiles::Identify(std::string_view dosName) {
     FileIdentity id = files_.Identify(dosName);
     if (id.hostPath.empty() || id.hostPath[0] != '/') {
@@ -21,20 +15,26 @@ FileIdentity RunFiles::Identify(std::string_view dosName) {
 void RunFiles::Add(std::string what, const FileIdentity& id, std::string area) {
     // A file whose directory cannot be reached is no other file of the run.
     if (!id.known) return;
-    const std::size_t at = files_added_.size();
-    files_added_.push_back({std::move(what), id, std::move(area)});
-    if (id.exists) byInode_.emplace(ByInode(id), at);
-    byName_.emplace(ByName(id), at);
+    const std::size_t at = added_.size();
+    added_.push_back({std::move(what), id, std::move(area)});
+    if (id.exists) byInode_.emplace(ByInode{id.dev, id.ino}, at);
+    byName_.emplace(ByName{id.dirDev, id.dirIno, id.name}, at);
 }
 
-const RunFiles::File* RunFiles::Find(const FileIdentity& id) const {
+const RunFiles::File* RunFiles::Find(const FileIdentity& id) {
     if (!id.known) return nullptr;
-    std::size_t found = files_added_.size();
+    std::size_t found = added_.size();
     if (id.exists) {
-        if (auto i = byInode_.find(ByInode(id)); i != byInode_.end()) found = i->second;
+        if (auto i = byInode_.find(ByInode{id.dev, id.ino}); i != byInode_.end()) found = i->second;
     }
-    if (auto n = byName_.find(ByName(id)); n != byName_.end() && n->second < found) found = n->second;
-    return found < files_added_.size() ? &files_added_[found] : nullptr;
+    if (auto n = byName_.find(ByName{id.dirDev, id.dirIno, id.name}); n != byName_.end() && n->second < found)
+        found = n->second;
+    if (found < added_.size()) return &added_[found];
+    for (Family* family : families_) {
+        matched_ = family->Match(id);
+        if (matched_) return &*matched_;
+    }
+    return nullptr;
 }
 
 }  // namespace qbx

@@ -3,10 +3,12 @@
 // file list of area GAMES, C:\BBS\DIRS\GAMES.SL2"), so that an output of the run is
 // never another of its files: a name of one of them, in any case, through a link or
 // another directory's link, is found.
-#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,14 @@ public:
         FileIdentity id;
         std::string area;  // the area whose list it is, if it is one
     };
+    // Files of the run known by how their names are made (every area's file list and
+    // description file), so that they need not be looked at one by one: asked about a
+    // file, the family says whether it is one of them.
+    class Family {
+    public:
+        virtual ~Family() = default;
+        virtual std::optional<File> Match(const FileIdentity& id) = 0;
+    };
 
     RunFiles(DosFiles& files, const Environment& env) : files_(files), env_(env) {}
 
@@ -35,18 +45,23 @@ public:
     FileIdentity Identify(std::string_view dosName);
     void Add(std::string what, std::string_view dosName) { Add(std::move(what), Identify(dosName)); }
     void Add(std::string what, const FileIdentity& id, std::string area = {});
-    // The first file added that is `id`, or null.
-    const File* Find(const FileIdentity& id) const;
+    void AddFamily(Family& family) { families_.push_back(&family); }
+    // The first file added that is `id`, else one of a family; null when none is. The
+    // answer stays valid until the next call.
+    const File* Find(const FileIdentity& id);
     const Environment& Env() const { return env_; }
 
 private:
-    static std::string ByInode(const FileIdentity& id);
-    static std::string ByName(const FileIdentity& id);
+    using ByInode = std::pair<uint64_t, uint64_t>;
+    using ByName = std::tuple<uint64_t, uint64_t, std::string>;
 
     DosFiles& files_;
     const Environment& env_;
-    std::vector<File> files_added_;
-    std::unordered_map<std::string, std::size_t> byInode_, byName_;
+    std::vector<File> added_;
+    std::map<ByInode, std::size_t> byInode_;
+    std::map<ByName, std::size_t> byName_;
+    std::vector<Family*> families_;
+    std::optional<File> matched_;
 };
 
 }  // namespace qbx

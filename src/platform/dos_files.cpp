@@ -70,41 +70,6 @@ uint16_t DosFiles::OpenShared(std::string_view dosPath, int& fd, bool& writable)
     return code;
 }
 
-FileIdentity DosFiles::Identify(std::string_view dosPath) {
-    FileIdentity id;
-    DosPaths::Directory* in = nullptr;
-    std::string_view leaf;
-    if (paths_.ResolveInPlace(dosPath, in, leaf) != 0 || leaf.empty()) {
-        id.hostPath = paths_.DescribeHostPath(dosPath);
-        return id;
-    }
-    const std::string name(leaf);
-    const std::string dir = in->path;
-    auto known = directoryIds_.find(dir);
-    if (known == directoryIds_.end()) {
-        struct stat st;
-        if (sys_.Stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            id.hostPath = dir + name;
-            return id;
-        }
-        known = directoryIds_.emplace(dir, std::make_pair(uint64_t{st.st_dev}, uint64_t{st.st_ino})).first;
-    }
-    id.known = true;
-    id.dirDev = known->second.first;
-    id.dirIno = known->second.second;
-    struct stat st;
-    std::string found;
-    if (paths_.StatFile(*in, name, st, found) == 0) {
-        id.exists = true;
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-    } else {
-        found = name;
-    }
-    id.name = DosPaths::FoldCase(found);
-    id.hostPath = dir + found;
-    return id;
-}
 
 uint16_t DosFiles::OpenMaking(std::string_view dosPath, int flags, int& fd) {
     fd = -1;

@@ -39,15 +39,16 @@ inline constexpr uint8_t Archive = 0x20;
 enum class HostKind : uint8_t { Missing, Regular, Other };
 
 // What a DOS path names, so that two names of one file can be told apart from two
-// files: the file's device and inode when it exists (a link followed), and always the
-// directory it is in with its name in one case (a file not made yet, or made since).
+// files: the file's device and inode when it exists, and always the directory it is in
+// with its name in one case (a file not made yet, or made since) — of the file that
+// links lead to, which is what a list written under the name replaces.
 struct FileIdentity {
     bool known = false;   // the directory it is in exists
     bool exists = false;  // the file exists
     uint64_t dev = 0, ino = 0;        // the file's, when it exists
     uint64_t dirDev = 0, dirIno = 0;  // its directory's, when known
     std::string name;                 // its name in that directory, a to z upper-cased
-    std::string hostPath;             // for messages
+    std::string hostPath;             // where the links lead, for messages
     // One file: the same device and inode, or the same name in the same directory.
     bool SameFileAs(const FileIdentity& other) const {
         if (!known || !other.known) return false;
@@ -170,7 +171,7 @@ public:
         return 0;
     }
     // What the path names, for telling two names of one file; unknown when its
-    // directory cannot be reached.
+    // directory cannot be reached. Links are followed as a replacement follows them.
     FileIdentity Identify(std::string_view dosPath);
     // Whether the program may make files in a host directory.
     bool DirectoryWritable(const std::string& hostDir) { return sys_.Access(hostDir.c_str(), W_OK) == 0; }
