@@ -361,8 +361,9 @@ void AreaLists::CloseAreaList(AreaKind kind) {
         records_.CloseRecordFile(list.List);
         // Only an index file that holds what the run held takes the list's time: a
         // damaged one, or one the run could not replace, must not look current.
-        if (records_.WriteBbsFiles && list.FileMatches && static_cast<int32_t>(listTime) > static_cast<int32_t>(list.IndexFileTime) &&
-            !list.Dirty && !list.Reordered) {
+        if (records_.WriteBbsFiles && list.FileMatches &&
+            static_cast<int32_t>(listTime) > static_cast<int32_t>(list.IndexFileTime) && !list.Dirty &&
+            !list.Reordered) {
             int fd = -1;
             if (files_.Open(FileName(kind, true), fd) == 0) {
                 files_.SetTime(fd, listTime);

@@ -1,6 +1,5 @@
 #include "driver/automatic_mode.h"
 
-#include <algorithm>
 #include <string>
 
 #include "bbsconfig/string_helpers.h"
@@ -116,7 +115,7 @@ bool AutomaticMode::RunEntry(const Entry& entry, int32_t number, int32_t done, i
             return false;
         }
         if (OutputTaken(where, output)) return true;
-    } else if (std::find(areasRead_.begin(), areasRead_.end(), area) != areasRead_.end()) {
+    } else if (areasRead_.count(area) != 0) {
         problems_.Warn("quillbox: " + where + " names " + area + " again; it is in the master list once");
         return false;
     }
@@ -160,24 +159,24 @@ bool AutomaticMode::RunEntry(const Entry& entry, int32_t number, int32_t done, i
     const uint32_t listed = state_.FileCount - leftOut;
     ++written_;
     leftOut_ += leftOut;
+    const uint64_t forMaster = master_.Files() - inMaster;
     if (options_.WritesLists()) {
         filesWritten_ += listed;
-        listsWritten_.Add("the list of area " + area + " that " + where + " wrote", runFiles_.Identify(outputName.View()),
-                     area);
+        listsWritten_.Add("the list of area " + area + " that " + where + " wrote",
+                          runFiles_.Identify(outputName.View()), area);
     } else {
-        filesWritten_ += master_.Files() - inMaster;
-        areasRead_.push_back(area);
+        filesWritten_ += forMaster;
+        areasRead_.insert(area);
     }
     // Where no screen shows the progress, a line per directory tells it.
     if (console_.LineMode()) {
         std::string line;
-        if (options_.WritesLists()) {
+        if (options_.WritesLists())
             line = area + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") + " written to " +
                    state_.OutputFile.TargetPath();
-        } else {
-            const uint64_t n = master_.Files() - inMaster;
-            line = area + ": " + std::to_string(n) + (n == 1 ? " file" : " files") + " for the master list";
-        }
+        else
+            line = area + ": " + std::to_string(forMaster) + (forMaster == 1 ? " file" : " files") +
+                   " for the master list";
         if (leftOut != 0) line += " (" + std::to_string(leftOut) + " not on disk, left out)";
         console_.Message(line);
     }

@@ -2,6 +2,7 @@
 // /D: every entry of QBX.CF becomes a FILES.BBS, with the progress screen showing
 // which directory of how many is being done. Nothing is asked.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bbsdata/area_lists.h"
@@ -75,7 +76,7 @@ private:
     MasterList& master_;
     RunFiles& runFiles_;
     RunFiles listsWritten_;  // the lists written this run, each with its area
-    std::vector<std::string> areasRead_;  // with /ONLY: the areas read for the master list
+    std::unordered_set<std::string> areasRead_;  // with /ONLY: the areas read for the master list
     uint64_t leftOut_ = 0;       // entries DATED lists left out
     int32_t written_ = 0;  // directories whose list is in place, this run
     uint64_t filesWritten_ = 0;  // the entries they hold

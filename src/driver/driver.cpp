@@ -48,7 +48,7 @@ std::string Driver::LogFileName(bool tell) {
     if (here.empty() || here.back() != '/') here += '/';
     if (tell)
         console_.ErrorMessage("quillbox: the run log is kept in " + here + "Quillbox.Log (" + dir +
-                          " is not for it; QUILLBOX_LOG names another file)");
+                              " is not for it; QUILLBOX_LOG names another file)");
     return here + "Quillbox.Log";
 }
 
