@@ -181,15 +181,16 @@ void Driver::RequireFullScreen() {
     switch (display_.refusal) {
         case ScreenRefusal::None: return;
         case ScreenRefusal::TooSmall:
-            lines = {"Quillbox: this mode needs a terminal of at least 80 x 25; this one is " +
+            lines = {"quillbox: this mode needs a terminal of at least " + std::to_string(ScreenSizeNeeded.cols) +
+                     " x " + std::to_string(ScreenSizeNeeded.rows) + "; this one is " +
                      std::to_string(display_.size.cols) + " x " + std::to_string(display_.size.rows) + "."};
             break;
         case ScreenRefusal::CannotDrive:
-            lines = {"Quillbox: this mode cannot draw on this type of terminal (TERM=" +
+            lines = {"quillbox: this mode cannot draw on this type of terminal (TERM=" +
                      display_.caps.type.substr(0, 14) + ")."};
             break;
         case ScreenRefusal::NoTerminal:
-            lines = {"Quillbox: this mode needs a terminal to draw on (standard output is not one,",
+            lines = {"quillbox: this mode needs a terminal to draw on (standard output is not one,",
                      "and /dev/tty cannot be opened)."};
             break;
     }
