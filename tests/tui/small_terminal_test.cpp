@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(SmallTerminalTest, ManualModeShowsRowsOneTo24AndWritesTheList) {
+TEST_F(SmallTerminalTest, ManualModeShowsRowsOneTo24AndWritesTheListUnderAnEditedName) {
     MakeAreas();
     auto pane = Start({}, 80, 24);
     // The pick list's pop-up ends on the last row; its shadow and the notice line, on
@@ -49,11 +49,16 @@ TEST_F(SmallTerminalTest, ManualModeShowsRowsOneTo24AndWritesTheList) {
     EXPECT_EQ(pane->Last().Text(33, 23, 14), Item(23));
     pane->Keys({"Enter"});
     ASSERT_TRUE(pane->WaitFor(Shows("C:\\FILES\\AREA23\\FILES.BBS"), "the default name"));
+    // The terminal's Ctrl-W reaches the field: the file name goes, the directory stays.
+    pane->Keys({"C-w"});
+    pane->Type("NEW.LST");
+    ASSERT_TRUE(pane->WaitFor(Shows("C:\\FILES\\AREA23\\NEW.LST "), "the edited name"));
     pane->Keys({"Enter"});
     ASSERT_TRUE(pane->WaitFor(pickList(23), "the pick list again"));
     pane->Keys({"Escape"});
     ASSERT_TRUE(EndsWith(*pane, 0));
-    EXPECT_EQ(FilesBbs("AREA23"), List("AREA23", First("F23.ZIP", 0, "00-00-1980", "file 23"), 1));
+    EXPECT_EQ(ReadText(bbs.FilesDir("AREA23") / "NEW.LST"),
+              List("AREA23", First("F23.ZIP", 0, "00-00-1980", "file 23"), 1));
 }
 
 TEST_F(SmallTerminalTest, TheBuildersPickListEndsAtTheLastRowShownAndScrollsAsBefore) {
