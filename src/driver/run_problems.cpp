@@ -30,10 +30,12 @@ void RunProblems::Show(const std::string& line, const std::string& detail) {
     ++count_;
     // In line mode on standard error; on the screen on its message row, cut to the
     // row, or in short on a mode's detail row. The log keeps it whole.
-    if (DetailRow && !console_.LineMode())
+    if (DetailRow && !console_.LineMode()) {
         console_.ShowOnRow(*DetailRow, detail);
-    else
+        console_.KeepError(line);
+    } else {
         console_.ErrorMessage(line);
+    }
     log_.LogLine(CountedString(std::string_view(line).substr(0, 255)));
 }
 

@@ -82,8 +82,13 @@ public:
     // Text on a row: cut at the last column, the rest of the row blanked, the cursor
     // and the colours in force left as they are.
     void ShowOnRow(const MessageRow& row, std::string_view text);
-    // Writes the error messages kept from a message row on the error stream; called
-    // once the screen has been left.
+    // An error the screen shows in a form of its own, kept to be written whole on the
+    // error stream once the screen is left (where messages are echoed, nothing).
+    void KeepError(std::string_view line) {
+        if (!Echoing()) keptErrors_.emplace_back(line);
+    }
+    // Writes the error messages kept on the error stream; called once the screen has
+    // been left.
     void WriteKeptErrors();
 
     bool LineMode() const { return lineMode_; }

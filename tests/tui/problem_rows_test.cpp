@@ -146,10 +146,17 @@ TEST_F(ProblemRowsTest, ManualModeNamesTheFileAndTheCauseUntilAKeyOrThreeSeconds
         }
     }
     pane->Keys({"Escape"});
-    ASSERT_TRUE(EndsWith(*pane, 3));
-    // The log keeps the problem whole.
+    Ended ended;
+    ASSERT_TRUE(WaitForEnd(*pane, ended));
+    EXPECT_EQ(ended.exitCode, 3);
+    ExpectTerminalRestored(*pane, ended);
+    // The log keeps the problem whole, and standard error tells it below the screen
+    // the program leaves, once for each time.
     const std::vector<std::string> logged = LogMessages();
     ASSERT_EQ(logged.size(), 3u);
+    std::vector<std::string> told = ProgramLines(ended);
+    while (!told.empty() && told.front().empty()) told.erase(told.begin());
+    EXPECT_EQ(told, (std::vector<std::string>{logged[1], logged[2]}));
     EXPECT_EQ(logged[1], "BROKEN not written: D:\\DIRS\\BROKEN.SL2 (" + (driveD / "DIRS" / "BROKEN.SL2").string() +
                              "): file not found");
     EXPECT_EQ(logged[2], logged[1]);
