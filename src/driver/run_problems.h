@@ -3,10 +3,10 @@
 // directory, the file (its DOS name and the host path it maps to) and the cause: on the
 // screen's message row (the status row), on standard error in line mode, and in the
 // log. Where a mode shows it on a detail row of its own, the row gets the short form:
-// the file's host path, shortened from its start to fit, and the cause; the whole
-// line is told on standard error once the screen is left. The run goes
-// on with the next directory; the previous list stays, and the end of the run says
-// how many were not written.
+// the file's host path, shortened from its start to fit, and the cause; the whole line
+// is told on standard error once the screen is left. The run goes on with the next
+// directory; the previous list stays, and the end of the run says how many were not
+// written.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,7 +46,6 @@ public:
 
 private:
     void Show(const std::string& line, const std::string& detail);
-
 
     Console& console_;
     RunLog& log_;

@@ -1,8 +1,8 @@
 #pragma once
 // Where a run's screen goes. Terminal mode draws the screen on a terminal that can be
-// driven and is at least 80 x 24 (one of 24 rows shows rows 1 to 24 of the 25): standard output, or — for an interactive mode whose
-// output is redirected but whose input is the terminal — the controlling terminal
-// (/dev/tty). Everywhere else is line mode: only messages, written as lines. An
+// driven and is at least 80 x 24 (one of 24 rows shows rows 1 to 24 of the 25):
+// standard output, or — for an interactive mode whose output is redirected but whose
+// input is the terminal — the controlling terminal (/dev/tty). Everywhere else is line mode: only messages, written as lines. An
 // interactive mode that has a terminal to read keys from but none it can draw on is
 // refused, with the reason; one without any terminal reads its keys from standard
 // input in line mode.

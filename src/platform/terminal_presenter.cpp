@@ -110,7 +110,9 @@ void TerminalPresenter::MoveTo(int x, int y) {
 }
 
 int TerminalPresenter::ShownRows() const {
-    return size_.rows > 0 && size_.rows < Rows ? size_.rows : Rows;
+    // A window too small for the screen shows none of it; it will be drawn on one of
+    // 24 rows at the least.
+    return size_.rows > 0 && size_.rows < Rows ? ScreenSizeNeeded.rows : Rows;
 }
 
 void TerminalPresenter::Draw(bool everything) {
