@@ -170,7 +170,7 @@ TEST_F(CommandFileBuilderTest, ACommandFileThatCannotBeCreatedEndsTheRun) {
     EXPECT_EQ(ProgramLines(ended),
               (std::vector<std::string>{"Finding SearchLight Main Config.", "Initializing File Directory List.",
                                         "Logging Date to Quillbox's log file.", "Please try again!",
-                                        "QBX.CF: it is a directory, not a file"}));
+                                        "quillbox: QBX.CF: it is a directory, not a file"}));
     ExpectTerminalRestored(*pane, ended);
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{test::StartEntry(), "QBX.CF not created. Please try again!"}));
