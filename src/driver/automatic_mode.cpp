@@ -51,8 +51,7 @@ std::vector<std::string> AutomaticMode::ReadCommandFile() {
 void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inFile) {
     const std::string where = "QBX.CF line " + std::to_string(entry.line);
     if (!entry.entry) {
-        problems_.ReportOther(where + " is not a command-file entry (the area's name, blanks, its output file), "
-                                      "so it is passed over: " + entry.text);
+        problems_.ReportOther(where + " is not a command-file entry, passed over: " + entry.text);
         return;
     }
     state_.DirName = CountedString(entry.name);

@@ -11,12 +11,17 @@ bool Empty(std::string_view line) {
     return true;
 }
 
-// A path from the root of a drive or of the host, which may hold blanks; any other
-// output is one word, so that a line of text is never taken for an entry.
-bool Absolute(std::string_view path) {
+// An output is a path from the root of a drive or of the host, which may hold blanks,
+// or else one word that names a file (FILES.BBS, LISTS/GAMES.BBS): a line of text is
+// never taken for an entry.
+bool OutputPath(std::string_view path) {
     if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+        return true;
+    for (char c : path)
+        if (Blank(c)) return false;
+    return path.find_first_of("./\\") != std::string_view::npos;
 }
 
 // The title line of an entry that lost it: the next entry, as /CA writes one.
@@ -37,10 +42,7 @@ bool ReadEntryLine(std::string_view line, std::string& name, std::string& output
     std::size_t end = line.size();
     while (end > i && Blank(line[end - 1])) --end;
     std::string_view out = line.substr(i, end - i);
-    if (nameEnd == nameStart || out.empty()) return false;
-    if (!Absolute(out))
-        for (char c : out)
-            if (Blank(c)) return false;
+    if (nameEnd == nameStart || out.empty() || !OutputPath(out)) return false;
     name.assign(line.substr(nameStart, nameEnd - nameStart));
     output.assign(out);
     return true;
