@@ -131,7 +131,8 @@ void Driver::CannotRun(const std::vector<std::string>& lines, uint16_t code, int
         if (!logged.empty()) logged += ' ';
         logged += text;
     }
-    if (code == dos::TooManyOpenFiles) console_.ErrorMessage(kOpenFileLimitAdvice);
+    // The report at the end gives the advice for a record file's code.
+    if (code == dos::TooManyOpenFiles && records_.LastIOError != code) console_.ErrorMessage(kOpenFileLimitAdvice);
     log_.LogLine(CountedString(std::string_view(logged).substr(0, 255)));
     Halt(exitCode);
 }

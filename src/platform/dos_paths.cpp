@@ -168,8 +168,14 @@ std::optional<std::string> DosPaths::DriveProblem(std::string_view dosPath) {
 std::string DosPaths::DescribeHostPath(std::string_view dosPath) {
     if (std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
     if (std::optional<std::string> problem = DriveProblem(dosPath)) return *problem;
+    // A path of the current directory is shown from the root, as every other one.
+    std::string here;
+    if (!dosPath.empty() && !IsSeparator(dosPath[0]) && !(dosPath.size() >= 2 && dosPath[1] == ':')) {
+        here = env_.CurrentDirectory();
+        if (!here.empty() && here.back() != '/') here += '/';
+    }
     HostPath hp = Resolve(dosPath);
-    if (hp.code == 0) return hp.dir + hp.leaf;
+    if (hp.code == 0) return here + hp.dir + hp.leaf;
     std::string rest(dosPath);
     std::string base;
     if (rest.size() >= 2 && rest[1] == ':' && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
@@ -183,7 +189,7 @@ std::string DosPaths::DescribeHostPath(std::string_view dosPath) {
     }
     for (char& c : rest)
         if (c == '\\') c = '/';
-    return base + rest;
+    return (base.empty() ? here : base) + rest;
 }
 
 std::optional<std::string> DosPaths::ResolveComponent(const std::string& dir, const std::string& name) {
