@@ -134,6 +134,8 @@ void AutomaticMode::RunCommandFile() {
     if (std::string error; !master_.Begin(options_, error)) {
         console_.ErrorMessage(std::string(kMessagePrefix) + "couldn't create the master list " + master_.Name());
         console_.ErrorMessage(std::string(kMessagePrefix) + error);
+        if (error.find(DosErrorText(dos::TooManyOpenFiles)) != std::string::npos)
+            console_.ErrorMessage(kOpenFileLimitAdvice);
         Halt(1);
     }
     int32_t done = 0;
@@ -147,12 +149,13 @@ void AutomaticMode::RunCommandFile() {
     }
     if (console_.LineMode())
         console_.Notice(std::to_string(written_) + " of " + std::to_string(done) +
-                         (done == 1 ? " directory" : " directories") + " written, " +
-                         std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file." : " files."));
+                        (done == 1 ? " directory" : " directories") + " written, " + std::to_string(filesWritten_) +
+                        (filesWritten_ == 1 ? " file." : " files."));
+    // How many entries the DATED lists left out is a notice, which a quiet run leaves out.
     if (leftOut_ != 0 && !console_.Quiet())
-        console_.ErrorMessage(std::string(kMessagePrefix) + std::to_string(leftOut_) + (leftOut_ == 1 ? " entry" : " entries") +
-                              " whose file is not on disk " + (leftOut_ == 1 ? "was" : "were") +
-                              " left out of the DATED lists");
+        console_.ErrorMessage(std::string(kMessagePrefix) + std::to_string(leftOut_) +
+                              (leftOut_ == 1 ? " entry" : " entries") + " whose file is not on disk " +
+                              (leftOut_ == 1 ? "was" : "were") + " left out of the DATED lists");
     problems_.Summary(done);
 }
 

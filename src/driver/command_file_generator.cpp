@@ -48,7 +48,8 @@ void CommandFileGenerator::GenerateCommandFile() {
     if (uint16_t code = out.IOResult(); code != 0) {
         out.Discard();
         console_.ErrorMessage("Error creating file");
-        console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF: " + out.Cause(code) + "; the previous file is kept");
+        console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF: " + out.Cause(code) +
+                              "; the previous file is kept");
         Halt(1);
     }
     config_.CloseBbsFiles();

@@ -78,7 +78,7 @@ std::string Driver::LogFileName() {
     // Not where the log is said to go: told, unless no log is written here at all.
     if (logMayCreate_)
         console_.ErrorMessage(std::string(kMessagePrefix) + "the run log is kept in " + here + "Quillbox.Log, since " +
-                              dir + " cannot be written (" + files_.Files().Cause(dir, code) +
+                              dir + " cannot be written (" + DosErrorText(code) +
                               "); QUILLBOX_LOG names another file");
     return here + "Quillbox.Log";
 }
@@ -116,7 +116,8 @@ void Driver::StartUp() {
             throw;
         }
         // The exit report gives the code of what kept the configuration from being used.
-        if (!state_.ConfigFound) records_.LastIOError = config_.MissingCode != 0 ? config_.MissingCode : dos::FileNotFound;
+        if (!state_.ConfigFound)
+            records_.LastIOError = config_.MissingCode != 0 ? config_.MissingCode : dos::FileNotFound;
     }
     console_.Notice("Logging Date to Quillbox's log file.");
     StartLog(state_.ConfigFound || !config_.MissingFile.empty());

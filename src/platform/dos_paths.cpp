@@ -178,7 +178,8 @@ std::string DosPaths::DescribeHostPath(std::string_view dosPath) {
     if (hp.code == 0) return here + hp.dir + hp.leaf;
     std::string rest(dosPath);
     std::string base;
-    if (rest.size() >= 2 && rest[1] == ':' && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
         const char letter = static_cast<char>(rest[0] & ~0x20);
         std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
         if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));

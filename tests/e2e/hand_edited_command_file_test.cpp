@@ -29,8 +29,8 @@ protected:
             fs::path list = bbs.FilesDir(name) / "FILES.BBS";
             if (!fs::exists(list)) continue;
             const std::string text = ReadText(list);
-            const bool whole = text.rfind(std::string("This is a FILES.BBS of the directory ") + name + "\r\n", 0) == 0 &&
-                               text.find("ONE.ZIP ") != std::string::npos;
+            const std::string header = std::string("This is a FILES.BBS of the directory ") + name + "\r\n";
+            const bool whole = text.rfind(header, 0) == 0 && text.find("ONE.ZIP ") != std::string::npos;
             names += std::string(whole ? "" : "broken ") + name + " ";
             fs::remove(list);
         }

@@ -168,8 +168,9 @@ TEST_F(OtherReadersTest, WhatAFailedRunLeavesOfTheLists) {
     // A header that cannot be read: nothing is touched.
     auto r = Run({"/D", "/STYLE=DATED", "/ALL=" + Master().string(), "/HEADER=" + (dir / "none.txt").string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: couldn't create the master list " + Master().string(),
-                                                      "quillbox: " + (dir / "none.txt").string() + ": file not found"}));
+    EXPECT_EQ(r.ErrLines(),
+              (std::vector<std::string>{"quillbox: couldn't create the master list " + Master().string(),
+                                        "quillbox: " + (dir / "none.txt").string() + ": file not found"}));
     // A read error in the walk: the run ends; both previous lists stay.
     testkit::ResizeFile(bbs.dirsDir / "KINDS.SL2", 268 + 256 * 2);
     r = Run({"/D", "/STYLE=DATED", "/ALL=" + Master().string()});
