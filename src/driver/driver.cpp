@@ -12,7 +12,7 @@ namespace qbx {
 
 bool Driver::WantsFullScreen(const std::vector<std::string>& arguments) {
     Options o = ParseOptions(arguments);
-    if (o.help || o.version || !o.error.empty()) return false;
+    if (o.help || o.version || o.Faulty()) return false;
     return o.mode == RunMode::Manual || o.mode == RunMode::Build;
 }
 
