@@ -28,6 +28,8 @@ public:
     void Report(const CountedString& area, std::string_view dosFile, uint16_t code, std::string_view cause = {});
     // A problem that names no file (an entry of QBX.CF that names no area, say).
     void ReportText(const CountedString& area, std::string_view text);
+    // A problem that belongs to no area (a line of QBX.CF that is no entry).
+    void ReportOther(std::string_view text) { Show(std::string(text), 0, std::string(text)); }
 
     // Where the screen shows a problem in short instead of on the message row (the
     // row below a mode's own message); none: on the message row.
@@ -45,13 +47,15 @@ public:
     std::string Detail(std::string_view dosFile, uint16_t code, std::string_view cause, std::size_t width);
 
 private:
-    void Show(const std::string& line, const std::string& detail);
+    // `code`: the DOS code behind it, for its advice; `detail`: its short form.
+    void Show(const std::string& line, uint16_t code = 0, const std::string& detail = {});
 
     Console& console_;
     RunLog& log_;
     DosFiles& files_;
     const std::string& logFileName_;
     int count_ = 0;
+    bool advised_ = false;  // the advice for too many open files was given
 };
 
 }  // namespace qbx

@@ -18,24 +18,26 @@ TEST(MessageRowTest, EachLineReplacesTheLastWithinTheRowAndErrorsAreToldAfterThe
     con.GotoXY(7, 9);
     con.SetTextAttr(0x07);
     auto row = [&] { return video.RowText(5).substr(2, 18); };
+    enum Kind { Message, Error, Added, Part };
     struct Step {
-        bool error, part;
+        Kind kind;
         std::string text;
         std::string shown;  // columns 3 to 20 afterwards
     } steps[] = {
-        {false, false, "hello", "hello             "},
-        {true, false, "a problem line far too long for the row", "a problem line far"},
-        {false, true, "Please wait", "Please wait       "},
-        {true, false, "", "Please wait       "},  // an empty line does not wipe the last one
-        {true, false, "warning", "warning           "},
+        {Message, "hello", "hello             "},
+        {Error, "a problem line far too long for the row", "a problem line far"},
+        {Part, "Please wait", "Please wait       "},
+        {Error, "", "Please wait       "},  // an empty line does not wipe the last one
+        {Added, "not written", "not written       "},  // the program's own: no prefix on the screen
+        {Error, "warning", "warning           "},
     };
     for (const Step& s : steps) {
-        if (s.part)
-            con.MessagePart(s.text);
-        else if (s.error)
-            con.ErrorMessage(s.text);
-        else
-            con.Message(s.text);
+        switch (s.kind) {
+            case Message: con.Message(s.text); break;
+            case Error: con.ErrorMessage(s.text); break;
+            case Added: con.AddedError(s.text); break;
+            case Part: con.MessagePart(s.text); break;
+        }
         EXPECT_EQ(row(), s.shown) << s.text;
         for (int x = 3; x <= 20; ++x) EXPECT_EQ(video.Attr(x, 5), 0x1E) << s.text << " " << x;
         EXPECT_EQ(video.Char(2, 5), 0xBA) << "the frame stays";
@@ -47,9 +49,10 @@ TEST(MessageRowTest, EachLineReplacesTheLastWithinTheRowAndErrorsAreToldAfterThe
     EXPECT_EQ(video.RowText(9), std::string(80, ' ')) << "nothing at the cursor";
     EXPECT_EQ(out.text + err.text, "") << "nothing echoed while the screen is shown";
     con.WriteKeptErrors();
-    EXPECT_EQ(err.text, "a problem line far too long for the row\n\nwarning\n") << "whole, in order";
+    const std::string told = "a problem line far too long for the row\n\nquillbox: not written\nwarning\n";
+    EXPECT_EQ(err.text, told) << "whole, in order, the program's own with its prefix";
     con.WriteKeptErrors();
-    EXPECT_EQ(err.text, "a problem line far too long for the row\n\nwarning\n") << "told once";
+    EXPECT_EQ(err.text, told) << "told once";
 
     // Without the row, messages are the run-time's again, at the cursor.
     con.SetMessageRow(std::nullopt);
@@ -66,9 +69,10 @@ TEST(MessageRowTest, WhereMessagesAreLinesTheRowChangesNothing) {
         lines.SetMessageRow(MessageRow{.row = 11, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = keep});
         lines.Message("note");
         lines.ErrorMessage("problem");
+        lines.AddedError("not written");
         lines.WriteKeptErrors();
         EXPECT_EQ(out.text, "note\n");
-        EXPECT_EQ(err.text, "problem\n") << "once, as it came";
+        EXPECT_EQ(err.text, "problem\nquillbox: not written\n") << "once, as it came";
         EXPECT_EQ(lines.MessageRowWrites(), 0u);
     }
     // On a terminal, before the first drawing call, the same.

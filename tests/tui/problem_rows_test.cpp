@@ -12,6 +12,9 @@ namespace {
 
 class ProblemRowsTest : public test::TuiTest {
 protected:
+    // What the program's own messages on standard error start with.
+    const std::string kPrefix = "quillbox: ";
+
     // GAMES with one file not on disk, BROKEN without its file list, UTILS.
     void MakeBbs(const std::string& brokenDataPath = "") {
         testkit::DemoBbsSpec plan;
@@ -95,12 +98,14 @@ TEST_F(ProblemRowsTest, TheProgressBoxStaysWholeAndWhatHappenedIsToldAfterTheScr
         ASSERT_EQ(told.size(), c.told.size()) << what << "\n" << ReadText(dir / "stderr.txt");
         for (std::size_t i = 0; i < told.size(); ++i)
             EXPECT_NE(told[i].find(c.told[i]), std::string::npos) << what << ": " << told[i];
-        // The problem whole, as the log keeps it; the status row holds the summary,
-        // cut to the box, in its colours, the rest of the row blank up to the frame.
+        // The problem whole, as the log keeps it, as a message of the program's own;
+        // the status row holds the summary, cut to the box, in its colours, the rest
+        // of the row blank up to the frame.
         const std::vector<std::string> logged = LogMessages();
-        EXPECT_NE(std::find(logged.begin(), logged.end(), told[0]), logged.end()) << told[0];
-        EXPECT_GT(told[0].size(), 77u) << "long enough to show the cut";
-        EXPECT_EQ(s.Text(3, 11, 77), Padded(told.back().substr(0, 77), 77)) << what;
+        for (const std::string& line : told) ASSERT_EQ(line.rfind(kPrefix, 0), 0u) << line;
+        EXPECT_NE(std::find(logged.begin(), logged.end(), told[0].substr(kPrefix.size())), logged.end()) << told[0];
+        EXPECT_GT(told[0].size(), kPrefix.size() + 77) << "long enough to show the cut";
+        EXPECT_EQ(s.Text(3, 11, 77), Padded(told.back().substr(kPrefix.size(), 77), 77)) << what;
         EXPECT_EQ(s.AttrOf(3, 11, 77), 0x1F) << what;
         EXPECT_EQ(s.Text(1, 11, 2), "║ ") << what;
     }
@@ -156,7 +161,7 @@ TEST_F(ProblemRowsTest, ManualModeNamesTheFileAndTheCauseUntilAKeyOrThreeSeconds
     ASSERT_EQ(logged.size(), 3u);
     std::vector<std::string> told = ProgramLines(ended);
     while (!told.empty() && told.front().empty()) told.erase(told.begin());
-    EXPECT_EQ(told, (std::vector<std::string>{logged[1], logged[2]}));
+    EXPECT_EQ(told, (std::vector<std::string>{kPrefix + logged[1], kPrefix + logged[2]}));
     EXPECT_EQ(logged[1], "BROKEN not written: D:\\DIRS\\BROKEN.SL2 (" + (driveD / "DIRS" / "BROKEN.SL2").string() +
                              "): file not found");
     EXPECT_EQ(logged[2], logged[1]);

@@ -9,7 +9,7 @@ TEST_F(TerminalTest, AnInteractiveModeRefusesATerminalSmallerThanTheScreen) {
     Make(OneArea("GAMES", {{"CHESS.ZIP", "Chess", "", "", {}, false, 0, {}}}));
     const std::vector<std::string> start = {"Finding SearchLight Main Config.", "Initializing File Directory List.",
                                             "Logging Date to Quillbox's log file."};
-    const std::string batch = "The batch modes /CA, /D and /A work in any terminal, and without one.";
+    const std::string batch = "quillbox: /CA, /D and /A work in any terminal, and without one.";
     struct Case {
         int cols, rows;
         std::vector<std::string> args;
