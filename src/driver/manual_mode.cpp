@@ -1,5 +1,6 @@
 #include "driver/manual_mode.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/program_exit.h"
@@ -22,8 +23,10 @@ void ManualMode::ShowFor(int64_t milliseconds) {
 
 void ManualMode::RunManualMode() {
     pick_.Configure(0x1F, 0x1F, 32, 2, 24, false);
-    // Messages stand on the status row inside the box, never at the cursor.
-    console_.SetMessageRow(MessageRow{.row = 11, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = false});
+    // Messages stand on the status row inside the box, never at the cursor; the errors
+    // among them (a report that stops the run, say) are told again, whole, once the
+    // screen is left.
+    console_.SetMessageRow(MessageRow{.row = 11, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = true});
     bool ready = true;
     do {
         files_.CycleStartStep();

@@ -37,7 +37,7 @@ protected:
 
     // The program with its standard error in a file, so that the pane shows only its
     // screen, and the exit code written where the program left the cursor.
-    std::unique_ptr<test::TmuxPane> StartBatch(const std::vector<std::string>& args, int rows) {
+    std::unique_ptr<test::TmuxPane> StartErrorsToFile(const std::vector<std::string>& args, int rows) {
         std::string script = bbs.driveVariable + "=" + Quote(bbs.root.string()) + " " + Quote(program);
         for (const std::string& a : args) script += " " + Quote(a);
         script += " 2>" + Quote((dir / "stderr.txt").string()) + "\nprintf '== exit %s' \"$?\"\nexec sleep 600\n";
@@ -79,7 +79,7 @@ TEST_F(ProblemRowsTest, TheProgressBoxStaysWholeAndWhatHappenedIsToldAfterTheScr
     };
     for (const Case& c : cases) {
         MakeBbs();
-        auto pane = StartBatch(c.args, c.rows);
+        auto pane = StartErrorsToFile(c.args, c.rows);
         ASSERT_TRUE(pane->WaitFor(Shows("== exit "), "the end")) << c.rows;
         const test::PaneScreen& s = pane->Last();
         const std::string what = c.args.back() + " on " + std::to_string(c.rows) + " rows";
@@ -165,6 +165,52 @@ TEST_F(ProblemRowsTest, ManualModeNamesTheFileAndTheCauseUntilAKeyOrThreeSeconds
     EXPECT_EQ(logged[1], "BROKEN not written: D:\\DIRS\\BROKEN.SL2 (" + (driveD / "DIRS" / "BROKEN.SL2").string() +
                              "): file not found");
     EXPECT_EQ(logged[2], logged[1]);
+}
+
+TEST_F(ProblemRowsTest, AReportThatStopsTheRunIsToldWholeAfterTheScreen) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::vector<std::string>> keys;  // each group once the screen shows the one before
+    } cases[] = {
+        {{"/D"}, {}},
+        {{}, {{"Enter"}, {"Enter"}}},  // GAMES picked, its default name taken
+    };
+    for (const Case& c : cases) {
+        testkit::DemoBbsSpec plan;
+        testkit::DemoArea games, utils;
+        games.name = "GAMES";
+        games.title = "Games";
+        for (int i = 0; i < 50; ++i)
+            games.files.push_back({"F" + std::to_string(i) + ".ZIP", "f", "", "", {}, true, 1, {}});
+        utils.name = "UTILS";
+        utils.title = "Utilities";
+        plan.areas = {games, utils};
+        plan.writeCommandFile = true;
+        Make(plan);
+        // The list shrinks below what its tree links to.
+        testkit::ResizeFile(bbs.dirsDir / "GAMES.SL2", 268 + 256 * 10);
+        auto pane = StartErrorsToFile(c.args, 25);
+        const std::vector<std::string> waits = {"│ GAMES        │", "C:\\FILES\\GAMES\\FILES.BBS"};
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            ASSERT_TRUE(pane->WaitFor(Shows(waits[i]), waits[i]));
+            pane->Keys(c.keys[i]);
+        }
+        ASSERT_TRUE(pane->WaitFor(Shows("== exit "), "the end"));
+        const test::PaneScreen& s = pane->Last();
+        EXPECT_EQ(s.Find(1, "SearchLight File Description Extractor"), 22) << s.Dump();
+        ExpectFrameWhole(s);
+        EXPECT_EQ(s.Row(25), "== exit 2");
+        // Every line of the report, the advice included, in order.
+        const std::vector<std::string> told = ErrorLines();
+        auto at = [&](const std::string& text) {
+            for (std::size_t i = 0; i < told.size(); ++i)
+                if (told[i].find(text) != std::string::npos) return static_cast<int>(i);
+            return -1;
+        };
+        const int report = at("READ Error 100 on file C:\\BBS\\DIRS\\GAMES.SL2");
+        EXPECT_GE(report, 0) << ReadText(dir / "stderr.txt");
+        EXPECT_GT(at("use the CONFIG program to repair the area"), report) << ReadText(dir / "stderr.txt");
+    }
 }
 
 }  // namespace
