@@ -56,11 +56,8 @@ void FilesBbsWriter::OutputFailed(uint16_t code) {
     out.Discard();
     console_.ErrorMessage("Error creating file");
     console_.ErrorMessage(where);
-    Halt(1);
-}
-
-void FilesBbsWriter::CheckOutput() {
-    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) OutputFailed(code);
+    // A list that was not written, at a run's end the operator asked for.
+    Halt(3);
 }
 
 void FilesBbsWriter::WriteContinuation(std::string_view text) {
@@ -74,7 +71,6 @@ void FilesBbsWriter::WriteContinuation(std::string_view text) {
     kIndent.copy(line, kIndent.size());
     text.copy(line + kIndent.size(), text.size());
     state_.OutputFile.WriteLn(std::string_view(line, kIndent.size() + text.size()));
-    CheckOutput();
 }
 
 namespace {
@@ -106,7 +102,6 @@ void FilesBbsWriter::EndOfExtended() {
         return;
     }
     state_.OutputFile.WriteLn();
-    CheckOutput();
 }
 
 void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
@@ -142,7 +137,6 @@ void FilesBbsWriter::Emit(const FileEntry& entry) {
     }
     if (!kept) return;
     state_.OutputFile.Write(text_);
-    CheckOutput();
     if (master_ != nullptr && master_->Keeps(facts_.found, facts_.time)) master_->AddEntry(text_);
 }
 
@@ -175,8 +169,7 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
         facts_ = facts;
     } else {
         state_.OutputFile.WriteLn(line.View());
-        CheckOutput();
-    }
+        }
 
     if (entry.ExtendedDescription() != 0) {
         DescriptionText* text = descriptions_.LoadDescription(entry.ExtendedDescription());

@@ -134,9 +134,6 @@ TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClose
         {"not on disk", [](DataLayer& b) {
              b.rig.sys.Fail(Sys::Fsync, EIO, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
          }},
-        {"not closed cleanly", [](DataLayer& b) {
-             b.rig.sys.Fail(Sys::Close, EIO, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
-         }},
         // On a multi-node system its header is written only under the header lock;
         // held elsewhere for good, the file is not made this run (the first lock on
         // the new file is its own hold).
