@@ -85,9 +85,9 @@ public:
     // and never through a link. A file of that name that no running program holds (a
     // planted link, something left by a killed run) is removed first, the link and
     // never its target; one that another run holds answers 33. The new file is held
-    // (an open-file-description lock on a byte far past its data) until it is closed,
-    // so no other run takes it for a leftover; a new file whose lock cannot be had is
-    // removed at once and answers 36.
+    // (an open-file-description lock on a byte far past its data) from before it has
+    // its name until it is closed, so no other run takes it for a leftover; a file
+    // whose lock cannot be had is never named and answers 36.
     uint16_t CreateTemporary(const std::string& hostPath, mode_t mode, int& fd);
     // The same for a DOS name in a directory that exists.
     uint16_t CreateTemporaryAt(std::string_view dosPath, mode_t mode, int& fd);

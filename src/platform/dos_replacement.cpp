@@ -28,9 +28,6 @@ constexpr int kSeriesLimit = 4096;
 // Past the name taken, leftovers are looked for until this many names in a row are free.
 constexpr int kFreeNamesEnd = 8;
 
-// Tries at the lock of a file just made, while another run may be looking at it.
-constexpr int kOwnLockTries = 100;
-
 // Links followed to the file a list replaces, as the kernel bounds them.
 constexpr int kLinkHops = 40;
 
@@ -122,31 +119,48 @@ uint16_t DosFiles::RemoveStale(const std::string& hostPath) {
 DosFiles::NewFile DosFiles::TryNewHeld(const std::string& hostPath, mode_t mode, int& fd, uint16_t& code) {
     fd = -1;
     code = 0;
+    // Made unnamed, held, and only then named: at no moment is the name a file of this
+    // run's that another run could take for a leftover. A lock refused on a file that
+    // nobody else can see is a lock that cannot be had, and nothing is left.
+    const std::string dir = DirectoryOf(hostPath);
+    int u = sys_.Open(dir.empty() ? "." : dir.c_str(), O_RDWR | O_TMPFILE, mode);
+    if (u >= 0) {
+        if (HeldElsewhere(sys_.Lock(u, true, kOwnerByte, 1))) {
+            sys_.Close(u);
+            code = dos::SharingBufferExceeded;
+            return NewFile::Failed;
+        }
+        int linked = sys_.LinkOpenFile(u, hostPath.c_str());
+        if (linked == 0) {
+            fd = u;
+            return NewFile::Made;
+        }
+        sys_.Close(u);
+        if (linked == -EEXIST) return NewFile::Taken;
+        // Linking by descriptor refused (no /proc): made by its name below.
+        if (linked != -ENOENT) {
+            code = DosCodeFromErrno(-linked);
+            return NewFile::Failed;
+        }
+    } else if (u != -EOPNOTSUPP && u != -EISDIR && u != -EINVAL) {
+        code = DosCodeFromErrno(-u);
+        return NewFile::Failed;
+    }
+    // Where no unnamed file can be made: exclusively under its name, then held.
     int r = sys_.Open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, mode);
     if (r == -EEXIST) return NewFile::Taken;
     if (r < 0) {
         code = DosCodeFromErrno(-r);
         return NewFile::Failed;
     }
-    // Another run may take the new file for a leftover in the moment before it is held:
-    // that run holds it only while it looks and removes it, and then the name is not
-    // this run's. A file still named and still refused after that is one whose lock
-    // cannot be had: it goes at once.
-    for (int tries = 0; tries < kOwnLockTries; ++tries) {
-        const bool refused = HeldElsewhere(sys_.Lock(r, true, kOwnerByte, 1));
-        if (Names(r, hostPath) != 1) {
-            sys_.Close(r);
-            return NewFile::Taken;
-        }
-        if (!refused) {
-            fd = r;
-            return NewFile::Made;
-        }
+    // Another run that took the new file for a leftover in the moment before it was
+    // held removes it (or has): the name is not this run's.
+    if (HeldElsewhere(sys_.Lock(r, true, kOwnerByte, 1)) || Names(r, hostPath) != 1) {
+        sys_.Close(r);
+        return NewFile::Taken;
     }
-    sys_.Unlink(hostPath.c_str());
-    sys_.Close(r);
-    code = dos::SharingBufferExceeded;
-    return NewFile::Failed;
+    fd = r;
+    return NewFile::Made;
 }
 
 uint16_t DosFiles::CreateTemporary(const std::string& hostPath, mode_t mode, int& fd) {

@@ -42,6 +42,7 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeCreatedIsPassedOver) {
     bbs.WriteAreas(DataLayer::Areas(kThree), {}, Index(testkit::IndexKind::Missing));
     bbs.Start();
     bbs.rig.sys.Fail(Sys::Open, EACCES, 1, 0, OnIndexFile());
+    bbs.rig.sys.Fail(Sys::LinkOpenFile, EACCES, 1, 0, OnIndexFile());  // the new file's name
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
     EXPECT_GT(bbs.rig.sys.Injected(), 0);
     EXPECT_EQ(Names(bbs.areas), kThree);  // the index in memory is complete
