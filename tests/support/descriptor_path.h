@@ -30,7 +30,7 @@ inline bool DescriptorOn(int fd, const char* part) {
     if (d == nullptr) return false;
     bool found = false;
     while (struct dirent* e = ::readdir(d)) {
-        if (e->d_ino == st.st_ino && std::strstr(e->d_name, part) != nullptr) found = true;
+        if (e->d_ino == st.st_ino && std::strstr((dir + "/" + e->d_name).c_str(), part) != nullptr) found = true;
     }
     ::closedir(d);
     return found;
