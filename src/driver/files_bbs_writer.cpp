@@ -56,7 +56,7 @@ void FilesBbsWriter::OutputFailed(uint16_t code) {
     out.Discard();
     console_.ErrorMessage("Error creating file");
     console_.ErrorMessage(where);
-    // A list that was not written, at a run's end the operator asked for.
+    // The run ends as the operator asked, with a list not written.
     Halt(3);
 }
 
@@ -169,7 +169,7 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
         facts_ = facts;
     } else {
         state_.OutputFile.WriteLn(line.View());
-        }
+    }
 
     if (entry.ExtendedDescription() != 0) {
         DescriptionText* text = descriptions_.LoadDescription(entry.ExtendedDescription());
