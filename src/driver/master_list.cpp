@@ -154,7 +154,7 @@ uint16_t MasterList::Finish(std::string& error) {
         if (!toOutput)
             error = std::string("the master list's working file: ") + DosErrorText(code);
         else
-            error = std::string("quillbox: the master list could not be written to standard output: ") +
+            error = std::string("the master list could not be written to standard output: ") +
                     (code == dos::InvalidHandle ? "it is closed" : DosErrorText(code));
         return code;
     }

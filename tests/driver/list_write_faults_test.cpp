@@ -38,9 +38,9 @@ TEST(ListWriteFaults, AListThatCannotBeWrittenIsThatAreasProblem) {
         EXPECT_EQ(f.Run("/D"), 3);
         EXPECT_GT(f.sys.Injected(), 0);
         EXPECT_EQ(SplitLines(f.err.text),
-                  (std::vector<std::string>{"GAMES not written: C:\\FILES\\GAMES\\FILES.BBS (" + games.string() +
+                  (std::vector<std::string>{"quillbox: GAMES not written: C:\\FILES\\GAMES\\FILES.BBS (" + games.string() +
                                                 "): " + c.cause,
-                                            "1 of 3 directories not written; see " +
+                                            "quillbox: 1 of 3 directories not written; see " +
                                                 (f.root / "bin" / "Quillbox.Log").string()}));
         testkit::Bytes kept = testkit::ReadFileBytes(games);
         EXPECT_EQ(std::string(kept.begin(), kept.end()), "the previous list\r\n");

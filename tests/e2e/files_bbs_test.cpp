@@ -67,7 +67,7 @@ TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("NOLIST") / "FILES.BBS"));
     std::string problem = "NOLIST not written: C:\\BBS\\DIRS\\NOLIST.SL2 (" +
                           (bbs.home / "DIRS" / "NOLIST.SL2").string() + "): file not found";
-    EXPECT_EQ(r.ErrLines().front(), problem);
+    EXPECT_EQ(r.ErrLines().front(), "quillbox: " + problem);
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : DUPS",
                                                        "Done Processing Dir : EMPTY", problem,
                                                        "1 of 3 directories not written; see " +
@@ -105,8 +105,8 @@ TEST_F(FilesBbsTest, AListOnAFullDiskIsThatAreasProblem) {
         testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"TEST", "/dev/full", "t"}});
         auto r = Run({"/D"});
         EXPECT_EQ(r.exitCode, 3) << files;
-        EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"TEST not written: /dev/full: disk full",
-                                                          "1 of 1 directory not written; see " +
+        EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: TEST not written: /dev/full: disk full",
+                                                          "quillbox: 1 of 1 directory not written; see " +
                                                               (dir / "bin" / "Quillbox.Log").string()}))
             << files;
     }

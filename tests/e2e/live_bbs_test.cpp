@@ -146,7 +146,7 @@ TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsNamedAndTheRunGoesOn) {
     testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", denied, "t"}, {"BIG", (dir / "ok.bbs").string(), "t"}});
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 3);
-    std::string problem = "BIG not written: " + denied + ": " + (geteuid() == 0 ? "access denied" : "access denied");
+    std::string problem = "BIG not written: " + denied + ": " + "permission denied";
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), problem, "Done Processing Dir : BIG",
                                                        "1 of 2 directories not written; see " +
                                                            (dir / "bin" / "Quillbox.Log").string()}));
@@ -172,8 +172,8 @@ TEST_F(LiveBbsTest, AFullDiskKeepsThatAreasListAndTheRunGoesOn) {
                               {{"BIG", list, "t"}, {"OTHER", (bbs.FilesDir("OTHER") / "FILES.BBS").string(), "t"}});
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"BIG not written: " + list + ": disk full",
-                                                      "1 of 2 directories not written; see " +
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: BIG not written: " + list + ": disk full",
+                                                      "quillbox: 1 of 2 directories not written; see " +
                                                           (dir / "bin" / "Quillbox.Log").string()}));
     EXPECT_EQ(ReadText(list), "the previous list\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "small"), {}), 1);  // nor any part of it
@@ -211,12 +211,12 @@ TEST_F(LiveBbsTest, TheRunLogGoesWhereItCanBeWritten) {
     } cases[] = {
         // The program's directory cannot take it: the current one does, with a notice.
         {"beside QBX.CF", "", here + "Quillbox.Log",
-         "quillbox: the run log is kept in " + here + "Quillbox.Log (" + robin +
-             " is not for it; QUILLBOX_LOG names another file)\n"},
+         "quillbox: the run log is kept in " + here + "Quillbox.Log, since " + robin +
+             " cannot be written (permission denied); QUILLBOX_LOG names another file\n"},
         {"named", (dir / "named.log").string(), (dir / "named.log").string(), ""},
         // A log that cannot be written costs one line, and the run goes on.
         {"named but not writable", robin + "x.log", "",
-         "Quillbox: cannot write the log file " + robin + "x.log (DOS error 5)\n"},
+         "quillbox: cannot write the run log " + robin + "x.log: permission denied\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -73,7 +73,7 @@ TEST_F(MasterListFailureTest, AMasterListThatCannotBeWrittenFailsTheRunAfterTheA
              close(p[1]);
          },
          0, {"3 of 3 directories written, 5 files."}},
-        {"a file on a full disk", "/dev/full", to("/dev/null"), 1, {"Error creating file", "/dev/full: disk full"}},
+        {"a file on a full disk", "/dev/full", to("/dev/null"), 1, {"Error creating file", "quillbox: /dev/full: disk full"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
