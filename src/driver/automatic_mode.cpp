@@ -86,13 +86,21 @@ void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     state_.TotalRecords = directory_.FileListRecordCount();
     master_.BeginArea(state_.DirName, state_.DirTitle);
     run_.WriteListHeader();
-    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) run_.FailOutput(code);
     run_.WalkDirectory(directory_.FileListRoot());
     screens_.ShowProgress(state_.TotalRecords);
     run_.WriteTrailer();
     directory_.CloseFileDirectory();
-    if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
     master_.EndArea();
+    // A list that could not be written whole (a full disk, a write error) is this
+    // area's problem: the previous list stays and the run goes on.
+    if (uint16_t code = run_.FinishOutput(); code != 0) {
+        run_.DiscardOutput();
+        state_.FileCount = 0;
+        run_.ReleaseOutputBuffer();
+        run_.TakeLeftOut();
+        problems_.Report(state_.DirName, outputName.View(), code, {});
+        return;
+    }
     // Logged once the list is in place.
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
     const uint32_t leftOut = run_.TakeLeftOut();
@@ -103,7 +111,8 @@ void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     // Where no screen shows the progress, a line per directory tells it.
     if (console_.LineMode()) {
         std::string line = state_.DirName.Str() + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                           " written to " + state_.OutputFile.TargetPath();
+                           (state_.OutputFile.Outcome() == ReplaceOutcome::Unchanged ? ", unchanged, " : " written to ") +
+                           state_.OutputFile.TargetPath();
         if (leftOut != 0) line += " (" + std::to_string(leftOut) + " not on disk, left out)";
         console_.Notice(line);
     }
@@ -145,9 +154,11 @@ void AutomaticMode::RunCommandFile() {
     // the next status, and are told again on standard error once the screen is left.
     console_.SetMessageRow(MessageRow{.row = 11, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = true});
     for (const CommandItem* item : work) RunEntry(*item, ++done, inFile);
+    // The master list is the run's own output: one that cannot be written, after the
+    // area lists are, ends the run as failed.
     if (std::string error; master_.Finish(error) != 0) {
         console_.ErrorMessage("Error creating file");
-        console_.ErrorMessage(std::string(kMessagePrefix) + error + "; the previous master list is kept");
+        console_.ErrorMessage(std::string(kMessagePrefix) + error);
         Halt(1);
     }
     if (console_.LineMode())
