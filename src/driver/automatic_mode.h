@@ -8,6 +8,7 @@
 #include "bbsdata/area_lists.h"
 #include "bbsdata/data_layer.h"
 #include "bbsdata/file_directory.h"
+#include "driver/command_file_reader.h"
 #include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
@@ -43,17 +44,12 @@ public:
     std::vector<NamedFile> ListsNamed();
 
 private:
-    struct Entry {
-        std::string name, output;
-        bool wellFormed = true;
-        bool blank = false;  // nothing but spaces on its first line
-    };
-    Entry ReadEntry(TextFile& commands);
-    // Each entry in order, as the run takes them: those /EXCLUDE names are left out.
-    template <class Take>
-    void ForEachEntry(TextFile& commands, Take take);
+    // QBX.CF's lines, read whole before any list is written (or the text /A made in
+    // memory); a file that cannot be opened or read, or whose first line is no entry,
+    // ends the run.
+    std::vector<std::string> ReadCommandFile();
     // False for an entry that only repeats one written already: it counts for nothing.
-    bool RunEntry(const Entry& entry, int32_t number, int32_t done, int32_t inFile);
+    bool RunEntry(const CommandItem& entry, int32_t done, int32_t inFile);
     // The entry's output is a file of the run or a list another area's entry wrote:
     // named, and true.
     bool OutputTaken(const std::string& where, const FileIdentity& output);
@@ -78,7 +74,7 @@ private:
     RunFiles listsWritten_;  // the lists written this run, each with its area
     std::unordered_set<std::string> areasRead_;  // with /ONLY: the areas read for the master list
     uint64_t leftOut_ = 0;       // entries DATED lists left out
-    int32_t written_ = 0;  // directories whose list is in place, this run
+    int32_t written_ = 0;       // directories whose list is in place, this run
     uint64_t filesWritten_ = 0;  // the entries they hold
 };
 

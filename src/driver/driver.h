@@ -45,10 +45,10 @@ public:
     void ShowUsage(bool error = false);
     // The mode the parameters choose draws a screen and reads keys at it (manual, /CM).
     static bool WantsFullScreen(const std::vector<std::string>& arguments);
-    // Where the run log goes: QUILLBOX_LOG, else the program's directory when the
-    // program may write there and it is not one of the system's own, else the current
-    // directory.
-    // `tell`: say so when it is the current directory.
+    // Where the run log goes: QUILLBOX_LOG, else the program's directory unless it is
+    // one of the system's own, else the current directory. A program directory that
+    // should hold the log but cannot be written is told (with `tell`), with where the
+    // log goes instead.
     std::string LogFileName(bool tell = true);
 
     // An interactive mode that cannot draw its screen ends here, saying why and that
@@ -59,7 +59,14 @@ private:
     // What start-up could not open, named with where it looked and what to do; ends
     // the program.
     [[noreturn]] void ConfigurationMissing();
-    [[noreturn]] void CannotRun(const std::string& what, const std::string& detail);
+    // Ends a run that cannot go on with these lines (each as the program shows it),
+    // logging them as one line; `code` is the DOS code behind it, for its advice.
+    [[noreturn]] void CannotRun(const std::vector<std::string>& lines, uint16_t code = 0, int exitCode = 1);
+    // Names the log and writes its start entry (once).
+    void StartLog(bool configurationLocated);
+    // The mapping of the drive of `dosPath` under which it would be found, judged from
+    // where CONFIG.SL2 was found (the current directory or SLBBS): "QUILLBOX_DRIVE_C=/srv/dos/c".
+    std::string MappingThatReaches(const std::string& dosPath);
     void RequireWorkingFiles();
     // A name /EXCLUDE gives that is no file area is a command line that cannot run: it
     // is most likely a typing error, and the area meant would be written.
@@ -84,6 +91,9 @@ private:
     OutputChecks checks_;
     uint16_t tempFileCode_ = 0;  // TEMPF.$$$ could not be made at start-up
     bool areaListLoaded_ = false;
+    bool logStarted_ = false;
+    bool logMayCreate_ = true;
+    bool logInCurrentDirectory_ = false;  // the log went to the current directory
 };
 
 }  // namespace qbx

@@ -6,18 +6,27 @@ namespace qbx {
 
 bool FileUtilities::FileExists(const CountedString& name) { return LookUp(name.View()).found; }
 
-namespace {
-
-// Counts the non-empty lines of a text given in parts; a Ctrl-Z ends the text.
-struct LineCounter {
+int32_t FileUtilities::CountLines(const CountedString& name) {
+    int fd = -1;
+    if (files_.OpenForReading(name.View(), fd) != 0) return -2;
+    std::vector<char> buf(65536);
+    int64_t offset = 0;
     int32_t lines = 0;
     bool inLine = false;
-    bool ended = false;
-    void Take(std::string_view part) {
-        for (char c : part) {
+    for (;;) {
+        std::size_t got = 0;
+        if (files_.ReadSome(fd, buf.data(), offset, buf.size(), got) != 0) {
+            files_.Close(fd);
+            return -2;
+        }
+        if (got == 0) break;
+        offset += static_cast<int64_t>(got);
+        bool ended = false;
+        for (std::size_t i = 0; i < got; ++i) {
+            char c = buf[i];
             if (c == 0x1A) {
                 ended = true;
-                return;
+                break;
             }
             if (c == '\r' || c == '\n') {
                 if (inLine) ++lines;
@@ -26,36 +35,11 @@ struct LineCounter {
                 inLine = true;
             }
         }
+        if (ended) break;
     }
-    int32_t Total() const { return lines + (inLine ? 1 : 0); }
-};
-
-}  // namespace
-
-int32_t FileUtilities::CountTextLines(std::string_view text) {
-    LineCounter counter;
-    counter.Take(text);
-    return counter.Total();
-}
-
-int32_t FileUtilities::CountLines(const CountedString& name) {
-    int fd = -1;
-    if (files_.OpenForReading(name.View(), fd) != 0) return -2;
-    std::vector<char> buf(65536);
-    int64_t offset = 0;
-    LineCounter counter;
-    while (!counter.ended) {
-        std::size_t got = 0;
-        if (files_.ReadSome(fd, buf.data(), offset, buf.size(), got) != 0) {
-            files_.Close(fd);
-            return -2;
-        }
-        if (got == 0) break;
-        offset += static_cast<int64_t>(got);
-        counter.Take(std::string_view(buf.data(), got));
-    }
+    if (inLine) ++lines;
     files_.Close(fd);
-    return counter.Total();
+    return lines;
 }
 
 }  // namespace qbx

@@ -36,10 +36,9 @@ public:
     bool FileExists(const CountedString& name);
     // Non-empty lines of a text file; -2 when it cannot be read.
     int32_t CountLines(const CountedString& name);
-    // The same for a text in memory.
-    static int32_t CountTextLines(std::string_view text);
     // The program's directory, ending in a separator.
     std::string ProgramDirectory() const { return env_.ProgramDirectory(); }
+    std::string CurrentDirectory() const { return env_.CurrentDirectory(); }
     DosFiles& Files() { return files_; }
     void CycleStartStep() {}
     void WalkEndStep() {}

@@ -9,8 +9,8 @@
 namespace qbx {
 
 void OutputChecks::Collide(const Output& output, const std::string& other, const FileIdentity& where) {
-    console_.ErrorMessage("quillbox: " + output.what + " and " + other + " are one file (" + where.hostPath + "); " +
-                          output.advice);
+    console_.ErrorMessage(std::string(kMessagePrefix) + output.what + " and " + other + " are one file (" +
+                          where.hostPath + "); " + output.advice);
     Halt(64);
 }
 

@@ -42,13 +42,14 @@ Program::Program(Host& host)
       automatic_(context_, data_, run_, files_, multitasker_),
       pick_(direct_, data_.areas, host.keys),
       field_(console_, host.keys),
-      manual_(context_, data_, run_, pick_, field_),
+      manual_(context_, data_, run_, pick_, field_, host.keys),
       builder_(context_, data_, generator_, pick_, host.keys),
       driver_(context_, data_, host.env, host.display, options_, generator_, automatic_, manual_, builder_) {
     // A run that writes the master list alone formats every entry in its layout only.
     writer_.SetLayout(options_.WritesLists() ? options_.style : options_.MasterStyle(),
                       options_.allPath ? &master_ : nullptr, options_.MasterStyle());
     data_.records.WriteBbsFiles = options_.WritesBbsFiles();
+    console_.SetQuiet(options_.quiet);
 }
 
 // The modules start in this order; each step completes before the next begins.

@@ -25,7 +25,12 @@ const RunFiles::File* RunFiles::Find(const FileIdentity& id) {
     if (!id.known) return nullptr;
     std::size_t found = added_.size();
     if (id.exists) {
-        if (auto i = byInode_.find(ByInode{id.dev, id.ino}); i != byInode_.end()) found = i->second;
+        // An inode is only that file's while the file is there: one another run has
+        // replaced since (a list, the index) may have given its number to a new file.
+        if (auto i = byInode_.find(ByInode{id.dev, id.ino}); i != byInode_.end()) {
+            const FileIdentity now = files_.Identify(added_[i->second].id.hostPath);
+            if (now.exists && now.dev == id.dev && now.ino == id.ino) found = i->second;
+        }
     }
     if (auto n = byName_.find(ByName{id.dirDev, id.dirIno, id.name}); n != byName_.end() && n->second < found)
         found = n->second;

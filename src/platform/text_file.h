@@ -6,8 +6,9 @@
 //
 // A list is written with Replace (or ReplaceAppending, which starts from the file's
 // present text): under a temporary name beside the file, which Close puts in its
-// place in one step once everything is on disk. Any other end — Discard, an error, the
-// object's end — removes the temporary and leaves the file as it was.
+// place in one step once everything is on disk — unless it holds the file's very
+// bytes, which then stays as it was. Any other end — Discard, an error, the object's
+// end — removes the temporary and leaves the file as it was.
 //
 // Given a waiter, a read that another node refuses (access denied, a locked region)
 // is tried again as the shared BBS files are; without one, its code stands at once.
@@ -56,8 +57,10 @@ public:
     uint16_t RewriteInMemory();
     const std::string& MemoryText() const { return memory_; }
     uint16_t ResetFromText(std::string text);
-    // Everything written so far, in order, into `out`.
-    uint16_t CopyTo(OutputStream& out);
+    // Everything written so far, in order, into `out`; a reader of `out` that has gone
+    // (a closed pipe) ends it without a failure. `outFailed` tells that the code is
+    // that of a write to `out`.
+    uint16_t CopyTo(OutputStream& out, bool& outFailed);
     uint16_t Close();
     // Ends the file without writing anything more: a replacement is removed.
     void Discard();
@@ -67,6 +70,9 @@ public:
     bool UnderTemporaryName() const { return replacing_ && !replacement_.temporary.empty(); }
     // The host path of the file written (a replacement's target).
     const std::string& TargetPath() const { return replacement_.target; }
+    // What the last replacement's Close did: Unchanged when the file already held the
+    // very bytes written, and was left as it was.
+    ReplaceOutcome Outcome() const { return outcome_; }
     bool IsOpen() const { return mode_ != Mode::Closed; }
 
     uint16_t Write(std::string_view text);
@@ -120,6 +126,7 @@ private:
     Replacement replacement_;
     Sink sink_ = Sink::Descriptor;
     std::string memory_;
+    ReplaceOutcome outcome_ = ReplaceOutcome::Replaced;
 };
 
 }  // namespace qbx

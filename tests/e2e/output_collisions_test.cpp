@@ -44,7 +44,7 @@ TEST_F(OutputCollisionsTest, AnOutputThatIsAnotherFileOfTheRunIsACommandLineThat
         {"the command file, in other letters", {"/D", "/all=qbx.cf"}, {},
          "the master list /ALL=qbx.cf and the command file QBX.CF are one file (" + Home("QBX.CF") + ")" + own, false},
         {"a list QBX.CF names", {"/D", "/ALL=C:\\FILES\\GAMES\\FILES.BBS"}, {},
-         "the master list /ALL=C:\\FILES\\GAMES\\FILES.BBS and the list that entry 1 of QBX.CF writes for GAMES are "
+         "the master list /ALL=C:\\FILES\\GAMES\\FILES.BBS and the list that QBX.CF line 1 writes for GAMES are "
          "one file (" + games + ")" + own, false},
         {"the run log", {"/D", "/ALL=" + LogPath()}, {},
          "the master list /ALL=" + LogPath() + " and the run log are one file (" + LogPath() + ")" + own, false},
@@ -118,14 +118,14 @@ TEST_F(OutputCollisionsTest, AnEntryWhoseListIsAnotherFileOfTheRunIsAProblemOfTh
     const std::string is = " names as its output ";
     EXPECT_EQ(r.ErrLines(),
               (std::vector<std::string>{
-                  "GAMES not written: entry 1 of QBX.CF" + is + "the command file QBX.CF (" + Home("QBX.CF") + ")",
-                  "GAMES not written: entry 2 of QBX.CF" + is + "the BBS's list of file areas C:\\BBS\\DATA\\FILEDIR.SL2 (" +
-                      Root("BBS/DATA/FILEDIR.SL2") + ")",
-                  "GAMES not written: entry 3 of QBX.CF" + is + "the run log (" + LogPath() + ")",
-                  "UTILS not written: entry 5 of QBX.CF" + is + "the list of area GAMES that entry 4 of QBX.CF wrote (" +
-                      one + "); that list stays",
-                  "quillbox: entry 6 of QBX.CF names GAMES and its output " + one + " again; the list is written once",
-                  "4 of 6 directories not written; see " + LogPath()}));
+                  "quillbox: GAMES not written: QBX.CF line 1" + is + "the command file QBX.CF (" + Home("QBX.CF") + ")",
+                  "quillbox: GAMES not written: QBX.CF line 4" + is +
+                      "the BBS's list of file areas C:\\BBS\\DATA\\FILEDIR.SL2 (" + Root("BBS/DATA/FILEDIR.SL2") + ")",
+                  "quillbox: GAMES not written: QBX.CF line 7" + is + "the run log (" + LogPath() + ")",
+                  "quillbox: UTILS not written: QBX.CF line 13" + is +
+                      "the list of area GAMES that QBX.CF line 10 wrote (" + one + "); that list stays",
+                  "quillbox: QBX.CF line 16 names GAMES and its output " + one + " again; the list is written once",
+                  "quillbox: 4 of 6 directories not written; see " + LogPath()}));
     // The first writer's list stays; one area to two lists is written to both.
     EXPECT_EQ(ReadText(one), gamesList);
     EXPECT_EQ(ReadText(two), gamesList);

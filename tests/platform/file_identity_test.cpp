@@ -74,7 +74,9 @@ TEST(FileIdentityTest, AFileThatMayOnlyBeReadIsOpenedForReading) {
         bool writable = !c.writable;
         EXPECT_EQ(rig.files.OpenShared((dir / "f").string(), fd, writable), c.code);
         EXPECT_EQ(fd >= 0, c.code == 0);
-        if (c.code == 0) EXPECT_EQ(writable, c.writable);
+        if (c.code == 0) {
+            EXPECT_EQ(writable, c.writable);
+        }
         if (fd >= 0) rig.files.Close(fd);
     }
 }
