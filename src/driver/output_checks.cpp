@@ -26,7 +26,7 @@ void OutputChecks::CheckCommandLine(const std::string& logFile, const std::vecto
 
     std::optional<std::string> chosen = env_.Get("QUILLBOX_LOG");
     Output log{std::string("the run log") + (chosen && !chosen->empty() ? " QUILLBOX_LOG=" + *chosen : ""),
-               "the run log needs a file of its own (QUILLBOX_LOG names it)", files_.Identify(logFile)};
+               "the run log needs a file of its own (QUILLBOX_LOG names it)", logFile, files_.Identify(logFile)};
     Apart(log);
     files_.Add(log.what, log.id);
     outputs_.push_back(log);
@@ -35,12 +35,13 @@ void OutputChecks::CheckCommandLine(const std::string& logFile, const std::vecto
         options_.mode == RunMode::GenerateAndProcess) {
         // QBX.CF is among the run's files already; only the BBS's are still to come.
         outputs_.push_back({std::string("the command file ") + kCommandFileName,
-                            "run Quillbox from a directory of its own", files_.Identify(kCommandFileName)});
+                            "run Quillbox from a directory of its own", kCommandFileName,
+                            files_.Identify(kCommandFileName)});
     }
 
     if (!options_.allPath || *options_.allPath == "-") return;
     Output master{"the master list /ALL=" + *options_.allPath, "the master list needs a file of its own",
-                  files_.Identify(*options_.allPath)};
+                  *options_.allPath, files_.Identify(*options_.allPath)};
     Apart(master);
     for (const NamedFile& list : lists) {
         FileIdentity id = files_.Identify(list.dosName);
@@ -75,6 +76,10 @@ std::optional<RunFiles::File> OutputChecks::AreaFiles::Match(const FileIdentity&
 }
 
 void OutputChecks::CheckBbsFiles(BbsConfig& config, AreaLists& areas) {
+    // Looked at again: another run may have replaced one since, and its old inode may
+    // be a new file's by now.
+    for (Output& output : outputs_) output.id = files_.Identify(output.dosName);
+    if (master_) master_->id = files_.Identify(master_->dosName);
     const std::string data = config.Main.DataDir().Str();
     AddBbsFile("the BBS's configuration " + config.ConfigFile.Name, config.ConfigFile.Name);
     if (config.NodesOpen) AddBbsFile("the BBS's node table " + config.NodeFile.Name, config.NodeFile.Name);

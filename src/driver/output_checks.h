@@ -49,6 +49,7 @@ private:
     struct Output {
         std::string what;
         std::string advice;
+        std::string dosName;
         FileIdentity id;
     };
     [[noreturn]] void Collide(const Output& output, const std::string& other, const FileIdentity& where);
