@@ -38,9 +38,11 @@ bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name, uint16_t*
     return true;
 }
 
-int64_t BbsConfig::SizeOf(BoundFile& file, const char* place) {
+int64_t BbsConfig::SizeOf(BoundFile& file) {
     int64_t size = 0;
-    CheckIo(file.Open() ? files_.Size(file.Handle, size) : dos::FileNotOpen, place);
+    // A size that cannot be had is reported as a failed read of the file is.
+    if (uint16_t code = file.Open() ? files_.Size(file.Handle, size) : dos::FileNotOpen; code != 0)
+        records_.ReportFailure(file, ReportKind::Read, code);
     return size;
 }
 
@@ -123,9 +125,7 @@ void BbsConfig::ReadMainConfig() {
 }
 
 void BbsConfig::SaveMainConfig() {
-    CheckIo(ConfigFile.Open() ? files_.WriteAt(ConfigFile.Handle, Main.Bytes.data(), 0, MainConfig::Size)
-                              : dos::FileNotOpen,
-            "SaveMainConfig");
+    records_.WriteAt(ConfigFile, Main.Bytes.data(), 0, static_cast<uint16_t>(MainConfig::Size));
 }
 
 void BbsConfig::CloseBbsFiles() {
@@ -140,7 +140,7 @@ void BbsConfig::VersionMismatch() {
     Halt(1);
 }
 
-int32_t BbsConfig::NodeRecordCount() { return static_cast<int32_t>(SizeOf(NodeFile, "NodeRecordCount") / 128); }
+int32_t BbsConfig::NodeRecordCount() { return static_cast<int32_t>(SizeOf(NodeFile) / 128); }
 
 void BbsConfig::ReadNodeRecord(uint8_t* buffer, int32_t n) {
     records_.ReadAt(NodeFile, buffer, static_cast<int64_t>(n) * 128, 128);
@@ -150,7 +150,7 @@ void BbsConfig::WriteNodeRecord(const uint8_t* buffer, int32_t n) {
     records_.WriteAt(NodeFile, buffer, static_cast<int64_t>(n) * 128, 128);
 }
 
-int32_t BbsConfig::ChatRecordCount() { return static_cast<int32_t>(SizeOf(ChatFile, "ChatRecordCount") / 512); }
+int32_t BbsConfig::ChatRecordCount() { return static_cast<int32_t>(SizeOf(ChatFile) / 512); }
 
 void BbsConfig::WriteChatRecord(const uint8_t* buffer, int32_t n) {
     records_.WriteAt(ChatFile, buffer, static_cast<int64_t>(n) * 512, 512);

@@ -58,7 +58,7 @@ private:
     bool FoundConfig(uint32_t& size);
     void Release(BoundFile& file);
     bool OpenExisting(BoundFile& file, const std::string& name, uint16_t* code = nullptr);
-    int64_t SizeOf(BoundFile& file, const char* place);
+    int64_t SizeOf(BoundFile& file);
 
     DosFiles& files_;
     RecordFiles& records_;

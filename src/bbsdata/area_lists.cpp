@@ -242,7 +242,7 @@ bool AreaLists::LoadIndexFile(AreaKind kind) {
     if (files_.Open(in.Name, in.Handle) != 0) return false;
     OpenIndex open(files_, in.Handle);
     int64_t size = 0;
-    if (uint16_t code = files_.Size(in.Handle, size); code != 0) RunError(code, "LoadIndexFile");
+    if (uint16_t code = files_.Size(in.Handle, size); code != 0) records_.ReportFailure(in, ReportKind::Read, code);
     // An index is taken only when it matches the list: one whole entry for each area
     // the header counts, each naming a record of the list. Any other is rebuilt,
     // however new it is, since every later run would trust it too.
@@ -264,7 +264,8 @@ bool AreaLists::LoadIndexFile(AreaKind kind) {
         blocks_.WriteBlock(list.Index, buffer.data(), static_cast<uint32_t>((p - 1) * AreaIndexEntry::Size + 1), bytes);
     }
     files_.GetTime(in.Handle, list.IndexFileTime);
-    CheckIo(files_.Close(open.Release()), "LoadIndexFile");
+    // Whatever call on the index fails, the report is the one a failed read gives.
+    if (uint16_t code = files_.Close(open.Release()); code != 0) records_.ReportFailure(in, ReportKind::Read, code);
     list.FileMatches = true;
     return true;
 }

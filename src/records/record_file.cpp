@@ -118,8 +118,9 @@ uint16_t RecordFiles::CloseRecordFile(RecordFile& rf) {
 
 int32_t RecordFiles::RecordCount(RecordFile& rf) {
     int64_t size = 0;
+    // A size that cannot be had is a failure of the file, reported as a failed read is.
     if (uint16_t code = rf.IsOpen() ? files_.Size(rf.File.Handle, size) : dos::FileNotOpen; code != 0)
-        RunError(code, "RecordCount");
+        ReportFailure(rf.File, ReportKind::Read, code);
     // A record size of 0 makes the file unusable; its owner refuses it at open.
     if (rf.RecordSize() == 0) return 0;
     int64_t n = (size - rf.DataStart()) / rf.RecordSize();
