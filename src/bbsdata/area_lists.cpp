@@ -366,10 +366,39 @@ const AreaRecord* AreaLists::AreaAt(int32_t position, AreaKind kind) {
     return &CurrentArea;
 }
 
+uint16_t AreaLists::FindNamedPosition(const CountedString& name, AreaKind kind) {
+    AreaList& list = ListOf(kind);
+    uint16_t other = 0;
+    // True for the exact name; the first name equal without regard to case is kept.
+    auto exact = [&](uint32_t p) {
+        AreaIndexEntry e = GetEntry(list, p);
+        if (e.RecordNumber == 0 || CompareText(e.Name, name) != SortsEqual) return false;
+        if (e.Name == name) return true;
+        if (other == 0) other = static_cast<uint16_t>(p);
+        return false;
+    };
+    if (list.Reordered) {
+        for (uint32_t p = 1; p <= list.Count; ++p)
+            if (exact(p)) return static_cast<uint16_t>(p);
+        return other;
+    }
+    // In name order the names equal without regard to case stand together.
+    uint32_t first = FindIndexPosition(name, kind);
+    if (first == 0) return 0;
+    while (first > 1 && CompareText(GetEntry(list, first - 1).Name, name) == SortsEqual) --first;
+    for (uint32_t p = first; p <= list.Count && CompareText(GetEntry(list, p).Name, name) == SortsEqual; ++p)
+        if (exact(p)) return static_cast<uint16_t>(p);
+    return other;
+}
+
 void AreaLists::RefreshIndexEntry(const CountedString& name, uint8_t attribute, uint32_t flags) {
-    AreaList& list = ListOf(FileAreas);
     uint16_t position = FindIndexPosition(name, FileAreas);
-    if (position == 0) return;
+    if (position != 0) RefreshIndexEntryAt(position, attribute, flags);
+}
+
+void AreaLists::RefreshIndexEntryAt(uint16_t position, uint8_t attribute, uint32_t flags) {
+    AreaList& list = ListOf(FileAreas);
+    if (position == 0 || position > list.Count) return;
     // Only the two attributes change; every other byte of the entry stays as it is.
     uint8_t raw[AreaIndexEntry::Size] = {};
     blocks_.GetBlockRecord(list.Index, raw, position, AreaIndexEntry::Size);

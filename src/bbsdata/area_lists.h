@@ -48,7 +48,13 @@ public:
     // whose name contains it.
     const AreaRecord* FindArea(const CountedString& name, AreaKind kind);
     uint16_t FindIndexPosition(const CountedString& name, AreaKind kind);
+    // The position of the area of exactly that name, else of the first whose name
+    // differs from it only in the case of a to z; 0 for none. Two areas whose names
+    // differ only in case are told apart by the exact one.
+    uint16_t FindNamedPosition(const CountedString& name, AreaKind kind);
     void RefreshIndexEntry(const CountedString& name, uint8_t attribute, uint32_t flags);
+    // The same for the entry at a position (1 to the count).
+    void RefreshIndexEntryAt(uint16_t position, uint8_t attribute, uint32_t flags);
 
     int32_t MessageAreaCount = 0;
     int32_t FileAreaCount = 0;

@@ -6,6 +6,7 @@
 #include "driver/command_file_generator.h"
 #include "platform/dos_errors.h"
 #include "platform/program_exit.h"
+#include "platform/system_error_text.h"
 #include "platform/text_file.h"
 
 namespace qbx {
@@ -14,6 +15,10 @@ namespace {
 [[noreturn]] void CommandFileUnreadable(Console& console, uint16_t code) {
     console.ErrorMessage(std::string("Couldn't read Quillbox Command File : QBX.CF: ") + DosErrorText(code));
     Halt(1);
+}
+
+std::string FilesNotOnDisk(uint64_t n) {
+    return std::to_string(n) + (n == 1 ? " file" : " files") + " not on disk";
 }
 
 std::string TrimmedName(const std::string& name) {
@@ -43,8 +48,9 @@ AutomaticMode::Entry AutomaticMode::ReadEntry(TextFile& commands) {
 }
 
 void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
+    // The name as the entry has it (as /CA wrote it): the area of exactly that name,
+    // else one whose name differs only in case; from then on the area's own name.
     state_.DirName = CountedString(entry.name);
-    UpperCase(state_.DirName);
     TrimSpaces(state_.DirName);
     const std::string where = "entry " + std::to_string(done) + " of QBX.CF";
     if (!entry.wellFormed) {
@@ -53,7 +59,8 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
                                                  "area name in 12 columns, two spaces, the output file)");
         return;
     }
-    if (!run_.FindAreaPath(state_.DirName)) {
+    const uint16_t position = run_.FindAreaPath(state_.DirName);
+    if (position == 0) {
         problems_.ReportText(state_.DirName, where + " names no file area");
         return;
     }
@@ -69,7 +76,7 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
     screens_.ShowDirectoryCount(done, inFile);
     state_.StartTime = clock_.GetTime();
     screens_.ShowClock();
-    if (!directory_.OpenFileDirectory(state_.DirName)) {
+    if (!directory_.OpenArea(position)) {
         run_.DiscardOutput();
         run_.ReleaseOutputBuffer();
         const DirectoryProblem& p = directory_.Problem();
@@ -79,11 +86,32 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
             problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
         return;
     }
+    // A files directory that is not there (an unmounted share, a mistyped path) would
+    // make every file look missing.
+    if (int err = dos_.CheckDirectory(state_.FilesPath.View()); err != 0) {
+        directory_.CloseFileDirectory();
+        run_.DiscardOutput();
+        run_.ReleaseOutputBuffer();
+        problems_.Report(state_.DirName, state_.FilesPath.View(), 0, SystemErrorText(err));
+        return;
+    }
     state_.TotalRecords = directory_.FileListRecordCount();
     master_.BeginArea(state_.DirName, state_.DirTitle);
     run_.WriteListHeader();
     if (uint16_t code = state_.OutputFile.IOResult(); code != 0) run_.FailOutput(code);
-    run_.WalkDirectory(directory_.FileListRoot());
+    try {
+        run_.WalkDirectory(directory_.FileListRoot());
+    } catch (const LookupFailure& failure) {
+        // Whether the file is on disk cannot be told: the list is not written.
+        directory_.CloseFileDirectory();
+        run_.DiscardOutput();
+        run_.ReleaseOutputBuffer();
+        state_.FileCount = 0;
+        if (std::string error; !master_.AbandonArea(error)) MasterListFailed(error);
+        problems_.Report(state_.DirName, failure.file, failure.code,
+                         failure.error != 0 ? SystemErrorText(failure.error) : std::string());
+        return;
+    }
     screens_.ShowProgress(state_.TotalRecords);
     run_.WriteTrailer();
     directory_.CloseFileDirectory();
@@ -92,25 +120,35 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
     // Logged once the list is in place.
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
     const uint32_t leftOut = run_.TakeLeftOut();
+    const uint32_t missing = run_.TakeMissing();
     const uint32_t listed = state_.FileCount - leftOut;
+    if (missing != 0) log_.LogLine(CountedString(state_.DirName.Str() + ": " + FilesNotOnDisk(missing)));
     ++written_;
     filesWritten_ += listed;
     leftOut_ += leftOut;
+    missing_ += missing;
     // Where no screen shows the progress, a line per directory tells it.
     if (console_.LineMode()) {
         std::string line = state_.DirName.Str() + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
                            " written to " + state_.OutputFile.TargetPath();
-        if (leftOut != 0) line += " (" + std::to_string(leftOut) + " not on disk, left out)";
+        if (missing != 0) line += ", " + std::to_string(missing) + " not on disk";
         console_.Message(line);
     }
     state_.FileCount = 0;
     run_.ReleaseOutputBuffer();
 }
 
+void AutomaticMode::MasterListFailed(const std::string& error) {
+    if (!master_.InputFailedLast()) console_.ErrorMessage("Error creating file");
+    console_.ErrorMessage(error + "; the previous master list is kept");
+    Halt(1);
+}
+
 void AutomaticMode::RunCommandFile() {
     written_ = 0;
     filesWritten_ = 0;
     leftOut_ = 0;
+    missing_ = 0;
     int32_t inFile = files_.CountLines(kCommandFileName) / 2;
     TextFile commands(dos_, &waiter_);
     commands.Assign(kCommandFileName);
@@ -122,7 +160,9 @@ void AutomaticMode::RunCommandFile() {
     // The master list is begun before any list is written: one that cannot be made
     // stops the run while every list is as it was.
     if (std::string error; !master_.Begin(options_, error)) {
-        console_.ErrorMessage("Couldn't create the master list " + master_.Name());
+        // A header or footer that cannot be read is named alone: the list itself could
+        // be made.
+        if (!master_.InputFailedLast()) console_.ErrorMessage("Couldn't create the master list " + master_.Name());
         console_.ErrorMessage(error);
         Halt(1);
     }
@@ -144,19 +184,20 @@ void AutomaticMode::RunCommandFile() {
         ++done;
         RunEntry(entry, done, inFile);
     }
-    if (std::string error; master_.Finish(error) != 0) {
-        console_.ErrorMessage("Error creating file");
-        console_.ErrorMessage(error + "; the previous master list is kept");
-        Halt(1);
-    }
-    if (console_.LineMode())
-        console_.Message(std::to_string(written_) + " of " + std::to_string(done) +
-                         (done == 1 ? " directory" : " directories") + " written, " +
-                         std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file." : " files."));
+    if (std::string error; master_.Finish(error) != 0) MasterListFailed(error);
+    // Warnings first: the summary is the run's last word.
+    if (std::string note = master_.FutureNote(); !note.empty()) console_.ErrorMessage(note);
     if (leftOut_ != 0)
         console_.ErrorMessage(std::to_string(leftOut_) + (leftOut_ == 1 ? " entry" : " entries") +
                               " whose file is not on disk " + (leftOut_ == 1 ? "was" : "were") +
                               " left out of the DATED lists");
+    if (console_.LineMode()) {
+        std::string line = std::to_string(written_) + " of " + std::to_string(done) +
+                           (done == 1 ? " directory" : " directories") + " written, " +
+                           std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file" : " files");
+        if (missing_ != 0) line += ", " + std::to_string(missing_) + " not on disk";
+        console_.Message(line + ".");
+    }
     problems_.Summary(done);
 }
 

@@ -39,6 +39,8 @@ private:
     };
     Entry ReadEntry(TextFile& commands);
     void RunEntry(const Entry& entry, int32_t done, int32_t inFile);
+    // The master list cannot be kept whole: the run cannot go on.
+    [[noreturn]] void MasterListFailed(const std::string& error);
 
     DriverState& state_;
     AreaLists& areas_;
@@ -59,6 +61,7 @@ private:
     uint64_t leftOut_ = 0;       // entries DATED lists left out
     int32_t written_ = 0;       // directories whose list is in place, this run
     uint64_t filesWritten_ = 0;  // the entries they hold
+    uint64_t missing_ = 0;       // entries of those lists whose file is not on disk
 };
 
 }  // namespace qbx

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/program_exit.h"
+#include "platform/system_error_text.h"
 
 namespace qbx {
 
@@ -51,25 +52,40 @@ std::optional<CountedString> ManualMode::AskOutputName() {
     }
 }
 
+void ManualMode::NotOpened(const DirectoryProblem& p) {
+    // On the status row, in the box's colours: at the cursor, after the title
+    // screen's last line, it would scroll the screen.
+    console_.GotoXY(3, 11);
+    console_.SetTextAttr(0x1F);
+    console_.Message(CountedString("Error: could not open directory ").Append(state_.DirName.View()).View());
+    // What kept it closed, on the row below.
+    problems_.Row = 12;
+    if (p.File.empty())
+        problems_.ReportText(state_.DirName, "no file area of this name");
+    else
+        problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
+    problems_.Row = 11;
+    Delay(1000);
+}
+
 void ManualMode::ExtractPicked() {
-    if (!directory_.OpenFileDirectory(state_.DirName)) {
-        // On the status row, in the box's colours: at the cursor, after the title
-        // screen's last line, it would scroll the screen.
-        console_.GotoXY(3, 11);
-        console_.SetTextAttr(0x1F);
-        console_.Message(CountedString("Error: could not open directory ").Append(state_.DirName.View()).View());
-        // What kept it closed, on the row below.
-        const DirectoryProblem& p = directory_.Problem();
-        problems_.Row = 12;
-        if (p.File.empty())
-            problems_.ReportText(state_.DirName, "no file area of this name");
-        else
-            problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
-        problems_.Row = 11;
-        Delay(1000);
+    // The area picked, by its own record: the one of exactly that name first, so that
+    // two areas whose names differ only in case are told apart.
+    const uint16_t position = run_.FindAreaPath(state_.DirName);
+    if (position == 0) {
+        NotOpened({});
         return;
     }
-    run_.FindAreaPath(state_.DirName);
+    if (!directory_.OpenArea(position)) {
+        NotOpened(directory_.Problem());
+        return;
+    }
+    // A files directory that is not there would make every file look missing.
+    if (int err = files_.Files().CheckDirectory(state_.FilesPath.View()); err != 0) {
+        directory_.CloseFileDirectory();
+        NotOpened({state_.FilesPath.Str(), 0, SystemErrorText(err)});
+        return;
+    }
     state_.TotalRecords = directory_.FileListRecordCount();
     std::optional<CountedString> chosen = AskOutputName();
     if (!chosen) {
@@ -86,7 +102,17 @@ void ManualMode::ExtractPicked() {
     log_.LogLine(CountedString("Processing Dir : ").Append(state_.DirName.View()));
     screens_.ShowStatus("Seeking head of directory list.");
     run_.WriteListHeader();
-    run_.WalkDirectory(directory_.FileListRoot());
+    try {
+        run_.WalkDirectory(directory_.FileListRoot());
+    } catch (const LookupFailure& failure) {
+        // Whether the file is on disk cannot be told: the list is not written.
+        directory_.CloseFileDirectory();
+        run_.DiscardOutput();
+        run_.ReleaseOutputBuffer();
+        state_.FileCount = 0;
+        NotOpened({failure.file, failure.code, failure.error != 0 ? SystemErrorText(failure.error) : std::string()});
+        return;
+    }
     screens_.ShowProgress(state_.TotalRecords);
     directory_.CloseFileDirectory();
     files_.WalkEndStep();
@@ -95,7 +121,11 @@ void ManualMode::ExtractPicked() {
     // A list that could not be written out whole must not be taken for done.
     if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
-    // A DATED list leaves out the entries whose file is not on disk: it says how many.
+    // Entries whose file is not on disk are counted in the log.
+    if (const uint32_t missing = run_.TakeMissing(); missing != 0)
+        log_.LogLine(CountedString(state_.DirName.Str() + ": " + std::to_string(missing) +
+                                   (missing == 1 ? " file" : " files") + " not on disk"));
+    // A DATED list leaves them out: it says how many.
     if (uint32_t leftOut = run_.TakeLeftOut(); leftOut != 0) {
         console_.GotoXY(3, 11);
         console_.ErrorMessage(std::to_string(leftOut) + (leftOut == 1 ? " entry" : " entries") +

@@ -34,6 +34,8 @@ public:
 
 private:
     void ExtractPicked();
+    // "Error: could not open directory" on the status row and why on the row below.
+    void NotOpened(const DirectoryProblem& problem);
     // The name the list is opened under; none when the operator left the field with Esc.
     std::optional<CountedString> AskOutputName();
     void Delay(int64_t milliseconds);

@@ -126,12 +126,14 @@ public:
     // Find-first for one name (no wildcards): normal files always, read-only and
     // archive files always (every host file counts as archive), directories when the
     // mask asks for them. Inline: a list looks up every entry's file.
+    // 18 (no more files) means that the directory holds no such file; any other
+    // failure is a failure to look, whose errno LookupError gives.
     uint16_t FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found) {
         found = FindData{};
         DosPaths::Directory* in = nullptr;
         std::string_view leaf;
         uint16_t code = paths_.ResolveInPlace(dosPath, in, leaf);
-        if (code != 0) return code;
+        if (code != 0) return ResolveFailed(code);
         if (leaf.empty()) return dos::PathNotFound;
         struct stat st;
         if (int r = paths_.StatFile(*in, leaf, st, found.Name); r < 0) return FindFailed(r);
@@ -144,6 +146,16 @@ public:
         found.Attr = static_cast<uint8_t>(dir ? attr::Directory : attr::Archive);
         if ((st.st_mode & S_IWUSR) == 0) found.Attr |= attr::ReadOnly;
         return 0;
+    }
+    // The errno of the last find-first that failed for another reason than a missing
+    // file (0 when no host call failed: a drive that is not mapped).
+    int LookupError() const { return lookupError_; }
+    // Whether the directory a DOS path's files are in (all of it, for a path ending
+    // in a separator) is there: 0, or the errno (ENOENT, ENOTDIR, EACCES, EIO, ...;
+    // ENXIO for a drive that is not mapped).
+    int CheckDirectory(std::string_view dosPath) {
+        std::string host;
+        return -paths_.CheckDirectory(dosPath, host);
     }
     // Whether the program may make files in a host directory.
     bool DirectoryWritable(const std::string& hostDir) { return sys_.Access(hostDir.c_str(), W_OK) == 0; }
@@ -173,8 +185,10 @@ private:
     template <typename Op>
     int WithHostPath(std::string_view dosPath, Op op, uint16_t& code);
 
-    // What find-first answers for a lookup that failed with -errno `r`.
-    static uint16_t FindFailed(int r);
+    // What find-first answers for a lookup that failed with -errno `r`, or whose
+    // directories could not be resolved.
+    uint16_t FindFailed(int r);
+    uint16_t ResolveFailed(uint16_t code);
     // ReadAt after a first read that answered `first` (when it was made) without all.
     uint16_t ReadRest(int fd, void* buf, int64_t offset, std::size_t count, long first);
 
@@ -184,6 +198,7 @@ private:
     uint8_t openMode_ = 0x42;
     std::string leaf_;  // the last component being looked up
     std::string path_;  // the host path tried last
+    int lookupError_ = 0;
 };
 
 }  // namespace qbx

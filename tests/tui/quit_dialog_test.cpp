@@ -111,7 +111,8 @@ TEST_F(QuitDialogTest, EnterClearsTheDialogAndTheWalkGoesOn) {
     ASSERT_TRUE(EndsWith(*pane, 0));
     EXPECT_TRUE(FilesBbs("BIG") == WholeList());
     EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG"}));
+              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG",
+                                                       "BIG: 400000 files not on disk"}));
 }
 
 TEST_F(QuitDialogTest, AltKeysDuringTheWalkOpenNoDialog) {
@@ -127,7 +128,8 @@ TEST_F(QuitDialogTest, AltKeysDuringTheWalkOpenNoDialog) {
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_TRUE(FilesBbs("BIG") == WholeList());
     EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG"}));
+              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG",
+                                                       "BIG: 400000 files not on disk"}));
 }
 
 TEST_F(QuitDialogTest, SaveClosesTheFileWithoutItsTrailer) {
