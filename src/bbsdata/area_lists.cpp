@@ -102,6 +102,12 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     return true;
 }
 
+void AreaLists::ReloadAreaList(AreaKind kind) {
+    if (LoadAreaList(kind, CountedString())) return;
+    const uint16_t code = records_.LastIOError != 0 ? records_.LastIOError : dos::ReadPastEnd;
+    records_.ReportFailure(ListOf(kind).List.File, ReportKind::Read, code);
+}
+
 void AreaLists::RebuildIndex(AreaKind kind) {
     AreaList& list = ListOf(kind);
     console_.MessagePart("Please wait");

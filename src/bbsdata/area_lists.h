@@ -40,6 +40,11 @@ public:
           exits_(exits) {}
 
     bool LoadAreaList(AreaKind kind, const CountedString& orderFile);
+    // Loads the list again in the course of a run, without an order file. One that can
+    // no longer be loaded (it cannot be opened, its header has become unusable) ends
+    // the run with its READ report, as a failed read of it does: an empty list in its
+    // place would pass for a BBS without areas.
+    void ReloadAreaList(AreaKind kind);
     void CloseAreaList(AreaKind kind);
     // The area at an index position (1 to the count), or none. The record stays valid
     // until the next query of either kind.

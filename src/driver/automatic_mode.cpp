@@ -156,7 +156,7 @@ void AutomaticMode::RunCommandFile() {
         console_.ErrorMessage("Couldn't open Quillbox Command File : QBX.CF ");
         Halt(1);
     }
-    areas_.LoadAreaList(FileAreas, CountedString());
+    areas_.ReloadAreaList(FileAreas);
     // The master list is begun before any list is written: one that cannot be made
     // stops the run while every list is as it was.
     if (std::string error; !master_.Begin(options_, error)) {

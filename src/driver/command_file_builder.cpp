@@ -77,10 +77,9 @@ void CommandFileBuilder::BuildCommandFile() {
             last = picked;
             last.CutTo(13);
             if (pick_.AllChosen) {
-                if (areas_.LoadAreaList(FileAreas, CountedString())) {
-                    for (int32_t i = 1; i <= areas_.FileAreaCount; ++i)
-                        if (const AreaRecord* a = areas_.AreaAt(i, FileAreas)) AddArea(*a);
-                }
+                areas_.ReloadAreaList(FileAreas);
+                for (int32_t i = 1; i <= areas_.FileAreaCount; ++i)
+                    if (const AreaRecord* a = areas_.AreaAt(i, FileAreas)) AddArea(*a);
                 last = "All";
             } else if (pick_.ItemChosen) {
                 // The pick is looked up by name, so that its entry has every column.

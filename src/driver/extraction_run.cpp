@@ -9,7 +9,7 @@
 namespace qbx {
 
 uint16_t ExtractionRun::FindAreaPath(const CountedString& name) {
-    areas_.LoadAreaList(FileAreas, CountedString());
+    areas_.ReloadAreaList(FileAreas);
     const uint16_t position = areas_.FindNamedPosition(name, FileAreas);
     const AreaRecord* a = position != 0 ? areas_.AreaAt(position, FileAreas) : nullptr;
     if (a == nullptr) return 0;
