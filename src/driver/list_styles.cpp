@@ -40,7 +40,7 @@ void AppendSize(int64_t size, std::string& out) {
     }
     int64_t v = size;
     for (char unit : {'K', 'M', 'G', 'T'}) {
-        v = (v + 1023) / 1024;
+        v = v / 1024 + (v % 1024 != 0 ? 1 : 0);
         if (v <= kFitsWithUnit || unit == 'T') {
             AppendNumber(v, 8, out);
             out += unit;

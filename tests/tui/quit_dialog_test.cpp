@@ -36,7 +36,7 @@ protected:
     }
 
     static DemoFile Numbered(std::size_t i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "F%07zu.ZIP", i);
         return {name, "entry " + std::to_string(i), "", "", {}, false, 0, {1990, 1, 1, 0, 0, 0}};
     }
@@ -112,7 +112,7 @@ TEST_F(QuitDialogTest, EnterClearsTheDialogAndTheWalkGoesOn) {
     EXPECT_TRUE(FilesBbs("BIG") == WholeList());
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG",
-                                                       "BIG: 400000 files not on disk"}));
+                                        "BIG: " + std::to_string(kEntries) + " files not on disk"}));
 }
 
 TEST_F(QuitDialogTest, AltKeysDuringTheWalkOpenNoDialog) {
@@ -129,7 +129,7 @@ TEST_F(QuitDialogTest, AltKeysDuringTheWalkOpenNoDialog) {
     EXPECT_TRUE(FilesBbs("BIG") == WholeList());
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG",
-                                                       "BIG: 400000 files not on disk"}));
+                                        "BIG: " + std::to_string(kEntries) + " files not on disk"}));
 }
 
 TEST_F(QuitDialogTest, SaveClosesTheFileWithoutItsTrailer) {
