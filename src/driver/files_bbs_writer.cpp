@@ -63,7 +63,7 @@ void FilesBbsWriter::LookupFailed(const FileFacts& facts) {
     // What the entry gathered goes with the list.
     leftOut_ = 0;
     missing_ = 0;
-    throw LookupFailure{path_, facts.code, facts.error};
+    throw LookupFailure{path_, facts.code, files_.Files().LookupError()};
 }
 
 void FilesBbsWriter::CheckOutput() {
@@ -160,7 +160,7 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
         path_.assign(state_.FilesPath.View());
         path_.append(name);
         facts = files_.LookUp(path_);
-        if (facts.failed) [[unlikely]] LookupFailed(facts);
+        if (facts.Failed()) [[unlikely]] LookupFailed(facts);
     }
     missing_ += facts.found ? 0 : 1;
     // The name padded to 12 (a NUL shows as a space), the size in 8, the date, the
