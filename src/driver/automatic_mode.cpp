@@ -64,6 +64,12 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
         problems_.ReportText(state_.DirName, where + " names no file area");
         return;
     }
+    // A files directory that is not there (an unmounted share, a mistyped path) would
+    // make every file look missing. Told before the output, which mostly lies in it.
+    if (int err = dos_.CheckDirectory(state_.FilesPath.View()); err != 0) {
+        problems_.Report(state_.DirName, state_.FilesPath.View(), 0, SystemErrorText(err));
+        return;
+    }
     CountedString outputName(entry.output);
     TrimSpaces(outputName);
 
@@ -84,15 +90,6 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
             problems_.ReportText(state_.DirName, where + " names no file area");
         else
             problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
-        return;
-    }
-    // A files directory that is not there (an unmounted share, a mistyped path) would
-    // make every file look missing.
-    if (int err = dos_.CheckDirectory(state_.FilesPath.View()); err != 0) {
-        directory_.CloseFileDirectory();
-        run_.DiscardOutput();
-        run_.ReleaseOutputBuffer();
-        problems_.Report(state_.DirName, state_.FilesPath.View(), 0, SystemErrorText(err));
         return;
     }
     state_.TotalRecords = directory_.FileListRecordCount();

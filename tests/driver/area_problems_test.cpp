@@ -131,5 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "C:\\BBS\\DIRS\\GAMES.SL2 (ROOT/BBS/DIRS/GAMES.SL2): access denied"}),
     [](const testing::TestParamInfo<ProblemCase>& i) { return std::string(i.param.what); });
 
+// The list mostly lies in the files directory itself: a share that is not mounted is
+// named as the directory that is not there, not as a list that cannot be made.
+TEST(AreaProblemsTest, AFilesDirectoryThatIsNotThereIsNamedBeforeTheListInIt) {
+    ProgramOnBbs f(testkit::SampleBbs());
+    fs::remove_all(f.bbs.FilesDir("GAMES"));
+    EXPECT_EQ(f.Run("/D"), 3);
+    EXPECT_EQ(SplitLines(Replace(f.err.text, f.root.Path().string(), "ROOT")).front(),
+              "GAMES not written: C:\\FILES\\GAMES\\ (ROOT/FILES/GAMES/): no such file or directory");
+}
+
 }  // namespace
 }  // namespace qbx::test
