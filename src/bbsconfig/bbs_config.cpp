@@ -14,7 +14,13 @@ void BbsConfig::InitBbsConfig() {
 }
 
 bool BbsConfig::FoundConfig(uint32_t& size) {
-    AddBackslash(BbsDir);
+    // A host directory (SLBBS=/srv/bbs) is ended the host's way, so that the names
+    // made from it, which messages show, have one kind of separator.
+    if (BbsDir.Length() > 0 && BbsDir.View()[0] == '/') {
+        if (BbsDir.View().back() != '/' && BbsDir.View().back() != '\\') BbsDir.Append('/');
+    } else {
+        AddBackslash(BbsDir);
+    }
     FindData found;
     if (files_.FindFirst(BbsDir.Str() + "CONFIG.SL2", attr::ReadOnly | attr::Archive, found) != 0) return false;
     size = found.FullSize > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(found.FullSize);

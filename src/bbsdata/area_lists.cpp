@@ -110,7 +110,7 @@ void AreaLists::ReloadAreaList(AreaKind kind) {
 
 void AreaLists::RebuildIndex(AreaKind kind) {
     AreaList& list = ListOf(kind);
-    console_.MessagePart("Please wait");
+    console_.NoticePart("Please wait");
     // A link that names no record of the list gives the read report and ends the run,
     // so a damaged tree never becomes an index that later runs trust.
     uint32_t counter = 0;
@@ -154,7 +154,7 @@ bool AreaLists::IndexWritable(AreaKind kind, std::string& hostPath) {
     AreaList& list = ListOf(kind);
     if (!list.ToldNotRegular) {
         list.ToldNotRegular = true;
-        console_.ErrorMessage(files_.DescribeHostPath(name) +
+        console_.ErrorMessage(std::string(kMessagePrefix) + files_.DescribeHostPath(name) +
                          " is not a regular file: the area index is kept in memory only, not written");
     }
     return false;

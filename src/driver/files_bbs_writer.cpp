@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bbsconfig/string_helpers.h"
+#include "driver/advice.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_time.h"
 #include "platform/program_exit.h"
@@ -55,7 +56,8 @@ void FilesBbsWriter::OutputFailed(uint16_t code) {
     if (out.UnderTemporaryName()) where += "; the previous list is kept";
     out.Discard();
     console_.ErrorMessage("Error creating file");
-    console_.ErrorMessage(where);
+    console_.ErrorMessage(std::string(kMessagePrefix) + where);
+    if (code == dos::TooManyOpenFiles) console_.ErrorMessage(kOpenFileLimitAdvice);
     Halt(1);
 }
 

@@ -80,7 +80,7 @@ bool MasterList::Begin(const Options& options, std::string& error) {
 void MasterList::InputFailed(const std::string& path, const char* option, uint16_t code, std::string& error) {
     inputFailed_ = true;
     std::string host = files_.DescribeHostPath(path);
-    error = std::string("quillbox: the ") + option + " file " + path + (host != path ? " (" + host + ")" : "") +
+    error = std::string("the ") + option + " file " + path + (host != path ? " (" + host + ")" : "") +
             " cannot be read: " + files_.Cause(path, code);
 }
 

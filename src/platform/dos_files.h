@@ -94,6 +94,9 @@ public:
     // The host path a DOS path names, for messages: its directories resolved as far
     // as they exist; for a drive that is not mapped, what to set.
     std::string DescribeHostPath(std::string_view dosPath);
+    // What keeps a path on a drive from being followed (not mapped, mapped to a
+    // directory that is missing), in words; nothing when there is no such problem.
+    std::optional<std::string> DriveProblem(std::string_view dosPath) { return paths_.DriveProblem(dosPath); }
     // Why an operation on the file answered `code`, in words: access denied to
     // something that is not a regular file says what it is instead.
     std::string Cause(std::string_view dosPath, uint16_t code);
@@ -158,7 +161,12 @@ public:
         return -paths_.CheckDirectory(dosPath, host);
     }
     // Whether the program may make files in a host directory.
-    bool DirectoryWritable(const std::string& hostDir) { return sys_.Access(hostDir.c_str(), W_OK) == 0; }
+    bool DirectoryWritable(const std::string& hostDir) { return DirectoryWriteCode(hostDir) == 0; }
+    // The same as a DOS code: 0, or why not (5 for a directory the program may not write).
+    uint16_t DirectoryWriteCode(const std::string& hostDir) {
+        const int r = sys_.Access(hostDir.c_str(), W_OK);
+        return r < 0 ? DosCodeFromErrno(-r) : 0;
+    }
     // Flushes the file's data and directory entry; errors are ignored.
     void Commit(int fd);
     // Starts writing a range of the file to disk without waiting; a hint, so errors are

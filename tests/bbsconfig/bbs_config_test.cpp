@@ -54,7 +54,7 @@ TEST_F(BbsConfigTest, FindsConfigThroughSlbbsWithDrivesAndColons) {
     struct Case {
         std::string slbbs;
         std::string bbsDir;
-    } cases[] = {{"C:\\BBS", "C:\\BBS\\"}, {dir / "bbs", dir / "bbs\\"}};
+    } cases[] = {{"C:\\BBS", "C:\\BBS\\"}, {dir / "bbs", dir / "bbs/"}};  // a host directory ends in "/"
     for (const Case& c : cases) {
         config.InitBbsConfig();
         rig.env.variables["SLBBS"] = c.slbbs;
@@ -130,7 +130,7 @@ TEST_F(BbsConfigTest, NodesFallBackToTheBbsDirectoryAndANodeBeyondTheTableIsRepo
     dir.Write("NODES.SL2", std::vector<uint8_t>(256, 0));
     rig.env.variables["SLBBS"] = dir.Path();
     EXPECT_EQ(ExitCodeOf([&] { config.LoadBbsConfig(3); }), 2);
-    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + dir.Path().string() + "\\NODES.SL2");
+    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + dir.Path().string() + "/NODES.SL2");
 
     config.InitBbsConfig();
     std::remove((dir / "NODES.SL2").c_str());
@@ -166,7 +166,7 @@ TEST_F(BbsConfigTest, AConfigurationANodeHoldsIsReadOnceItIsFreeOrReported) {
             EXPECT_EQ(fresh.config.Main.ConfigVersion(), 200);
             EXPECT_TRUE(fresh.rig.Lines().empty());
         } else {
-            EXPECT_EQ(fresh.rig.Lines().back(), c.line + dir.Path().string() + "\\CONFIG.SL2");
+            EXPECT_EQ(fresh.rig.Lines().back(), c.line + dir.Path().string() + "/CONFIG.SL2");
         }
         fresh.config.CloseBbsFiles();
     }

@@ -261,7 +261,7 @@ TEST(AreaIndexNotAFile, IsKeptInMemoryAndToldOnce) {
         }
         EXPECT_TRUE(bbs.End().normal);
         const std::string told =
-            sqx.string() + " is not a regular file: the area index is kept in memory only, not written";
+            "quillbox: " + sqx.string() + " is not a regular file: the area index is kept in memory only, not written";
         std::vector<std::string> lines = bbs.rig.Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << bbs.rig.out.text;
         EXPECT_TRUE(c.still(sqx));

@@ -60,8 +60,8 @@ TEST_P(AreaProblems, AreNamedAndTheOtherAreasAreWritten) {
     const int code = f.Run({"/D", "/ALL=" + root + "/ALL.TXT"}, f.noKeys);
     EXPECT_EQ(code, 3) << f.out.text << f.err.text;
     EXPECT_EQ(SplitLines(Replace(f.err.text, root, "ROOT")),
-              (std::vector<std::string>{"GAMES not written: " + c.problem,
-                                        "1 of 3 directories not written; see ROOT/bin/Quillbox.Log"}));
+              (std::vector<std::string>{"quillbox: GAMES not written: " + c.problem,
+                                        "quillbox: 1 of 3 directories not written; see ROOT/bin/Quillbox.Log"}));
     EXPECT_EQ(f.Lines().back(), "2 of 3 directories written, 2 files.");
     testkit::Bytes kept = testkit::ReadFileBytes(games);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "the previous list\r\n");
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "C:\\BBS\\DIRS\\GAMES.EDF (ROOT/BBS/DIRS/GAMES.EDF): it is a directory, not a file"},
         ProblemCase{"FileListDenied", [](ProgramOnBbs& f) { f.sys.Fail(Sys::Open, EACCES, 1, 0, Named("GAMES.SL2")); },
-                    "C:\\BBS\\DIRS\\GAMES.SL2 (ROOT/BBS/DIRS/GAMES.SL2): access denied"}),
+                    "C:\\BBS\\DIRS\\GAMES.SL2 (ROOT/BBS/DIRS/GAMES.SL2): permission denied"}),
     [](const testing::TestParamInfo<ProblemCase>& i) { return std::string(i.param.what); });
 
 // The list mostly lies in the files directory itself: a share that is not mounted is
@@ -138,7 +138,7 @@ TEST(AreaProblemsTest, AFilesDirectoryThatIsNotThereIsNamedBeforeTheListInIt) {
     fs::remove_all(f.bbs.FilesDir("GAMES"));
     EXPECT_EQ(f.Run("/D"), 3);
     EXPECT_EQ(SplitLines(Replace(f.err.text, f.root.Path().string(), "ROOT")).front(),
-              "GAMES not written: C:\\FILES\\GAMES\\ (ROOT/FILES/GAMES/): no such file or directory");
+              "quillbox: GAMES not written: C:\\FILES\\GAMES\\ (ROOT/FILES/GAMES/): no such file or directory");
 }
 
 }  // namespace

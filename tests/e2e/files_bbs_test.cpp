@@ -68,7 +68,7 @@ TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("NOLIST") / "FILES.BBS"));
     std::string problem = "NOLIST not written: C:\\BBS\\DIRS\\NOLIST.SL2 (" +
                           (bbs.home / "DIRS" / "NOLIST.SL2").string() + "): file not found";
-    EXPECT_EQ(r.ErrLines().front(), problem);
+    EXPECT_EQ(r.ErrLines().front(), "quillbox: " + problem);
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : DUPS",
                                                        "Done Processing Dir : EMPTY", problem,
                                                        "1 of 3 directories not written; see " +
@@ -110,7 +110,7 @@ TEST_F(FilesBbsTest, AFullDiskEndsTheRun) {
         testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"TEST", "/dev/full", "t"}});
         auto r = Run({"/D"});
         EXPECT_EQ(r.exitCode, c.code);
-        EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{c.last, "/dev/full: disk full"}));
+        EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{c.last, "quillbox: /dev/full: disk full"}));
     }
 }
 

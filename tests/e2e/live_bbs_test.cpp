@@ -146,7 +146,7 @@ TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsNamedAndTheRunGoesOn) {
     testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", denied, "t"}, {"BIG", (dir / "ok.bbs").string(), "t"}});
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 3);
-    std::string problem = "BIG not written: " + denied + ": " + (geteuid() == 0 ? "access denied" : "access denied");
+    std::string problem = "BIG not written: " + denied + ": " + "permission denied";
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), problem, "Done Processing Dir : BIG",
                                                        "BIG: 10 files not on disk",
                                                        "1 of 2 directories not written; see " +
@@ -163,7 +163,7 @@ TEST_F(LiveBbsTest, AFullDiskEndsTheRunWithItsMessage) {
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Error creating file",
-                                                      (dir / "small" / "FILES.BBS").string() +
+                                                      "quillbox: " + (dir / "small" / "FILES.BBS").string() +
                                                           ": disk full; the previous list is kept"}));
     EXPECT_FALSE(std::filesystem::exists(dir / "small" / "FILES.BBS"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "small"));  // nor any part of it under another name
@@ -200,12 +200,12 @@ TEST_F(LiveBbsTest, TheRunLogGoesWhereItCanBeWritten) {
     } cases[] = {
         // The program's directory cannot take it: the current one does, with a notice.
         {"beside QBX.CF", "", here + "Quillbox.Log",
-         "quillbox: the run log is kept in " + here + "Quillbox.Log (" + robin +
-             " is not for it; QUILLBOX_LOG names another file)\n"},
+         "quillbox: the run log is kept in " + here + "Quillbox.Log, since " + robin +
+             " cannot be written (permission denied); QUILLBOX_LOG names another file\n"},
         {"named", (dir / "named.log").string(), (dir / "named.log").string(), ""},
         // A log that cannot be written costs one line, and the run goes on.
         {"named but not writable", robin + "x.log", "",
-         "Quillbox: cannot write the log file " + robin + "x.log (DOS error 5)\n"},
+         "quillbox: cannot write the run log " + robin + "x.log: permission denied\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

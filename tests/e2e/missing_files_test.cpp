@@ -30,7 +30,7 @@ TEST_F(MissingFilesTest, AreCountedInEveryStyle) {
         {"DATED",
          {"GAMES: 1 file written to " + games + ", 2 not on disk", "UTILS: 1 file written to " + utils,
           "2 of 2 directories written, 2 files, 2 not on disk."},
-         "2 entries whose file is not on disk were left out of the DATED lists\n",
+         "quillbox: 2 entries whose file is not on disk were left out of the DATED lists\n",
          false},
     };
     const DosDateTime day{1996, 7, 3, 14, 5, 36};

@@ -66,8 +66,8 @@ TEST_F(MixedCaseAreasTest, ANameInAnotherCaseFindsTheAreaAndOneOfNoAreaIsNamed) 
     EXPECT_EQ(ReadText(out / "k.bbs"), ListOf("Kbu", "KBU.ZIP", 44));
     EXPECT_EQ(ReadText(out / "g.bbs"), ListOf("GAMES", "DOOM.ZIP", 33));
     EXPECT_FALSE(fs::exists(out / "x.bbs"));
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Kbux not written: entry 3 of QBX.CF names no file area",
-                                                      "1 of 3 directories not written; see " +
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: Kbux not written: QBX.CF line 7 names no file area",
+                                                      "quillbox: 1 of 3 directories not written; see " +
                                                           (dir / "bin" / "Quillbox.Log").string()}));
 }
 

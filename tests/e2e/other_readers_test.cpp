@@ -62,7 +62,7 @@ TEST_F(OtherReadersTest, EveryStyleByteForByte) {
          "TWO.ZIP              5  07-03-96  Two lines\r\n" + dated + "for the sysop\r\n" + dated + "and the users\r\n" +
              "EXT.ZIP             10  07-03-96  With more\r\n" + dated + "First line\r\n" + dated + "Third line\r\n" +
              "BACKUPTOOL.Z 123456789  07-03-96  Twelve characters, the text on the next line\r\n",
-         "1 entry whose file is not on disk was left out of the DATED lists\n"},
+         "quillbox: 1 entry whose file is not on disk was left out of the DATED lists\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);

@@ -80,9 +80,9 @@ TEST_F(UnsearchableDirectoryTest, NamesTheAreaWithTheFileAndTheCause) {
         EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
         const std::string host = (bbs.FilesDir("GAMES") / c.file).string();
         EXPECT_EQ(r.ErrLines(),
-                  (std::vector<std::string>{"GAMES not written: C:\\FILES\\GAMES\\" + std::string(c.file) + " (" +
-                                                host + "): permission denied",
-                                            "1 of 2 directories not written; see " +
+                  (std::vector<std::string>{"quillbox: GAMES not written: C:\\FILES\\GAMES\\" + std::string(c.file) +
+                                                " (" + host + "): permission denied",
+                                            "quillbox: 1 of 2 directories not written; see " +
                                                 (dir / "bin" / "Quillbox.Log").string()}));
         EXPECT_EQ(ReadText(dir / "lists" / "GAMES.BBS"), "the previous list\r\n");
         EXPECT_NE(ReadText(dir / "lists" / "UTILS.BBS").find("2 files processed.\r\n"), std::string::npos);
