@@ -179,7 +179,8 @@ private:
     int fd_;
 };
 
-// A new index under its temporary name: closed and removed unless it was put in place.
+// A new index under its temporary name, held until it is closed: removed (while still
+// held) unless it was put in place.
 class NewIndex {
 public:
     NewIndex(DosFiles& files, int fd, std::string temporary)
@@ -187,11 +188,14 @@ public:
     NewIndex(const NewIndex&) = delete;
     NewIndex& operator=(const NewIndex&) = delete;
     ~NewIndex() {
-        if (fd_ >= 0) files_.Close(fd_);
-        if (!placed_) files_.RemoveTemporary(temporary_);
+        if (!placed_) files_.RemoveOwnTemporary(fd_, temporary_);
+        files_.Close(fd_);
     }
-    int Release() { return std::exchange(fd_, -1); }
-    void Placed() { placed_ = true; }
+    // Puts it in place while it is still held; the old index stays when that fails.
+    bool Place(const std::string& target) {
+        placed_ = files_.PlaceTemporary(fd_, temporary_, target, false) == 0;
+        return placed_;
+    }
 
 private:
     DosFiles& files_;
@@ -235,9 +239,7 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
     if (uint16_t code = files_.CommitChecked(fd); code != 0) records_.ReportFailure(out, ReportKind::Write, code);
     uint32_t time = 0;
     files_.GetTime(fd, time);
-    if (uint16_t code = files_.Close(made.Release()); code != 0) records_.ReportFailure(out, ReportKind::Write, code);
-    if (files_.PutTemporaryInPlace(temporary, target) != 0) return;  // the old index stays
-    made.Placed();
+    if (!made.Place(target)) return;  // the old index stays
     list.IndexFileTime = time;
     list.FileMatches = true;
 }

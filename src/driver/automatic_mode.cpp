@@ -99,7 +99,6 @@ void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     state_.TotalRecords = directory_.FileListRecordCount();
     master_.BeginArea(state_.DirName, state_.DirTitle);
     run_.WriteListHeader();
-    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) run_.FailOutput(code);
     try {
         run_.WalkDirectory(directory_.FileListRoot());
     } catch (const LookupFailure& failure) {
@@ -116,8 +115,20 @@ void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     screens_.ShowProgress(state_.TotalRecords);
     run_.WriteTrailer();
     directory_.CloseFileDirectory();
-    if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
     master_.EndArea();
+    // A list that could not be written whole (a full disk, a write error) is this
+    // area's problem: the previous list stays and the run goes on.
+    if (uint16_t code = run_.FinishOutput(); code != 0) {
+        run_.DiscardOutput();
+        state_.FileCount = 0;
+        run_.ReleaseOutputBuffer();
+        run_.TakeLeftOut();
+        run_.TakeMissing();
+        // Nor is the area in the master list, which gathers the areas written.
+        if (std::string error; !master_.AbandonArea(error)) MasterListFailed(error);
+        problems_.Report(state_.DirName, outputName.View(), code, {});
+        return;
+    }
     // Logged once the list is in place.
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
     const uint32_t leftOut = run_.TakeLeftOut();
@@ -131,7 +142,8 @@ void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     // Where no screen shows the progress, a line per directory tells it.
     if (console_.LineMode()) {
         std::string line = state_.DirName.Str() + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                           " written to " + state_.OutputFile.TargetPath();
+                           (state_.OutputFile.Outcome() == ReplaceOutcome::Unchanged ? ", unchanged, " : " written to ") +
+                           state_.OutputFile.TargetPath();
         if (missing != 0) line += ", " + std::to_string(missing) + " not on disk";
         console_.Notice(line);
     }
@@ -141,7 +153,7 @@ void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
 
 void AutomaticMode::MasterListFailed(const std::string& error) {
     if (!master_.InputFailedLast()) console_.ErrorMessage("Error creating file");
-    console_.ErrorMessage(std::string(kMessagePrefix) + error + "; the previous master list is kept");
+    console_.ErrorMessage(std::string(kMessagePrefix) + error);
     Halt(1);
 }
 
@@ -180,6 +192,8 @@ void AutomaticMode::RunCommandFile() {
     screens_.ShowTitleScreen();
     popups_.OpenTitledPopUp("SL File Decription Atuo-Extraction", 1, 3, 80, 13, 1, 15, 1, 0);
     for (const CommandItem* item : work) RunEntry(*item, ++done, inFile);
+    // The master list is the run's own output: one that cannot be written, after the
+    // area lists are, ends the run as failed.
     if (std::string error; master_.Finish(error) != 0) MasterListFailed(error);
     // Warnings first: the summary is the run's last word. Files dated in the future are
     // a warning, which a quiet run tells too; how many entries the DATED lists left out

@@ -58,7 +58,8 @@ void FilesBbsWriter::OutputFailed(uint16_t code) {
     console_.ErrorMessage("Error creating file");
     console_.ErrorMessage(std::string(kMessagePrefix) + where);
     if (code == dos::TooManyOpenFiles) console_.ErrorMessage(kOpenFileLimitAdvice);
-    Halt(1);
+    // The run ends as the operator asked, with a list not written.
+    Halt(3);
 }
 
 void FilesBbsWriter::LookupFailed(const FileFacts& facts) {
@@ -66,10 +67,6 @@ void FilesBbsWriter::LookupFailed(const FileFacts& facts) {
     leftOut_ = 0;
     missing_ = 0;
     throw LookupFailure{path_, facts.code, files_.Files().LookupError()};
-}
-
-void FilesBbsWriter::CheckOutput() {
-    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) OutputFailed(code);
 }
 
 void FilesBbsWriter::WriteContinuation(std::string_view text) {
@@ -83,7 +80,6 @@ void FilesBbsWriter::WriteContinuation(std::string_view text) {
     kIndent.copy(line, kIndent.size());
     text.copy(line + kIndent.size(), text.size());
     state_.OutputFile.WriteLn(std::string_view(line, kIndent.size() + text.size()));
-    CheckOutput();
 }
 
 namespace {
@@ -115,7 +111,6 @@ void FilesBbsWriter::EndOfExtended() {
         return;
     }
     state_.OutputFile.WriteLn();
-    CheckOutput();
 }
 
 void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
@@ -151,7 +146,6 @@ void FilesBbsWriter::Emit(const FileEntry& entry) {
     }
     if (!kept) return;
     state_.OutputFile.Write(text_);
-    CheckOutput();
     if (master_ != nullptr && master_->Keeps(facts_.found, facts_.time)) master_->AddEntry(text_);
 }
 
@@ -186,7 +180,6 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
         facts_ = facts;
     } else {
         state_.OutputFile.WriteLn(line.View());
-        CheckOutput();
     }
 
     if (entry.ExtendedDescription() != 0) {

@@ -129,15 +129,31 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
     }
 
     std::string dir = base;
+    // As on DOS, ".." goes up within the path as written and at a drive's root (or the
+    // host's) stays there, so a path never leads above the directory of its drive. A
+    // path from the current directory may go above it.
+    const bool rooted = !base.empty();
+    std::vector<std::size_t> parents;  // where `dir` ended before each component taken
     std::size_t pos = 0;
     while (pos < rest.size()) {
         std::size_t end = pos;
         while (end < rest.size() && !IsSeparator(rest[end])) ++end;
         std::string name(rest.substr(pos, end - pos));
         pos = end + 1;
-        if (name.empty()) continue;
+        if (name.empty() || name == ".") continue;
+        if (name == ".." && !parents.empty()) {
+            dir.resize(parents.back());
+            parents.pop_back();
+            continue;
+        }
+        if (name == ".." && rooted) continue;
+        if (name == "..") {
+            dir += "../";
+            continue;
+        }
         std::optional<std::string> found = ResolveComponent(dir, name);
         if (!found) return dos::PathNotFound;  // why is in resolveError_
+        parents.push_back(dir.size());
         dir += *found + "/";
     }
     dirOut = &DirectoryAt(dir);

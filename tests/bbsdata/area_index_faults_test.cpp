@@ -42,6 +42,7 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeCreatedIsPassedOver) {
     bbs.WriteAreas(DataLayer::Areas(kThree), {}, Index(testkit::IndexKind::Missing));
     bbs.Start();
     bbs.rig.sys.Fail(Sys::Open, EACCES, 1, 0, OnIndexFile());
+    bbs.rig.sys.Fail(Sys::LinkOpenFile, EACCES, 1, 0, OnIndexFile());  // the new file's name
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
     EXPECT_GT(bbs.rig.sys.Injected(), 0);
     EXPECT_EQ(Names(bbs.areas), kThree);  // the index in memory is complete
@@ -82,8 +83,9 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeOpenedAtTheCloseKeepsItsTime) {
 
 // A failed transfer, flush, size or close of the index file ends the program with the
 // record layer's report (the file named, exit code 2): WRITE while it is written, READ
-// while it is loaded. A new index that may be incomplete never takes the old one's
-// place, and no temporary is left.
+// while it is loaded. (A new index is closed only once it is on disk and in place: its
+// close has nothing left to fail.) A new index that may be incomplete never takes the
+// old one's place, and no temporary is left.
 struct EndCase {
     const char* what;
     Sys call;
@@ -130,8 +132,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EndCase{"WriteFails", Sys::Pwrite, EIO, true, "WRITE Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     EndCase{"DiskFull", Sys::Pwrite, ENOSPC, true, "WRITE Error 101 on file C:\\DATA\\FILEDIR.SQX"},
                     EndCase{"SyncFails", Sys::Fsync, EIO, true, "WRITE Error 31 on file C:\\DATA\\FILEDIR.SQX"},
-                    EndCase{"CloseAfterWritingFails", Sys::Close, EIO, true,
-                            "WRITE Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     EndCase{"ReadFails", Sys::Pread, EIO, false, "READ Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     // The first fstat tells the open that it is a regular file.
                     EndCase{"SizeUnknown", Sys::Fstat, EIO, false, "READ Error 31 on file C:\\DATA\\FILEDIR.SQX", 2},

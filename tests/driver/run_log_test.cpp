@@ -67,7 +67,7 @@ TEST(RunLogTest, WhereTheLinesGo) {
          "Quillbox.Log", "real.log", "old\r\n" + lines},
         {"a FIFO nobody reads, never waited on",
          [](const testkit::TempDir& d) { ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0); }, "fifo", nullptr,
-         "input/output error\n"},
+         "no process reads the FIFO\n"},
         {"a directory", [](const testkit::TempDir& d) { d.Mkdir("Quillbox.Log"); }, "Quillbox.Log", nullptr,
          "it is a directory, not a file\n"},
     };

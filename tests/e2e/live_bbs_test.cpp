@@ -154,19 +154,31 @@ TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsNamedAndTheRunGoesOn) {
     EXPECT_NE(ReadText(dir / "ok.bbs").find("10 files processed."), std::string::npos);
 }
 
-TEST_F(LiveBbsTest, AFullDiskEndsTheRunWithItsMessage) {
+TEST_F(LiveBbsTest, AFullDiskKeepsThatAreasListAndTheRunGoesOn) {
     if (geteuid() != 0) GTEST_SKIP() << "a small file system needs root";
-    MakeBig(5000);
+    testkit::DemoBbsSpec plan;
+    testkit::DemoArea big, other;
+    big.name = "BIG";
+    big.generatedCount = 5000;
+    big.generate = Numbered;
+    other.name = "OTHER";
+    other.files = {Numbered(1)};
+    plan.areas = {big, other};
+    Make(plan);
     Mount small(dir / "small", false, 64 * 1024);
     ASSERT_TRUE(small.Mounted());
-    testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", (dir / "small" / "FILES.BBS").string(), "t"}});
+    const std::string list = (dir / "small" / "FILES.BBS").string();
+    testkit::WriteFileBytes(list, std::string("the previous list\r\n"));
+    testkit::WriteCommandFile(bbs.home / "QBX.CF",
+                              {{"BIG", list, "t"}, {"OTHER", (bbs.FilesDir("OTHER") / "FILES.BBS").string(), "t"}});
     auto r = Run({"/D"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Error creating file",
-                                                      "quillbox: " + (dir / "small" / "FILES.BBS").string() +
-                                                          ": disk full; the previous list is kept"}));
-    EXPECT_FALSE(std::filesystem::exists(dir / "small" / "FILES.BBS"));
-    EXPECT_TRUE(std::filesystem::is_empty(dir / "small"));  // nor any part of it under another name
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: BIG not written: " + list + ": disk full",
+                                                      "quillbox: 1 of 2 directories not written; see " +
+                                                          (dir / "bin" / "Quillbox.Log").string()}));
+    EXPECT_EQ(ReadText(list), "the previous list\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "small"), {}), 1);  // nor any part of it
+    EXPECT_NE(FilesBbs("OTHER").find("1 files processed."), std::string::npos);
 
     // The command file itself on a full disk.
     Mount tiny(dir / "tiny", false, 16384);
