@@ -191,6 +191,9 @@ void AutomaticMode::RunCommandFile() {
     int32_t done = 0;
     screens_.ShowTitleScreen();
     popups_.OpenTitledPopUp("SL File Decription Atuo-Extraction", 1, 3, 80, 13, 1, 15, 1, 0);
+    // Problems, warnings and the summary stand on the status row inside the box until
+    // the next status, and are told again on standard error once the screen is left.
+    console_.SetMessageRow(MessageRow{.row = 11, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = true});
     for (const CommandItem* item : work) RunEntry(*item, ++done, inFile);
     // The master list is the run's own output: one that cannot be written, after the
     // area lists are, ends the run as failed.

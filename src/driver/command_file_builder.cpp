@@ -103,10 +103,18 @@ void CommandFileBuilder::BuildCommandFile() {
         Halt(1);
     }
     console_.ClrScr();
-    pick_.Configure(0x0F, 0x1F, 1, 1, 25, true);
     CountedString last("None");
     if (pick_.PickListReady()) {
+        int bottom = 0;
         do {
+            // The list reaches down to row 25, or to row 24 where the terminal shows
+            // no more; a window resized since the last pick gets a list that fits.
+            const int shown = console_.Video().ShownRows();
+            if (shown != bottom) {
+                if (bottom != 0) console_.ClrScr();
+                bottom = shown;
+                pick_.Configure(0x0F, 0x1F, 1, 1, static_cast<uint8_t>(bottom), true);
+            }
             ShowPickScreen(last);
             CountedString picked = pick_.PickArea();
             last = picked;

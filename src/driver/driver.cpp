@@ -302,8 +302,9 @@ void Driver::RequireFullScreen() {
     switch (display_.refusal) {
         case ScreenRefusal::None: return;
         case ScreenRefusal::TooSmall:
-            lines = {prefix + "this mode needs a terminal of at least 80 x 25; this one is " +
-                     std::to_string(display_.size.cols) + " x " + std::to_string(display_.size.rows) + "."};
+            lines = {prefix + "this mode needs a terminal of at least " + std::to_string(ScreenSizeNeeded.cols) + " x " +
+                     std::to_string(ScreenSizeNeeded.rows) + "; this one is " + std::to_string(display_.size.cols) +
+                     " x " + std::to_string(display_.size.rows) + "."};
             break;
         case ScreenRefusal::CannotDrive:
             lines = {prefix + "this mode cannot draw on this type of terminal (TERM=" +

@@ -1,6 +1,7 @@
 #include "driver/extraction_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/key_decoder.h"
@@ -85,6 +86,15 @@ void ExtractionRun::WalkDirectory(int32_t root) {
 }
 
 void ExtractionRun::QuitDialog() {
+    // The question stands where it always has, at the start of row 11, not on the
+    // message row; messages go there again once it is answered, also when the
+    // answer ends the run.
+    struct MessageRowAside {
+        Console& console;
+        std::optional<MessageRow> row = console.CurrentMessageRow();
+        ~MessageRowAside() { console.SetMessageRow(row); }
+    } aside{console_};
+    console_.SetMessageRow(std::nullopt);
     console_.GotoXY(1, 11);
     console_.Message("Quit, Save and quit or Continue ?");
     // The cursor shows that a key is awaited.

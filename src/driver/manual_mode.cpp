@@ -1,5 +1,6 @@
 #include "driver/manual_mode.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/program_exit.h"
@@ -7,13 +8,26 @@
 
 namespace qbx {
 
-void ManualMode::Delay(int64_t milliseconds) {
-    console_.Flush();
-    clock_.Source().Sleep(milliseconds * 1'000'000);
+void ManualMode::ShowFor(int64_t milliseconds) {
+    TimeSource& time = clock_.Source();
+    const int64_t end = time.Elapsed() + milliseconds * 1'000'000;
+    for (;;) {
+        // Drawn now, and again after a change of the window's size.
+        console_.Flush();
+        if (keys_.KeyPressed()) break;
+        if (time.Elapsed() >= end) return;
+        time.Sleep(20'000'000);
+    }
+    // The key only ends the wait: the pick list that follows does not see it.
+    if (keys_.ReadKey() == 0) keys_.ReadKey();
 }
 
 void ManualMode::RunManualMode() {
     pick_.Configure(0x1F, 0x1F, 32, 2, 24, false);
+    // Messages stand on the status row inside the box, never at the cursor; the errors
+    // among them (a report that stops the run, say) are told again, whole, once the
+    // screen is left.
+    console_.SetMessageRow(MessageRow{.row = 11, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = true});
     bool ready = true;
     do {
         files_.CycleStartStep();
@@ -29,6 +43,7 @@ void ManualMode::RunManualMode() {
         // Every cycle draws its screen anew, so the titled pop-up goes with the cycle.
         popups_.RemovePopUp();
     } while (ready && !pick_.QuitChosen);
+    console_.SetMessageRow(std::nullopt);
     console_.ClrScr();
 }
 
@@ -46,26 +61,22 @@ std::optional<CountedString> ManualMode::AskOutputName() {
         if (run_.OpenOutput(name) == 0) return name;
         // On the status row: at the field's cursor the pop-up that asks again would
         // cover it before it was ever seen.
-        console_.GotoXY(3, 11);
         console_.ErrorMessage("Invalid file name or path");
         run_.ReleaseOutputBuffer();
     }
 }
 
 void ManualMode::NotOpened(const DirectoryProblem& p) {
-    // On the status row, in the box's colours: at the cursor, after the title
-    // screen's last line, it would scroll the screen.
-    console_.GotoXY(3, 11);
-    console_.SetTextAttr(0x1F);
+    // On the status row, in the box's colours.
     console_.Message(CountedString("Error: could not open directory ").Append(state_.DirName.View()).View());
-    // What kept it closed, on the row below.
-    problems_.Row = 12;
+    // What kept it closed, on the row below: the file and the cause.
+    problems_.DetailRow = MessageRow{.row = 12, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = false};
     if (p.File.empty())
         problems_.ReportText(state_.DirName, "no file area of this name");
     else
         problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
-    problems_.Row = 11;
-    Delay(1000);
+    problems_.DetailRow.reset();
+    ShowFor(3000);
 }
 
 void ManualMode::ExtractPicked() {
@@ -123,11 +134,12 @@ void ManualMode::ExtractPicked() {
     if (uint16_t code = run_.FinishOutput(); code != 0) {
         run_.DiscardOutput();
         run_.TakeLeftOut();
+        run_.TakeMissing();
         run_.ReleaseOutputBuffer();
         state_.FileCount = 0;
         console_.SetTextAttr(0x1F);
         problems_.Report(state_.DirName, output.View(), code, {});
-        Delay(1000);
+        ShowFor(3000);
         return;
     }
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
@@ -137,10 +149,9 @@ void ManualMode::ExtractPicked() {
                                    (missing == 1 ? " file" : " files") + " not on disk"));
     // A DATED list leaves them out: it says how many.
     if (uint32_t leftOut = run_.TakeLeftOut(); leftOut != 0) {
-        console_.GotoXY(3, 11);
         console_.ErrorMessage(std::to_string(leftOut) + (leftOut == 1 ? " entry" : " entries") +
                               " whose file is not on disk left out of the DATED list");
-        Delay(1000);
+        ShowFor(3000);
     }
     run_.ReleaseOutputBuffer();
     state_.FileCount = 0;

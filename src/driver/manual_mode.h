@@ -19,16 +19,18 @@
 #include "driver/run_log.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
+#include "platform/keyboard.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {
 
 class ManualMode {
 public:
-    ManualMode(const DriverContext& context, DataLayer& data, ExtractionRun& run, PickList& pick, InputField& field)
+    ManualMode(const DriverContext& context, DataLayer& data, ExtractionRun& run, PickList& pick, InputField& field,
+               Keyboard& keys)
         : state_(context.state), screens_(context.screens), popups_(context.popups), pick_(pick), field_(field),
           log_(context.log), files_(context.files), directory_(data.directory), run_(run), config_(data.config),
-          console_(context.console), clock_(context.clock), problems_(context.problems) {}
+          console_(context.console), clock_(context.clock), problems_(context.problems), keys_(keys) {}
 
     void RunManualMode();
 
@@ -38,7 +40,8 @@ private:
     void NotOpened(const DirectoryProblem& problem);
     // The name the list is opened under; none when the operator left the field with Esc.
     std::optional<CountedString> AskOutputName();
-    void Delay(int64_t milliseconds);
+    // Keeps a message on the screen until a key is pressed or the time has passed.
+    void ShowFor(int64_t milliseconds);
 
     DriverState& state_;
     ProgressScreens& screens_;
@@ -53,6 +56,7 @@ private:
     Console& console_;
     DosClock& clock_;
     RunProblems& problems_;
+    Keyboard& keys_;
     InputFieldState fieldState_;
 };
 

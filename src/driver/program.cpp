@@ -40,7 +40,7 @@ Program::Program(Host& host)
       automatic_(context_, data_, run_, files_, multitasker_),
       pick_(direct_, data_.areas, host.keys),
       field_(console_, host.keys),
-      manual_(context_, data_, run_, pick_, field_),
+      manual_(context_, data_, run_, pick_, field_, host.keys),
       builder_(context_, data_, generator_, pick_, host.keys),
       driver_(context_, data_, host.env, host.display, options_, generator_, automatic_, manual_, builder_) {
     writer_.SetLayout(options_.style, options_.allPath ? &master_ : nullptr);
