@@ -48,9 +48,11 @@ bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name, uint16_t*
     return true;
 }
 
-int64_t BbsConfig::SizeOf(BoundFile& file, const char* place) {
+int64_t BbsConfig::SizeOf(BoundFile& file) {
     int64_t size = 0;
-    CheckIo(file.Open() ? files_.Size(file.Handle, size) : dos::FileNotOpen, place);
+    // A size that cannot be had is reported as a failed read of the file is.
+    if (uint16_t code = file.Open() ? files_.Size(file.Handle, size) : dos::FileNotOpen; code != 0)
+        records_.ReportFailure(file, ReportKind::Read, code);
     return size;
 }
 
@@ -112,7 +114,7 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
             ok = false;
         } else {
             ChatFile.Handle = fd;
-            if (ChatRecordCount() <= Main.NodeCount()) ExtendTable(ChatFile, 512, Main.NodeCount(), "ChatRecordCount");
+            if (ChatRecordCount() <= Main.NodeCount()) ExtendTable(ChatFile, 512, Main.NodeCount());
             ChatOpen = true;
         }
     }
@@ -132,7 +134,7 @@ bool BbsConfig::ExtendNodeTable(bool writable) {
                               " node records and is not extended this run");
         return false;
     }
-    ExtendTable(NodeFile, 128, Main.NodeCount(), "NodeRecordCount");
+    ExtendTable(NodeFile, 128, Main.NodeCount());
     return true;
 }
 
@@ -146,9 +148,7 @@ void BbsConfig::ReadMainConfig() {
 }
 
 void BbsConfig::SaveMainConfig() {
-    CheckIo(ConfigFile.Open() ? files_.WriteAt(ConfigFile.Handle, Main.Bytes.data(), 0, MainConfig::Size)
-                              : dos::FileNotOpen,
-            "SaveMainConfig");
+    records_.WriteAt(ConfigFile, Main.Bytes.data(), 0, static_cast<uint16_t>(MainConfig::Size));
 }
 
 void BbsConfig::CloseBbsFiles() {
@@ -163,8 +163,8 @@ void BbsConfig::VersionMismatch() {
     Halt(1);
 }
 
-void BbsConfig::ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last, const char* place) {
-    const int64_t size = SizeOf(file, place);
+void BbsConfig::ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last) {
+    const int64_t size = SizeOf(file);
     const int64_t whole = size / recordSize * recordSize;
     // The new size is set in one step, so that a failure leaves the table as it was or
     // whole; the new records read as zeros.
@@ -179,12 +179,12 @@ void BbsConfig::ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last, 
     }
 }
 
-int32_t BbsConfig::NodeRecordCount() { return static_cast<int32_t>(SizeOf(NodeFile, "NodeRecordCount") / 128); }
+int32_t BbsConfig::NodeRecordCount() { return static_cast<int32_t>(SizeOf(NodeFile) / 128); }
 
 void BbsConfig::ReadNodeRecord(uint8_t* buffer, int32_t n) {
     records_.ReadAt(NodeFile, buffer, static_cast<int64_t>(n) * 128, 128);
 }
 
-int32_t BbsConfig::ChatRecordCount() { return static_cast<int32_t>(SizeOf(ChatFile, "ChatRecordCount") / 512); }
+int32_t BbsConfig::ChatRecordCount() { return static_cast<int32_t>(SizeOf(ChatFile) / 512); }
 
 }  // namespace qbx

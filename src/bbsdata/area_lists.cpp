@@ -135,6 +135,12 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     return true;
 }
 
+void AreaLists::ReloadAreaList(AreaKind kind) {
+    if (LoadAreaList(kind, CountedString())) return;
+    const uint16_t code = records_.LastIOError != 0 ? records_.LastIOError : dos::ReadPastEnd;
+    records_.ReportFailure(ListOf(kind).List.File, ReportKind::Read, code);
+}
+
 void AreaLists::RebuildIndex(AreaKind kind) {
     AreaList& list = ListOf(kind);
     console_.NoticePart("Please wait");
@@ -333,7 +339,7 @@ bool AreaLists::LoadIndexFile(AreaKind kind) {
     if (files_.OpenShared(in.Name, in.Handle, writable) != 0) return false;
     OpenIndex open(files_, in.Handle);
     int64_t size = 0;
-    if (uint16_t code = files_.Size(in.Handle, size); code != 0) RunError(code, "LoadIndexFile");
+    if (uint16_t code = files_.Size(in.Handle, size); code != 0) records_.ReportFailure(in, ReportKind::Read, code);
     // An index is taken only when it matches the list: one whole entry for each area
     // the header counts, each naming a record of the list. Any other is rebuilt,
     // however new it is, since every later run would trust it too.
@@ -355,7 +361,8 @@ bool AreaLists::LoadIndexFile(AreaKind kind) {
         blocks_.WriteBlock(list.Index, buffer.data(), static_cast<uint32_t>((p - 1) * AreaIndexEntry::Size + 1), bytes);
     }
     files_.GetTime(in.Handle, list.IndexFileTime);
-    CheckIo(files_.Close(open.Release()), "LoadIndexFile");
+    // Whatever call on the index fails, the report is the one a failed read gives.
+    if (uint16_t code = files_.Close(open.Release()); code != 0) records_.ReportFailure(in, ReportKind::Read, code);
     list.FileMatches = true;
     return true;
 }
@@ -456,10 +463,39 @@ const AreaRecord* AreaLists::AreaAt(int32_t position, AreaKind kind) {
     return &CurrentArea;
 }
 
+uint16_t AreaLists::FindNamedPosition(const CountedString& name, AreaKind kind) {
+    AreaList& list = ListOf(kind);
+    uint16_t other = 0;
+    // True for the exact name; the first name equal without regard to case is kept.
+    auto exact = [&](uint32_t p) {
+        AreaIndexEntry e = GetEntry(list, p);
+        if (e.RecordNumber == 0 || CompareText(e.Name, name) != SortsEqual) return false;
+        if (e.Name == name) return true;
+        if (other == 0) other = static_cast<uint16_t>(p);
+        return false;
+    };
+    if (list.Reordered) {
+        for (uint32_t p = 1; p <= list.Count; ++p)
+            if (exact(p)) return static_cast<uint16_t>(p);
+        return other;
+    }
+    // In name order the names equal without regard to case stand together.
+    uint32_t first = FindIndexPosition(name, kind);
+    if (first == 0) return 0;
+    while (first > 1 && CompareText(GetEntry(list, first - 1).Name, name) == SortsEqual) --first;
+    for (uint32_t p = first; p <= list.Count && CompareText(GetEntry(list, p).Name, name) == SortsEqual; ++p)
+        if (exact(p)) return static_cast<uint16_t>(p);
+    return other;
+}
+
 void AreaLists::RefreshIndexEntry(const CountedString& name, uint8_t attribute, uint32_t flags) {
-    AreaList& list = ListOf(FileAreas);
     uint16_t position = FindIndexPosition(name, FileAreas);
-    if (position == 0) return;
+    if (position != 0) RefreshIndexEntryAt(position, attribute, flags);
+}
+
+void AreaLists::RefreshIndexEntryAt(uint16_t position, uint8_t attribute, uint32_t flags) {
+    AreaList& list = ListOf(FileAreas);
+    if (position == 0 || position > list.Count) return;
     // Only the two attributes change; every other byte of the entry stays as it is.
     uint8_t raw[AreaIndexEntry::Size] = {};
     blocks_.GetBlockRecord(list.Index, raw, position, AreaIndexEntry::Size);

@@ -48,6 +48,11 @@ public:
           exits_(exits) {}
 
     bool LoadAreaList(AreaKind kind, const CountedString& orderFile);
+    // Loads the list again in the course of a run, without an order file. One that can
+    // no longer be loaded (it cannot be opened, its header has become unusable) ends
+    // the run with its READ report, as a failed read of it does: an empty list in its
+    // place would pass for a BBS without areas.
+    void ReloadAreaList(AreaKind kind);
     void CloseAreaList(AreaKind kind);
     // Writes the indexes built while the run could not write the BBS's files, now that
     // it may.
@@ -59,7 +64,13 @@ public:
     // whose name contains it.
     const AreaRecord* FindArea(const CountedString& name, AreaKind kind);
     uint16_t FindIndexPosition(const CountedString& name, AreaKind kind);
+    // The position of the area of exactly that name, else of the first whose name
+    // differs from it only in the case of a to z; 0 for none. Two areas whose names
+    // differ only in case are told apart by the exact one.
+    uint16_t FindNamedPosition(const CountedString& name, AreaKind kind);
     void RefreshIndexEntry(const CountedString& name, uint8_t attribute, uint32_t flags);
+    // The same for the entry at a position (1 to the count).
+    void RefreshIndexEntryAt(uint16_t position, uint8_t attribute, uint32_t flags);
 
     int32_t MessageAreaCount = 0;
     int32_t FileAreaCount = 0;

@@ -18,6 +18,9 @@ void FileDirectory::StartUp(ExitStack& exits) {
 bool FileDirectory::Refuse(const std::string& file, uint16_t code, std::string cause) {
     problem_ = {file, code, std::move(cause)};
     CloseFileDirectory();
+    // The caller names the problem; the report at the end of the run is for a failure
+    // that stops it, so it does not tell this one again.
+    records_.LastIOError = 0;
     return false;
 }
 
@@ -32,14 +35,43 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     if (FileList.IsOpen()) CloseFileDirectory();
     knownDescriptions_ = 0;
     problem_ = {};
-    descriptionsAbsent_ = false;
-    unmade_ = {};
     const AreaRecord* area = areas_.FindArea(name, FileAreas);
     if (area == nullptr) return Refuse("", 0, "no file area of this name");
-    std::string base = area->DataPath().Str() + name.Str();
+    return Open(area->DataPath(), name,
+                [&](uint8_t attribute, uint32_t flags) { areas_.RefreshIndexEntry(name, attribute, flags); });
+}
+
+bool FileDirectory::OpenArea(uint16_t position) {
+    if (FileList.IsOpen()) CloseFileDirectory();
+    knownDescriptions_ = 0;
+    problem_ = {};
+    const AreaRecord* area = areas_.AreaAt(position, FileAreas);
+    if (area == nullptr) return Refuse("", 0, "no file area of this name");
+    const CountedString name = area->Name();
+    return Open(area->DataPath(), name, [&](uint8_t attribute, uint32_t flags) {
+        areas_.RefreshIndexEntryAt(position, attribute, flags);
+    });
+}
+
+template <class Refresh>
+bool FileDirectory::Open(const CountedString& dataPath, const CountedString& name, Refresh&& refresh) {
+    std::string base = dataPath.Str() + name.Str();
+    descriptionsAbsent_ = false;
+    unmade_ = {};
 
     records_.InitRecordFile(FileList);
     FileList.File.Name = base + ".SL2";
+    // A list too short for its headers (empty, cut short) holds no entries to read:
+    // the area is refused before anything is read from it.
+    constexpr uint64_t kHeaders = 12 + DirectoryHeader::Size;
+    FindData found;
+    if (files_.FindFirst(FileList.File.Name, attr::ReadOnly | attr::Hidden | attr::System | attr::Archive, found) ==
+            0 &&
+        found.FullSize < kHeaders)
+        return Refuse(FileList.File.Name, 0,
+                      found.FullSize == 0 ? std::string("empty (0 bytes)")
+                                          : "shorter than its " + std::to_string(kHeaders) + "-byte header (" +
+                                                std::to_string(found.FullSize) + " bytes)");
     if (!records_.OpenRecordFile(FileList)) return Refuse(FileList.File.Name, records_.LastIOError);
     // A record size the entry buffer cannot hold, or entries that would start before
     // the file does, make the list unusable.
@@ -48,7 +80,7 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     DirectoryName = name;
     DirectoryName.CutTo(8);
     records_.ReadAt(FileList.File, Header.Bytes.data(), 12, DirectoryHeader::Size);
-    areas_.RefreshIndexEntry(name, Header.Attribute(), Header.Flags());
+    refresh(Header.Attribute(), Header.Flags());
 
     records_.InitRecordFile(DescriptionFile);
     DescriptionFile.File.Name = base + ".EDF";

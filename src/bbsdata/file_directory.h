@@ -35,6 +35,9 @@ public:
     // extended description file cannot be opened, created or used: a list written
     // without them would lose entries or descriptions.
     bool OpenFileDirectory(const CountedString& name);
+    // The same for the area at an index position of the file-area list, by its own
+    // record: its name and data path.
+    bool OpenArea(uint16_t position);
     const DirectoryProblem& Problem() const { return problem_; }
     // The area's description file is missing and was not made: the run may not write
     // the BBS's files, or this one may not be made. A missing file holds no
@@ -72,6 +75,10 @@ public:
 
 private:
     bool Refuse(const std::string& file, uint16_t code, std::string cause = {});
+    // Opens the file list and description file of the area `name` in `dataPath`; its
+    // index entry is refreshed by `refresh`.
+    template <class Refresh>
+    bool Open(const CountedString& dataPath, const CountedString& name, Refresh&& refresh);
     bool OpenDescriptionFile();
     bool CreateDescriptionFile(const std::string& base);
     // Makes the file under `temporary` and puts it at `target` (host paths); `held`

@@ -53,6 +53,8 @@ private:
     // The entry's output is a file of the run or a list another area's entry wrote:
     // named, and true.
     bool OutputTaken(const std::string& where, const FileIdentity& output);
+    // The master list cannot be kept whole: the run cannot go on.
+    [[noreturn]] void MasterListFailed(const std::string& error);
 
     DriverState& state_;
     AreaLists& areas_;
@@ -76,6 +78,7 @@ private:
     uint64_t leftOut_ = 0;       // entries DATED lists left out
     int32_t written_ = 0;       // directories whose list is in place, this run
     uint64_t filesWritten_ = 0;  // the entries they hold
+    uint64_t missing_ = 0;       // entries of those lists whose file is not on disk
 };
 
 }  // namespace qbx

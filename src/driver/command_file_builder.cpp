@@ -121,16 +121,17 @@ void CommandFileBuilder::BuildCommandFile() {
             last.CutTo(13);
             if (pick_.AllChosen) {
                 int32_t already = 0;
-                if (areas_.LoadAreaList(FileAreas, CountedString())) {
-                    for (int32_t i = 1; i <= areas_.FileAreaCount; ++i)
-                        if (const AreaRecord* a = areas_.AreaAt(i, FileAreas); a != nullptr && !AddArea(*a))
-                            ++already;
-                }
+                areas_.ReloadAreaList(FileAreas);
+                for (int32_t i = 1; i <= areas_.FileAreaCount; ++i)
+                    if (const AreaRecord* a = areas_.AreaAt(i, FileAreas); a != nullptr && !AddArea(*a)) ++already;
                 last = "All";
                 if (already > 0) last = "All (" + std::to_string(already) + " already listed)";
             } else if (pick_.ItemChosen) {
-                // The pick is looked up by name, so that its entry has every column.
-                const AreaRecord* a = areas_.FindArea(picked, FileAreas);
+                // The pick is looked up by name, so that its entry has every column: the
+                // area of exactly that name, so that one differing only in case is not
+                // taken for it.
+                const uint16_t position = areas_.FindNamedPosition(picked, FileAreas);
+                const AreaRecord* a = position != 0 ? areas_.AreaAt(position, FileAreas) : nullptr;
                 if (a != nullptr && !AddArea(*a)) last = last.Str() + " (already listed)";
             }
         } while (!pick_.QuitChosen);

@@ -22,7 +22,7 @@ void CommandFileGenerator::WriteCommandEntry(TextFile& file, const AreaRecord& a
 }
 
 void CommandFileGenerator::GenerateCommandFile() {
-    areas_.LoadAreaList(FileAreas, CountedString());
+    areas_.ReloadAreaList(FileAreas);
     TextFile& out = state_.OutputFile;
     out.Assign(kCommandFileName);
     out.SetTextBuf(65520);

@@ -9,19 +9,16 @@
 
 namespace qbx {
 
-bool ExtractionRun::FindAreaPath(const CountedString& name) {
-    areas_.LoadAreaList(FileAreas, CountedString());
-    auto n = static_cast<uint16_t>(areas_.FileAreaCount & 0xFFFF);
-    for (uint32_t i = 1; i <= n; ++i) {
-        const AreaRecord* a = areas_.AreaAt(static_cast<int32_t>(i), FileAreas);
-        if (a != nullptr && a->Name() == name) {
-            state_.FilesPath = a->FilesPath();
-            state_.FilesPath.CutTo(67);
-            state_.DirTitle = a->Title();
-            return true;
-        }
-    }
-    return false;
+uint16_t ExtractionRun::FindAreaPath(const CountedString& name) {
+    areas_.ReloadAreaList(FileAreas);
+    const uint16_t position = areas_.FindNamedPosition(name, FileAreas);
+    const AreaRecord* a = position != 0 ? areas_.AreaAt(position, FileAreas) : nullptr;
+    if (a == nullptr) return 0;
+    state_.FilesPath = a->FilesPath();
+    state_.FilesPath.CutTo(67);
+    state_.DirTitle = a->Title();
+    state_.DirName = a->Name();
+    return position;
 }
 
 uint16_t ExtractionRun::OpenOutput(const CountedString& fileName) {

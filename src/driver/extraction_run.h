@@ -26,8 +26,10 @@ public:
           screens_(context.screens), config_(data.config), heap_(heap), console_(context.console), keys_(keys),
           style_(context.options.style), writesLists_(context.options.WritesLists()) {}
 
-    // False when no file area has that name; the files path then stays as it was.
-    bool FindAreaPath(const CountedString& name);
+    // The area of exactly that name, else the first whose name differs from it only in
+    // case: the files path, title and name (as the area has it) from its own record,
+    // and its index position; 0, with everything as it was, when no area has the name.
+    uint16_t FindAreaPath(const CountedString& name);
     // The list is written under a temporary name and takes its place only when it is
     // finished, so every other end leaves the previous list; a run that writes no
     // area list (the master list alone) formats it for nothing. The DOS code, 0 when
@@ -49,6 +51,8 @@ public:
     void DiscardOutput();
     // Entries the list's layout left out since the last call.
     uint32_t TakeLeftOut() { return writer_.TakeLeftOut(); }
+    // Entries whose file is not on disk since the last call.
+    uint32_t TakeMissing() { return writer_.TakeMissing(); }
     void QuitDialog();
 
 private:

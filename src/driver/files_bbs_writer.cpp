@@ -62,6 +62,13 @@ void FilesBbsWriter::OutputFailed(uint16_t code) {
     Halt(3);
 }
 
+void FilesBbsWriter::LookupFailed(const FileFacts& facts) {
+    // What the entry gathered goes with the list.
+    leftOut_ = 0;
+    missing_ = 0;
+    throw LookupFailure{path_, facts.code, files_.Files().LookupError()};
+}
+
 void FilesBbsWriter::WriteContinuation(std::string_view text) {
     if (gathering_) {
         if (moreCount_ == more_.size()) more_.emplace_back();
@@ -158,7 +165,9 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
         path_.assign(state_.FilesPath.View());
         path_.append(name);
         facts = files_.LookUp(path_);
+        if (facts.Failed()) [[unlikely]] LookupFailed(facts);
     }
+    missing_ += facts.found ? 0 : 1;
     // The name padded to 12 (a NUL shows as a space), the size in 8, the date, the
     // one-line description without its outer spaces.
     LineBuffer line;

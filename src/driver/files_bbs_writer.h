@@ -19,6 +19,15 @@
 
 namespace qbx {
 
+// A file of the list could not be looked up (its directory cannot be searched, an I/O
+// error, a stale handle): the list cannot say whether it is on disk, so it is not
+// written. Thrown out of the walk to the mode that runs it.
+struct LookupFailure {
+    std::string file;  // its DOS name
+    uint16_t code = 0;
+    int error = 0;     // the errno; 0 when no host call failed (a drive that is not mapped)
+};
+
 class FilesBbsWriter {
 public:
     FilesBbsWriter(DriverState& state, FileUtilities& files, DescriptionTexts& descriptions, TextWrapper& wrapper,
@@ -37,6 +46,13 @@ public:
     uint32_t TakeLeftOut() {
         uint32_t n = leftOut_;
         leftOut_ = 0;
+        return n;
+    }
+    // Entries whose file is not on disk since the last call, whether the layout lists
+    // them (size 0, no date) or leaves them out.
+    uint32_t TakeMissing() {
+        uint32_t n = missing_;
+        missing_ = 0;
         return n;
     }
     // One description text as one or two continuation lines; compares with the
@@ -65,6 +81,7 @@ private:
     void Emit(const FileEntry& entry);
     // A gathered entry's text in a layout; false when the layout leaves it out.
     bool Format(ListStyle style, const FileEntry& entry, std::string& text);
+    [[noreturn]] [[gnu::cold]] [[gnu::noinline]] void LookupFailed(const FileFacts& facts);
 
     DriverState& state_;
     FileUtilities& files_;
@@ -87,6 +104,7 @@ private:
     std::string text_, masterText_;
     StyledEntries styled_;
     uint32_t leftOut_ = 0;
+    uint32_t missing_ = 0;
 };
 
 }  // namespace qbx

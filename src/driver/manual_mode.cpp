@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/program_exit.h"
+#include "platform/system_error_text.h"
 
 namespace qbx {
 
@@ -70,24 +71,39 @@ std::optional<CountedString> ManualMode::AskOutputName() {
     }
 }
 
+void ManualMode::NotOpened(const DirectoryProblem& p) {
+    // On the status row, in the box's colours.
+    console_.Message(CountedString("Error: could not open directory ").Append(state_.DirName.View()).View());
+    // What kept it closed, on the row below: the file and the cause.
+    problems_.DetailRow = MessageRow{.row = 12, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = false};
+    if (p.File.empty())
+        problems_.ReportText(state_.DirName, "no file area of this name");
+    else
+        problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
+    problems_.DetailRow.reset();
+    ShowFor(3000);
+}
+
 void ManualMode::ExtractPicked() {
-    if (!directory_.OpenFileDirectory(state_.DirName)) {
-        // On the status row, in the box's colours.
-        console_.Message(CountedString("Error: could not open directory ").Append(state_.DirName.View()).View());
-        // What kept it closed, on the row below: the file and the cause.
-        const DirectoryProblem& p = directory_.Problem();
-        problems_.DetailRow = MessageRow{.row = 12, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = false};
-        if (p.File.empty())
-            problems_.ReportText(state_.DirName, "no file area of this name");
-        else
-            problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
-        problems_.DetailRow.reset();
-        ShowFor(3000);
+    // The area picked, by its own record: the one of exactly that name first, so that
+    // two areas whose names differ only in case are told apart.
+    const uint16_t position = run_.FindAreaPath(state_.DirName);
+    if (position == 0) {
+        NotOpened({});
+        return;
+    }
+    if (!directory_.OpenArea(position)) {
+        NotOpened(directory_.Problem());
+        return;
+    }
+    // A files directory that is not there would make every file look missing.
+    if (int err = files_.Files().CheckDirectory(state_.FilesPath.View()); err != 0) {
+        directory_.CloseFileDirectory();
+        NotOpened({state_.FilesPath.Str(), 0, SystemErrorText(err)});
         return;
     }
     if (const DirectoryProblem& u = directory_.Unmade(); !u.File.empty())
         problems_.Warn(problems_.Describe(u.File, u.Code, {}) + "; not made, no extended descriptions");
-    run_.FindAreaPath(state_.DirName);
     state_.TotalRecords = directory_.FileListRecordCount();
     std::optional<CountedString> chosen = AskOutputName();
     if (!chosen) {
@@ -104,7 +120,17 @@ void ManualMode::ExtractPicked() {
     log_.LogLine(CountedString("Processing Dir : ").Append(state_.DirName.View()));
     screens_.ShowStatus("Seeking head of directory list.");
     run_.WriteListHeader();
-    run_.WalkDirectory(directory_.FileListRoot());
+    try {
+        run_.WalkDirectory(directory_.FileListRoot());
+    } catch (const LookupFailure& failure) {
+        // Whether the file is on disk cannot be told: the list is not written.
+        directory_.CloseFileDirectory();
+        run_.DiscardOutput();
+        run_.ReleaseOutputBuffer();
+        state_.FileCount = 0;
+        NotOpened({failure.file, failure.code, failure.error != 0 ? SystemErrorText(failure.error) : std::string()});
+        return;
+    }
     screens_.ShowProgress(state_.TotalRecords);
     directory_.CloseFileDirectory();
     files_.WalkEndStep();
@@ -115,6 +141,7 @@ void ManualMode::ExtractPicked() {
     if (uint16_t code = run_.FinishOutput(); code != 0) {
         run_.DiscardOutput();
         run_.TakeLeftOut();
+        run_.TakeMissing();
         run_.ReleaseOutputBuffer();
         state_.FileCount = 0;
         console_.SetTextAttr(0x1F);
@@ -123,7 +150,11 @@ void ManualMode::ExtractPicked() {
         return;
     }
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
-    // A DATED list leaves out the entries whose file is not on disk: it says how many.
+    // Entries whose file is not on disk are counted in the log.
+    if (const uint32_t missing = run_.TakeMissing(); missing != 0)
+        log_.LogLine(CountedString(state_.DirName.Str() + ": " + std::to_string(missing) +
+                                   (missing == 1 ? " file" : " files") + " not on disk"));
+    // A DATED list leaves them out: it says how many.
     if (uint32_t leftOut = run_.TakeLeftOut(); leftOut != 0) {
         console_.ErrorMessage(std::to_string(leftOut) + (leftOut == 1 ? " entry" : " entries") +
                               " whose file is not on disk left out of the DATED list");

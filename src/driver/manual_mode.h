@@ -38,6 +38,8 @@ public:
 
 private:
     void ExtractPicked();
+    // "Error: could not open directory" on the status row and why on the row below.
+    void NotOpened(const DirectoryProblem& problem);
     // The name the list is opened under; none when the operator left the field with Esc.
     // A name of one of the run's files (the BBS's, QBX.CF, the log) is asked again.
     std::optional<CountedString> AskOutputName();

@@ -242,8 +242,14 @@ uint16_t DosFiles::SetTime(int fd, uint32_t packed) {
 }
 
 uint16_t DosFiles::FindFailed(int r) {
+    lookupError_ = -r;
     uint16_t code = DosCodeFromErrno(-r);
     return code == dos::FileNotFound ? dos::NoMoreFiles : code;
+}
+
+uint16_t DosFiles::ResolveFailed(uint16_t code) {
+    lookupError_ = -paths_.ResolveError();
+    return code;
 }
 
 void DosFiles::Commit(int fd) {

@@ -189,12 +189,14 @@ public:
     // Find-first for one name (no wildcards): normal files always, read-only and
     // archive files always (every host file counts as archive), directories when the
     // mask asks for them. Inline: a list looks up every entry's file.
+    // 18 (no more files) means that the directory holds no such file; any other
+    // failure is a failure to look, whose errno LookupError gives.
     uint16_t FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found) {
         found = FindData{};
         DosPaths::Directory* in = nullptr;
         std::string_view leaf;
         uint16_t code = paths_.ResolveInPlace(dosPath, in, leaf);
-        if (code != 0) return code;
+        if (code != 0) return ResolveFailed(code);
         if (leaf.empty()) return dos::PathNotFound;
         struct stat st;
         if (int r = paths_.StatFile(*in, leaf, st, found.Name); r < 0) return FindFailed(r);
@@ -211,6 +213,16 @@ public:
     // What the path names, for telling two names of one file; unknown when its
     // directory cannot be reached. Links are followed as a replacement follows them.
     FileIdentity Identify(std::string_view dosPath);
+    // The errno of the last find-first that failed for another reason than a missing
+    // file (0 when no host call failed: a drive that is not mapped).
+    int LookupError() const { return lookupError_; }
+    // Whether the directory a DOS path's files are in (all of it, for a path ending
+    // in a separator) is there: 0, or the errno (ENOENT, ENOTDIR, EACCES, EIO, ...;
+    // ENXIO for a drive that is not mapped).
+    int CheckDirectory(std::string_view dosPath) {
+        std::string host;
+        return -paths_.CheckDirectory(dosPath, host);
+    }
     // Whether the program may make files in a host directory.
     bool DirectoryWritable(const std::string& hostDir) { return DirectoryWriteCode(hostDir) == 0; }
     // The same as a DOS code: 0, or why not (5 for a directory the program may not write).
@@ -255,8 +267,10 @@ private:
     template <typename Op>
     int WithHostPath(std::string_view dosPath, Op op, uint16_t& code);
 
-    // What find-first answers for a lookup that failed with -errno `r`.
-    static uint16_t FindFailed(int r);
+    // What find-first answers for a lookup that failed with -errno `r`, or whose
+    // directories could not be resolved.
+    uint16_t FindFailed(int r);
+    uint16_t ResolveFailed(uint16_t code);
     // ReadAt after a first read that answered `first` (when it was made) without all.
     uint16_t ReadRest(int fd, void* buf, int64_t offset, std::size_t count, long first);
 
@@ -269,6 +283,7 @@ private:
     std::vector<char> compareBuffer_;  // the target's bytes being compared with a piece written
     std::string leaf_;  // the last component being looked up
     std::string path_;  // the host path tried last
+    int lookupError_ = 0;
 };
 
 }  // namespace qbx

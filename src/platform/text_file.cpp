@@ -241,6 +241,21 @@ uint16_t TextFile::Flush() {
     return 0;
 }
 
+uint16_t TextFile::Rewind(int64_t position) {
+    if (error_ != 0) return error_;
+    if (mode_ != Mode::Output || position < 0 || position > Position()) return Fail(dos::FileNotOpen);
+    if (position >= fileOffset_) {
+        pos_ = static_cast<std::size_t>(position - fileOffset_);
+        return 0;
+    }
+    // Written out already: only a file of the program's own is cut back.
+    if (replacing_ && !UnderTemporaryName()) return Fail(dos::AccessDenied);
+    if (uint16_t code = files_.Truncate(fd_, position); code != 0) return Fail(code);
+    fileOffset_ = position;
+    pos_ = 0;
+    return 0;
+}
+
 uint16_t TextFile::Close() {
     if (error_ != 0) return error_;
     if (mode_ == Mode::Closed) return Fail(dos::FileNotOpen);

@@ -79,6 +79,12 @@ public:
     uint16_t WriteLn(std::string_view text = {});
     // Writes out what the buffer holds.
     uint16_t Flush();
+    // Output: bytes written so far, buffered ones included.
+    int64_t Position() const { return fileOffset_ + static_cast<int64_t>(pos_); }
+    // Output: drops what was written after `position` (a Position of this file), so
+    // that writing goes on from there. A device or FIFO written in place cannot take
+    // back what has gone out: 5.
+    uint16_t Rewind(int64_t position);
 
     // Up to `max` characters of the current line; stops before its end.
     uint16_t Read(std::size_t max, std::string& out);

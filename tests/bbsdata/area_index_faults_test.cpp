@@ -86,24 +86,23 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeOpenedAtTheCloseKeepsItsTime) {
     EXPECT_TRUE(bbs.End().normal);
 }
 
-// A failed transfer or flush of the index file ends the program: the record layer's
-// report (the file named, exit code 2) for a read or a write, the run-time error for
-// the size and the close of a file only read. (A new index is closed only once it is
-// on disk and in place: its close has nothing left to fail.) A new index that may be
-// incomplete never takes the old one's place, and no temporary is left.
+// A failed transfer, flush, size or close of the index file ends the program with the
+// record layer's report (the file named, exit code 2): WRITE while it is written, READ
+// while it is loaded. (A new index is closed only once it is on disk and in place: its
+// close has nothing left to fail.) A new index that may be incomplete never takes the
+// old one's place, and no temporary is left.
 struct EndCase {
     const char* what;
     Sys call;
     int err;
     bool whileWriting;  // else while loading
-    const char* report;  // the report that ends the output, or none for a run-time error
-    int runtimeError = 0;
-    int nth = 1;  // the call of its kind on the index that fails
+    const char* report;  // the report that ends the output
+    int nth = 1;         // the call of its kind on the index that fails
 };
 
 class AreaIndexEnds : public testing::TestWithParam<EndCase> {};
 
-TEST_P(AreaIndexEnds, WithTheReportOrTheRunTimeError) {
+TEST_P(AreaIndexEnds, WithTheReport) {
     const EndCase& c = GetParam();
     DataLayer bbs;
     bbs.WriteAreas(DataLayer::Areas(kThree));
@@ -121,20 +120,16 @@ TEST_P(AreaIndexEnds, WithTheReportOrTheRunTimeError) {
     }
     EXPECT_EQ(bbs.rig.sys.Injected(), 1);
     EXPECT_FALSE(ending.normal);
-    EXPECT_EQ(ending.runtimeError, c.runtimeError);
-    if (c.report != nullptr) {
-        EXPECT_EQ(ending.code, 2);
-        std::vector<std::string> lines = bbs.rig.Lines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), c.report);
-    }
+    EXPECT_EQ(ending.runtimeError, 0);
+    EXPECT_EQ(ending.code, 2);
+    std::vector<std::string> lines = bbs.rig.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.report);
     bbs.End();  // the exit actions neither write the index again nor report again
     EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), before);
     EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQ$")));
-    if (c.report != nullptr) {
-        std::vector<std::string> lines = bbs.rig.Lines();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.report), 1) << bbs.rig.out.text;
-    }
+    lines = bbs.rig.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.report), 1) << bbs.rig.out.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"SyncFails", Sys::Fsync, EIO, true, "WRITE Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     EndCase{"ReadFails", Sys::Pread, EIO, false, "READ Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     // The first fstat tells the open that it is a regular file.
-                    EndCase{"SizeUnknown", Sys::Fstat, EIO, false, nullptr, 31, 2},
-                    EndCase{"CloseAfterLoadingFails", Sys::Close, EIO, false, nullptr, 31}),
+                    EndCase{"SizeUnknown", Sys::Fstat, EIO, false, "READ Error 31 on file C:\\DATA\\FILEDIR.SQX", 2},
+                    EndCase{"CloseAfterLoadingFails", Sys::Close, EIO, false,
+                            "READ Error 31 on file C:\\DATA\\FILEDIR.SQX"}),
     [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.what); });
 
 // A read of the index that another node's access keeps from the file gets the record

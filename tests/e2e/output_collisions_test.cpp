@@ -2,6 +2,7 @@
 // is another file of the run stops the run as a command line that cannot run, before
 // anything is written; a QBX.CF entry whose list is such a file is a problem of the
 // run; an area named again with the same output is written once.
+#include <algorithm>
 #include <functional>
 
 #include "e2e/bbs_fixture.h"
@@ -20,6 +21,9 @@ protected:
         // run that wrote anything would change the tree.
         plan.nodesSize = 3 * 128;
         plan.index = testkit::IndexKind::Stale;
+        // The areas' tree in name order, as a BBS keeps it: an index built from it is.
+        std::sort(plan.areas.begin(), plan.areas.end(),
+                  [](const testkit::DemoArea& a, const testkit::DemoArea& b) { return a.name < b.name; });
         Make(plan);
     }
     std::string Home(const std::string& name) const { return (bbs.home / name).string(); }
@@ -132,7 +136,7 @@ TEST_F(OutputCollisionsTest, AnEntryWhoseListIsAnotherFileOfTheRunIsAProblemOfTh
     EXPECT_EQ(ReadText(bbs.home / "QBX.CF"), commands);
     EXPECT_EQ(testkit::ReadFileBytes(bbs.dataDir / "FILEDIR.SL2"), areaList);
     EXPECT_EQ(LogMessages().front(), test::StartEntry());
-    EXPECT_EQ(r.OutLines().back(), "2 of 6 directories written, 6 files.");
+    EXPECT_EQ(r.OutLines().back(), "2 of 6 directories written, 6 files, 2 not on disk.");
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ TEST_F(ReadOnlyBbsTest, AUserWhoMayOnlyReadTheTreeGetsTheListsAndChangesNothing)
     testkit::DemoBbsSpec plan = testkit::SampleBbs();
     plan.index = testkit::IndexKind::Stale;  // older than the list: it needs a rebuild
     plan.nodesSize = 128;                    // one record of the three the nodes need
+    // The areas' tree in name order, as a BBS keeps it: an index built from it is.
+    std::sort(plan.areas.begin(), plan.areas.end(),
+              [](const testkit::DemoArea& a, const testkit::DemoArea& b) { return a.name < b.name; });
     Make(plan);
     fs::remove(bbs.dirsDir / "GAMES.EDF");
     const fs::path out = dir.Mkdir("out"), again = dir.Mkdir("again");
@@ -82,7 +85,7 @@ TEST_F(ReadOnlyBbsTest, AUserWhoMayOnlyReadTheTreeGetsTheListsAndChangesNothing)
     for (std::size_t at = r.out.find("Please wait"); at != std::string::npos; at = r.out.find("Please wait", at + 1))
         ++waits;
     EXPECT_EQ(waits, 1u) << r.out;
-    EXPECT_EQ(r.OutLines().back(), "3 of 3 directories written, 5 files.");
+    EXPECT_EQ(r.OutLines().back(), "3 of 3 directories written, 5 files, 1 not on disk.");
     EXPECT_EQ(test::SnapshotTree(bbs.root), before);
 
     // The same run where it may write: it extends, rebuilds and makes what it must, and

@@ -140,7 +140,7 @@ TEST_F(ManualModeTest, TheDefaultNameGivesTheAreaItsFilesBbs) {
         ASSERT_TRUE(EndsWith(*pane, 0));
         EXPECT_EQ(FilesBbs("GAMES"), GamesList());
         EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES",
-                                                           "Done Processing Dir : GAMES"}));
+                                                           "Done Processing Dir : GAMES", "GAMES: 1 file not on disk"}));
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(ManualModeTest, AnInvalidNameIsRefusedAndAnotherOneAskedFor) {
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "NOSUCH"));
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES",
-                                                       "Done Processing Dir : GAMES"}));
+                                                       "Done Processing Dir : GAMES", "GAMES: 1 file not on disk"}));
 }
 
 TEST_F(ManualModeTest, EscEscInTheNameFieldKeepsTheAreasListAndGoesBackToThePickList) {
@@ -314,7 +314,7 @@ TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {
     EXPECT_EQ(FilesBbs("UPLOADS"), List("UPLOADS", "", 0));
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES", "Done Processing Dir : GAMES",
-                                        "Processing Dir : UTILS", "Done Processing Dir : UTILS",
+                                        "GAMES: 1 file not on disk", "Processing Dir : UTILS", "Done Processing Dir : UTILS",
                                         "Processing Dir : UPLOADS", "Done Processing Dir : UPLOADS"}));
 }
 
