@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/memory.h"
 #include "platform/program_exit.h"
@@ -39,7 +41,8 @@ public:
         bool operator==(const ExtentView&) const = default;
     };
 
-    BlockStore(EmsStore& ems, DosFiles& files, HeapInfo& heap);
+    // A transfer of TEMPF.$$$ that fails ends the run with a line on `console`.
+    BlockStore(EmsStore& ems, DosFiles& files, HeapInfo& heap, Console& console);
     ~BlockStore();
     BlockStore(const BlockStore&) = delete;
     BlockStore& operator=(const BlockStore&) = delete;
@@ -57,8 +60,10 @@ public:
     void GetBlockRecord(BlockHandle h, void* buffer, uint32_t index, uint16_t size);
 
     // Without expanded memory every block lives in TEMPF.$$$: it is made now, so that a
-    // run that cannot make it ends before it touches anything. The DOS code, 0 when
-    // the file is there or not needed.
+    // run that cannot make it ends before it touches anything (with another run's
+    // TEMPF.$$$ in the directory, under the next free name, TEMPF1.$$$ on). With
+    // expanded memory, what a killed run left under those names is removed. The DOS
+    // code, 0 when the file is there or not needed.
     uint16_t PrepareTempFile();
 
     // The exit action: closes TEMPF.$$$ and deletes it, when it was created.
@@ -100,11 +105,14 @@ private:
     void InsertFree(ExtentKind kind, uint16_t page, uint16_t offset, uint16_t length);
     void ReleaseChain(uint32_t node);
     uint16_t CreateTempFile();
+    // The names TEMPF.$$$ may take in the current directory.
+    uint16_t TempFileNames(TemporaryNames& names);
     uint16_t AppendTempPage();
     // Reads into `into`, or writes from `from`, `count` bytes from block position
     // `position` on, stopping at the block's end.
-    void TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from, uint64_t position, uint64_t count,
-                       const char* place);
+    void TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from, uint64_t position, uint64_t count);
+    // The working file cannot be read or written: the run cannot go on (exit code 1).
+    [[noreturn]] void TempFileFailed(uint16_t code, bool reading);
 
     uint32_t NewNode();
     void ReleaseNode(uint32_t node);
@@ -112,6 +120,7 @@ private:
     EmsStore& ems_;
     DosFiles& files_;
     HeapInfo& heap_;
+    Console& console_;
 
     std::vector<std::unique_ptr<Piece>> table_;
     uint16_t nextHandle_ = 1;
@@ -124,6 +133,7 @@ private:
     std::vector<FreeExtent> free_;
     bool tempOpen_ = false;
     int tempFd_ = -1;
+    std::string tempPath_;  // its host path
     uint16_t tempPages_ = 0;
 };
 

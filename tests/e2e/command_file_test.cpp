@@ -73,19 +73,27 @@ TEST_F(CommandFileTest, LineModeSplitsProgressAndFailuresAcrossTheTwoStreams) {
                                                 "AREAC: 1 file written to " + files + "AREAC/FILES.BBS",
                                                 "2 of 3 directories written, 2 files."}));
     EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
-                                "AREAB not written: C:\\BBS\\DIRS\\AREAB.SL2 (" +
+                                "quillbox: AREAB not written: C:\\BBS\\DIRS\\AREAB.SL2 (" +
                                     (bbs.dirsDir / "AREAB.SL2").string() + "): file not found",
-                                "1 of 3 directories not written; see " + (dir / "bin" / "Quillbox.Log").string()}));
+                                "quillbox: 1 of 3 directories not written; see " +
+                                    (dir / "bin" / "Quillbox.Log").string()}));
 }
 
 TEST_F(CommandFileTest, ExcludedAreasAreLeftOutOfTheCommandFileAndOfTheRun) {
     testkit::DemoBbsSpec plan = TenAreas();
     plan.areas.resize(4);
     Make(plan);
-    // /CA: two areas left out, in any case and spelling; a name that is no area is told.
+    // A name that is no area is most likely mistyped: the run stops before it writes
+    // anything, since the area meant would be written.
     auto r = Run({"/CA", "/EXCLUDE=areab,NOSUCH", "--exclude=AreaD"});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 64);
     EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: /EXCLUDE names no file area: NOSUCH"}));
+    EXPECT_FALSE(std::filesystem::exists(bbs.home / "QBX.CF"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "bin" / "Quillbox.Log"));
+    // /CA: two areas left out, in any case and spelling.
+    r = Run({"/CA", "/EXCLUDE=areab", "--exclude=AreaD"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
     std::string cf = ReadText(bbs.home / "QBX.CF");
     EXPECT_NE(cf.find("  AREAA "), std::string::npos);
     EXPECT_NE(cf.find("  AREAC "), std::string::npos);
@@ -109,47 +117,55 @@ TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
     Make(plan);
     std::string f = bbs.root.string() + "/FILES/";
     // Lower-case names are upper-cased; an output that cannot be created is named and
-    // skipped, and the run ends with code 3; the same directory twice is written
-    // twice; the last entry lacks its two trailing lines.
+    // skipped, and the run ends with code 3; one directory to two outputs is written
+    // to both; the last entry lacks its two trailing lines.
     testkit::WriteFileBytes(bbs.home / "QBX.CF",
                             "  areaa         " + f + "one.bbs\r\nA\r\n\r\n"
                             "  AREAB         " + f + "nodir/x.bbs\r\nB\r\n\r\n"
                             "  AREAC         " + f + "same.bbs\r\nC\r\n\r\n"
-                            "  AREAC         " + f + "same.bbs");
+                            "  AREAC         " + f + "other.bbs");
     auto r = Run({"/D"});
     ASSERT_EQ(r.exitCode, 3) << r.out;
     EXPECT_EQ(ReadText(f + "one.bbs"), List("AREAA", Entry(0), 1));
     EXPECT_EQ(ReadText(f + "same.bbs"), List("AREAC", Entry(2), 1));
+    EXPECT_EQ(ReadText(f + "other.bbs"), List("AREAC", Entry(2), 1));
     std::string problem = "AREAB not written: " + f + "nodir/x.bbs: path not found";
     std::string summary = "1 of 4 directories not written; see " + (dir / "bin" / "Quillbox.Log").string();
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : AREAA", problem,
                                                        "Done Processing Dir : AREAC", "Done Processing Dir : AREAC",
                                                        summary}));
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{problem, summary}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: " + problem, "quillbox: " + summary}));
 }
 
 TEST_F(CommandFileTest, FailuresToOpenOrCreateTheCommandFile) {
     Make(TenAreas());
+    const std::string cf = (bbs.home / "QBX.CF").string();
+    // Where it looked, and what makes one.
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF "}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF ",
+                                                      "quillbox: there is no QBX.CF in the current directory, " +
+                                                          bbs.home.string() +
+                                                          "; quillbox /CA writes one with an entry for every "
+                                                          "file area"}));
 
     // What is not a regular file is refused at once, never waited on.
-    ASSERT_EQ(mkfifo((bbs.home / "QBX.CF").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(cf.c_str(), 0600), 0);
     r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF "}));
-    std::filesystem::remove(bbs.home / "QBX.CF");
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF ",
+                                                      "quillbox: " + cf + ": it is a FIFO, not a regular file"}));
+    std::filesystem::remove(cf);
 
-    std::filesystem::create_directory(bbs.home / "QBX.CF");  // a directory cannot be created as a file
+    std::filesystem::create_directory(cf);  // a directory cannot be created as a file
     r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF "}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF ",
+                                                      "quillbox: " + cf + ": it is a directory, not a file"}));
     r = Run({"/CA"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(),
-              (std::vector<std::string>{"Couldn't create QBX.CF", "QBX.CF: it is a directory, not a file; run "
-                                                                  "Quillbox from a directory it may write to"}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: couldn't create QBX.CF: it is a directory, not a "
+                                                      "file; run quillbox from a directory it may write to"}));
 }
 
 }  // namespace
