@@ -45,14 +45,13 @@ unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 
-# A prefix is ready once its marker is written; one left half-made by a killed run is
-# made again.
+# A prefix is ready once its marker is written; wineboot finishes one left half-made by
+# a killed run (nothing is removed: QBX_WINEPREFIX may name a prefix made elsewhere).
 if [ ! -f "$prefix/.quillbox-ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
     if [ ! -f "$prefix/.quillbox-ready" ]; then
-      rm -rf "$prefix"
       log=$prefix.log
       if ! { timeout 300 "$wine" wineboot --init &&
              timeout 60 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f &&
@@ -79,7 +78,8 @@ fi
 ) 9>"$prefix.lock"
 
 limit=${QBX_WINE_TIMEOUT:-300}
-timeout -k 10 "$limit" "$wine" "$@"
+# In the foreground, so that a program run from a terminal still reads its keys.
+timeout --foreground -k 10 "$limit" "$wine" "$@"
 status=$?
 if [ $status -eq 124 ] || [ $status -eq 137 ]; then
   echo "wine_run.sh: $1 did not end within $limit s and was killed" >&2
