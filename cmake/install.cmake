@@ -1,11 +1,14 @@
 # What `cmake --install` (and `make install`) puts in place: the program, its manual
-# page and its README; the demo, benchmark and test tools stay in the build tree.
+# page, its README and the examples of running it (a systemd service and timer); the
+# demo, benchmark and test tools stay in the build tree.
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS quillbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+install(FILES examples/quillbox.service examples/quillbox.timer DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        COMPONENT program)
 install(FILES man/quillbox.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
 
 # The package carries the page compressed, as Debian's manual readers expect; it is

@@ -1,5 +1,7 @@
 #include "bbsconfig/bbs_config.h"
 
+#include <vector>
+
 #include "bbsconfig/string_helpers.h"
 #include "platform/dos_errors.h"
 #include "platform/program_exit.h"
@@ -14,7 +16,13 @@ void BbsConfig::InitBbsConfig() {
 }
 
 bool BbsConfig::FoundConfig(uint32_t& size) {
-    AddBackslash(BbsDir);
+    // A host directory (SLBBS=/srv/bbs) is ended the host's way, so that the names
+    // made from it, which messages show, have one kind of separator.
+    if (BbsDir.Length() > 0 && BbsDir.View()[0] == '/') {
+        if (BbsDir.View().back() != '/' && BbsDir.View().back() != '\\') BbsDir.Append('/');
+    } else {
+        AddBackslash(BbsDir);
+    }
     FindData found;
     if (files_.FindFirst(BbsDir.Str() + "CONFIG.SL2", attr::ReadOnly | attr::Archive, found) != 0) return false;
     size = found.FullSize > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(found.FullSize);
@@ -80,11 +88,7 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
             ok = false;
         } else {
             NodesOpen = true;
-            int32_t n = NodeRecordCount();
-            if (n <= Main.NodeCount()) {
-                NodeRecord.fill(0);
-                for (int32_t i = n; i <= Main.NodeCount(); ++i) WriteNodeRecord(NodeRecord.data(), i);
-            }
+            if (NodeRecordCount() <= Main.NodeCount()) ExtendTable(NodeFile, 128, Main.NodeCount(), "NodeRecordCount");
             ReadNodeRecord(NodeRecord.data(), Main.NodeNumber());
         }
     }
@@ -101,11 +105,7 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
             ok = false;
         } else {
             ChatFile.Handle = fd;
-            int32_t m = ChatRecordCount();
-            if (m <= Main.NodeCount()) {
-                std::array<uint8_t, 512> zeros{};
-                for (int32_t i = m; i <= Main.NodeCount(); ++i) WriteChatRecord(zeros.data(), i);
-            }
+            if (ChatRecordCount() <= Main.NodeCount()) ExtendTable(ChatFile, 512, Main.NodeCount(), "ChatRecordCount");
             ChatOpen = true;
         }
     }
@@ -140,20 +140,28 @@ void BbsConfig::VersionMismatch() {
     Halt(1);
 }
 
+void BbsConfig::ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last, const char* place) {
+    const int64_t size = SizeOf(file, place);
+    const int64_t whole = size / recordSize * recordSize;
+    // The new size is set in one step, so that a failure leaves the table as it was or
+    // whole; the new records read as zeros.
+    if (uint16_t code = files_.Truncate(file.Handle, (static_cast<int64_t>(last) + 1) * recordSize); code != 0) {
+        records_.ReportFailure(file, ReportKind::Write, code);
+        return;
+    }
+    // A partial record at the old end becomes an empty record too.
+    if (size > whole) {
+        std::vector<uint8_t> zeros(static_cast<std::size_t>(size - whole), 0);
+        records_.WriteAt(file, zeros.data(), whole, static_cast<uint16_t>(zeros.size()));
+    }
+}
+
 int32_t BbsConfig::NodeRecordCount() { return static_cast<int32_t>(SizeOf(NodeFile, "NodeRecordCount") / 128); }
 
 void BbsConfig::ReadNodeRecord(uint8_t* buffer, int32_t n) {
     records_.ReadAt(NodeFile, buffer, static_cast<int64_t>(n) * 128, 128);
 }
 
-void BbsConfig::WriteNodeRecord(const uint8_t* buffer, int32_t n) {
-    records_.WriteAt(NodeFile, buffer, static_cast<int64_t>(n) * 128, 128);
-}
-
 int32_t BbsConfig::ChatRecordCount() { return static_cast<int32_t>(SizeOf(ChatFile, "ChatRecordCount") / 512); }
-
-void BbsConfig::WriteChatRecord(const uint8_t* buffer, int32_t n) {
-    records_.WriteAt(ChatFile, buffer, static_cast<int64_t>(n) * 512, 512);
-}
 
 }  // namespace qbx

@@ -40,9 +40,7 @@ public:
     void ReadMainConfig();
     int32_t NodeRecordCount();
     void ReadNodeRecord(uint8_t* buffer, int32_t n);
-    void WriteNodeRecord(const uint8_t* buffer, int32_t n);
     int32_t ChatRecordCount();
-    void WriteChatRecord(const uint8_t* buffer, int32_t n);
 
     MainConfig Main;
     CountedString BbsDir;
@@ -59,6 +57,9 @@ private:
     void Release(BoundFile& file);
     bool OpenExisting(BoundFile& file, const std::string& name, uint16_t* code = nullptr);
     int64_t SizeOf(BoundFile& file, const char* place);
+    // Makes a table of `recordSize`-byte records hold records 0 to `last`, the new ones
+    // (and a partial one at its end) empty.
+    void ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last, const char* place);
 
     DosFiles& files_;
     RecordFiles& records_;

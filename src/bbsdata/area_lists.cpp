@@ -104,7 +104,7 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
 
 void AreaLists::RebuildIndex(AreaKind kind) {
     AreaList& list = ListOf(kind);
-    console_.MessagePart("Please wait");
+    console_.NoticePart("Please wait");
     // A link that names no record of the list gives the read report and ends the run,
     // so a damaged tree never becomes an index that later runs trust.
     uint32_t counter = 0;
@@ -148,7 +148,7 @@ bool AreaLists::IndexWritable(AreaKind kind, std::string& hostPath) {
     AreaList& list = ListOf(kind);
     if (!list.ToldNotRegular) {
         list.ToldNotRegular = true;
-        console_.ErrorMessage(files_.DescribeHostPath(name) +
+        console_.ErrorMessage(std::string(kMessagePrefix) + files_.DescribeHostPath(name) +
                          " is not a regular file: the area index is kept in memory only, not written");
     }
     return false;
@@ -173,7 +173,8 @@ private:
     int fd_;
 };
 
-// A new index under its temporary name: closed and removed unless it was put in place.
+// A new index under its temporary name, held until it is closed: removed (while still
+// held) unless it was put in place.
 class NewIndex {
 public:
     NewIndex(DosFiles& files, int fd, std::string temporary)
@@ -181,11 +182,14 @@ public:
     NewIndex(const NewIndex&) = delete;
     NewIndex& operator=(const NewIndex&) = delete;
     ~NewIndex() {
-        if (fd_ >= 0) files_.Close(fd_);
-        if (!placed_) files_.RemoveTemporary(temporary_);
+        if (!placed_) files_.RemoveOwnTemporary(fd_, temporary_);
+        files_.Close(fd_);
     }
-    int Release() { return std::exchange(fd_, -1); }
-    void Placed() { placed_ = true; }
+    // Puts it in place while it is still held; the old index stays when that fails.
+    bool Place(const std::string& target) {
+        placed_ = files_.PlaceTemporary(fd_, temporary_, target, false) == 0;
+        return placed_;
+    }
 
 private:
     DosFiles& files_;
@@ -229,9 +233,7 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
     if (uint16_t code = files_.CommitChecked(fd); code != 0) records_.ReportFailure(out, ReportKind::Write, code);
     uint32_t time = 0;
     files_.GetTime(fd, time);
-    if (uint16_t code = files_.Close(made.Release()); code != 0) records_.ReportFailure(out, ReportKind::Write, code);
-    if (files_.PutTemporaryInPlace(temporary, target) != 0) return;  // the old index stays
-    made.Placed();
+    if (!made.Place(target)) return;  // the old index stays
     list.IndexFileTime = time;
     list.FileMatches = true;
 }

@@ -1,6 +1,7 @@
 #include "bbsdata/file_directory.h"
 
 #include "platform/dos_errors.h"
+#include "platform/retry_policy.h"
 
 namespace qbx {
 
@@ -56,32 +57,31 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     return true;
 }
 
-uint16_t FileDirectory::MakeDescriptionFile(const std::string& temporary, const std::string& name) {
+uint16_t FileDirectory::MakeDescriptionFile(const std::string& temporary, const std::string& target, bool& held) {
+    held = false;
     // A write that fails for good ends the program from inside the creation; what was
-    // made of the file goes all the same. A file another run is making under that
-    // name is not ours and stays.
-    struct Leftover {
+    // made of the file goes all the same, removed while this run still holds it. Once
+    // the file has its name, nothing is removed.
+    struct Made {
         RecordFiles& records;
+        DosFiles& files;
         RecordFile& file;
-        const std::string& name;
-        bool ours = false;
-        ~Leftover() {
-            if (file.IsOpen()) {
-                records.CloseRecordFile(file);
-                ours = true;
-            }
-            if (ours) records.Files().Delete(name);
+        const std::string& temporary;
+        ~Made() {
+            if (!file.IsOpen()) return;
+            files.RemoveOwnTemporary(file.File.Handle, temporary);
+            records.CloseRecordFile(file);
         }
-    } leftover{records_, DescriptionFile, temporary};
-    bool made = records_.CreateRecordFile(DescriptionFile, temporary, 256, 128);
-    leftover.ours = DescriptionFile.IsOpen();
-    uint16_t code = made ? files_.CommitChecked(DescriptionFile.File.Handle) : records_.LastIOError;
-    // A file just written that does not close cleanly may not be whole.
-    if (uint16_t closed = records_.CloseRecordFile(DescriptionFile); code == 0) code = closed;
+    } made{records_, files_, DescriptionFile, temporary};
+    const bool written = records_.CreateRecordFile(DescriptionFile, temporary, 256, 128);
+    if (!DescriptionFile.IsOpen()) {
+        held = records_.LastIOError == dos::LockViolation;
+        return records_.LastIOError;
+    }
+    uint16_t code = written ? files_.CommitChecked(DescriptionFile.File.Handle) : records_.LastIOError;
     if (code != 0) return code;
-    code = files_.Rename(temporary, name, true);
-    // Once it has its name, the temporary name is free for another run's file.
-    if (code == 0) leftover.ours = false;
+    // In place while still held, in one step that never replaces a file.
+    code = files_.PlaceTemporary(DescriptionFile.File.Handle, temporary, target, true);
     // Another node's file has taken the name meanwhile: it is the one used.
     return code == dos::AccessDenied ? 0 : code;
 }
@@ -92,7 +92,22 @@ bool FileDirectory::CreateDescriptionFile(const std::string& base) {
     // the program at any moment leaves no half-made file, and a file another node has
     // made meanwhile is kept and used. Reports name the file being made.
     std::string name = DescriptionFile.File.Name;
-    uint16_t code = MakeDescriptionFile(base + ".ED$", name);
+    std::string temporary, target;
+    HostKind kind = HostKind::Missing;
+    uint16_t code = files_.LocateHostFile(base + ".ED$", temporary, kind);
+    if (code == 0) code = files_.LocateHostFile(name, target, kind);
+    for (int tries = 1; code == 0; ++tries) {
+        bool held = false;
+        code = MakeDescriptionFile(temporary, target, held);
+        if (!held || tries == kSharedFileRetry.accessDeniedTries) break;
+        // Another run is making this very file: its file is used once it is in place.
+        records_.Pause(kSharedFileRetry.pauseTicks);
+        FindData found;
+        if (files_.FindFirst(name, attr::ReadOnly | attr::Hidden | attr::System | attr::Archive, found) == 0) {
+            code = 0;
+            break;
+        }
+    }
     records_.InitRecordFile(DescriptionFile);
     DescriptionFile.File.Name = name;
     if (code != 0) return Refuse(name, code);

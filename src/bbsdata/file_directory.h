@@ -64,7 +64,9 @@ private:
     bool Refuse(const std::string& file, uint16_t code, std::string cause = {});
     bool OpenDescriptionFile();
     bool CreateDescriptionFile(const std::string& base);
-    uint16_t MakeDescriptionFile(const std::string& temporary, const std::string& name);
+    // Makes the file under `temporary` and puts it at `target` (host paths); `held`
+    // tells that another run holds the temporary's name, making the same file.
+    uint16_t MakeDescriptionFile(const std::string& temporary, const std::string& target, bool& held);
 
     RecordFiles& records_;
     AreaLists& areas_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bbsconfig/string_helpers.h"
+#include "driver/advice.h"
 #include "driver/command_file_generator.h"
 #include "platform/dos_errors.h"
 #include "platform/program_exit.h"
@@ -11,8 +12,9 @@
 namespace qbx {
 namespace {
 
-[[noreturn]] void CommandFileUnreadable(Console& console, uint16_t code) {
-    console.ErrorMessage(std::string("Couldn't read Quillbox Command File : QBX.CF: ") + DosErrorText(code));
+[[noreturn]] void CommandFileUnreadable(Console& console, const std::string& cause, uint16_t code) {
+    console.ErrorMessage(std::string(kMessagePrefix) + "cannot read QBX.CF: " + cause);
+    if (code == dos::TooManyOpenFiles) console.ErrorMessage(kOpenFileLimitAdvice);
     Halt(1);
 }
 
@@ -24,35 +26,37 @@ std::string TrimmedName(const std::string& name) {
 
 }  // namespace
 
-AutomaticMode::Entry AutomaticMode::ReadEntry(TextFile& commands) {
-    Entry e;
-    std::string lead, gap;
-    uint16_t code = commands.Read(2, lead);
-    if (code == 0) code = commands.Read(12, e.name);
-    if (code == 0) code = commands.Read(2, gap);
-    if (code == 0) code = commands.Read(255, e.output);
-    for (int i = 0; i < 3 && code == 0; ++i) code = commands.ReadLn();
-    if (code != 0) CommandFileUnreadable(console_, code);
-    CountedString name(e.name), output(e.output);
-    TrimSpaces(name);
-    TrimSpaces(output);
-    e.wellFormed = lead == "  " && gap == "  " && !name.Empty() && !output.Empty();
-    e.blank = name.Empty() && output.Empty() && lead.find_first_not_of(' ') == std::string::npos &&
-              gap.find_first_not_of(' ') == std::string::npos;
-    return e;
+std::vector<std::string> AutomaticMode::ReadCommandFile() {
+    TextFile commands(dos_, &waiter_);
+    commands.Assign(kCommandFileName);
+    if (uint16_t code = commands.Reset(); code != 0) {
+        console_.ErrorMessage("Couldn't open Quillbox Command File : QBX.CF ");
+        std::string here = files_.CurrentDirectory();
+        if (code == dos::FileNotFound) {
+            console_.ErrorMessage(std::string(kMessagePrefix) + "there is no QBX.CF in the current directory, " + here +
+                                  "; quillbox /CA writes one with an entry for every file area");
+        } else {
+            if (here.empty() || here.back() != '/') here += '/';
+            console_.ErrorMessage(std::string(kMessagePrefix) + here + kCommandFileName + ": " + commands.Cause(code));
+            if (code == dos::TooManyOpenFiles) console_.ErrorMessage(kOpenFileLimitAdvice);
+        }
+        Halt(1);
+    }
+    std::vector<std::string> lines;
+    if (uint16_t code = ReadAllLines(commands, lines); code != 0)
+        CommandFileUnreadable(console_, commands.Cause(code), code);
+    return lines;
 }
 
-void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
+void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inFile) {
+    const std::string where = "QBX.CF line " + std::to_string(entry.line);
+    if (!entry.entry) {
+        problems_.ReportOther(where + " is not a command-file entry, passed over: " + entry.text);
+        return;
+    }
     state_.DirName = CountedString(entry.name);
     UpperCase(state_.DirName);
     TrimSpaces(state_.DirName);
-    const std::string where = "entry " + std::to_string(done) + " of QBX.CF";
-    if (!entry.wellFormed) {
-        problems_.ReportText(state_.DirName, where +
-                                                 " is not in the layout of the command file (two spaces, the "
-                                                 "area name in 12 columns, two spaces, the output file)");
-        return;
-    }
     if (!run_.FindAreaPath(state_.DirName)) {
         problems_.ReportText(state_.DirName, where + " names no file area");
         return;
@@ -82,13 +86,21 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
     state_.TotalRecords = directory_.FileListRecordCount();
     master_.BeginArea(state_.DirName, state_.DirTitle);
     run_.WriteListHeader();
-    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) run_.FailOutput(code);
     run_.WalkDirectory(directory_.FileListRoot());
     screens_.ShowProgress(state_.TotalRecords);
     run_.WriteTrailer();
     directory_.CloseFileDirectory();
-    if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
     master_.EndArea();
+    // A list that could not be written whole (a full disk, a write error) is this
+    // area's problem: the previous list stays and the run goes on.
+    if (uint16_t code = run_.FinishOutput(); code != 0) {
+        run_.DiscardOutput();
+        state_.FileCount = 0;
+        run_.ReleaseOutputBuffer();
+        run_.TakeLeftOut();
+        problems_.Report(state_.DirName, outputName.View(), code, {});
+        return;
+    }
     // Logged once the list is in place.
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
     const uint32_t leftOut = run_.TakeLeftOut();
@@ -99,9 +111,10 @@ void AutomaticMode::RunEntry(const Entry& entry, int32_t done, int32_t inFile) {
     // Where no screen shows the progress, a line per directory tells it.
     if (console_.LineMode()) {
         std::string line = state_.DirName.Str() + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                           " written to " + state_.OutputFile.TargetPath();
+                           (state_.OutputFile.Outcome() == ReplaceOutcome::Unchanged ? ", unchanged, " : " written to ") +
+                           state_.OutputFile.TargetPath();
         if (leftOut != 0) line += " (" + std::to_string(leftOut) + " not on disk, left out)";
-        console_.Message(line);
+        console_.Notice(line);
     }
     state_.FileCount = 0;
     run_.ReleaseOutputBuffer();
@@ -111,52 +124,49 @@ void AutomaticMode::RunCommandFile() {
     written_ = 0;
     filesWritten_ = 0;
     leftOut_ = 0;
-    int32_t inFile = files_.CountLines(kCommandFileName) / 2;
-    TextFile commands(dos_, &waiter_);
-    commands.Assign(kCommandFileName);
-    if (commands.Reset() != 0) {
-        console_.ErrorMessage("Couldn't open Quillbox Command File : QBX.CF ");
+    const std::vector<CommandItem> items = ReadCommandLines(ReadCommandFile());
+    // A file that does not start with an entry is no command file at all (a list
+    // written over it, say): one message instead of one per line.
+    if (!items.empty() && !items.front().entry) {
+        console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF line " + std::to_string(items.front().line) +
+                              " is not a command-file entry; was it written by quillbox /CA?");
         Halt(1);
     }
+    // An area /EXCLUDE names is left out, as if its entry were not there.
+    std::vector<const CommandItem*> work;
+    for (const CommandItem& item : items)
+        if (!item.entry || !options_.Excludes(TrimmedName(item.name))) work.push_back(&item);
+    const auto inFile = static_cast<int32_t>(work.size());
     areas_.LoadAreaList(FileAreas, CountedString());
     // The master list is begun before any list is written: one that cannot be made
     // stops the run while every list is as it was.
     if (std::string error; !master_.Begin(options_, error)) {
-        console_.ErrorMessage("Couldn't create the master list " + master_.Name());
-        console_.ErrorMessage(error);
+        console_.ErrorMessage(std::string(kMessagePrefix) + "couldn't create the master list " + master_.Name());
+        console_.ErrorMessage(std::string(kMessagePrefix) + error);
+        if (error.find(DosErrorText(dos::TooManyOpenFiles)) != std::string::npos)
+            console_.ErrorMessage(kOpenFileLimitAdvice);
         Halt(1);
     }
     int32_t done = 0;
     screens_.ShowTitleScreen();
     popups_.OpenTitledPopUp("SL File Decription Atuo-Extraction", 1, 3, 80, 13, 1, 15, 1, 0);
-    auto atEnd = [&] {
-        bool eof = true;
-        if (uint16_t code = commands.Eof(eof); code != 0) CommandFileUnreadable(console_, code);
-        return eof;
-    };
-    // An empty file, or empty lines left at its end after entries were taken out,
-    // hold no entry.
-    while (!atEnd()) {
-        Entry entry = ReadEntry(commands);
-        if (entry.blank && atEnd()) break;
-        // An area /EXCLUDE names is left out, as if its entry were not there.
-        if (options_.Excludes(TrimmedName(entry.name))) continue;
-        ++done;
-        RunEntry(entry, done, inFile);
-    }
+    for (const CommandItem* item : work) RunEntry(*item, ++done, inFile);
+    // The master list is the run's own output: one that cannot be written, after the
+    // area lists are, ends the run as failed.
     if (std::string error; master_.Finish(error) != 0) {
         console_.ErrorMessage("Error creating file");
-        console_.ErrorMessage(error + "; the previous master list is kept");
+        console_.ErrorMessage(std::string(kMessagePrefix) + error);
         Halt(1);
     }
     if (console_.LineMode())
-        console_.Message(std::to_string(written_) + " of " + std::to_string(done) +
-                         (done == 1 ? " directory" : " directories") + " written, " +
-                         std::to_string(filesWritten_) + (filesWritten_ == 1 ? " file." : " files."));
-    if (leftOut_ != 0)
-        console_.ErrorMessage(std::to_string(leftOut_) + (leftOut_ == 1 ? " entry" : " entries") +
-                              " whose file is not on disk " + (leftOut_ == 1 ? "was" : "were") +
-                              " left out of the DATED lists");
+        console_.Notice(std::to_string(written_) + " of " + std::to_string(done) +
+                        (done == 1 ? " directory" : " directories") + " written, " + std::to_string(filesWritten_) +
+                        (filesWritten_ == 1 ? " file." : " files."));
+    // How many entries the DATED lists left out is a notice, which a quiet run leaves out.
+    if (leftOut_ != 0 && !console_.Quiet())
+        console_.ErrorMessage(std::string(kMessagePrefix) + std::to_string(leftOut_) +
+                              (leftOut_ == 1 ? " entry" : " entries") + " whose file is not on disk " +
+                              (leftOut_ == 1 ? "was" : "were") + " left out of the DATED lists");
     problems_.Summary(done);
 }
 

@@ -4,6 +4,7 @@
 #include "bbsdata/area_lists.h"
 #include "bbsdata/data_layer.h"
 #include "bbsdata/file_directory.h"
+#include "driver/command_file_reader.h"
 #include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
@@ -32,13 +33,10 @@ public:
     void RunCommandFile();
 
 private:
-    struct Entry {
-        std::string name, output;
-        bool wellFormed = true;
-        bool blank = false;  // nothing but spaces on its first line
-    };
-    Entry ReadEntry(TextFile& commands);
-    void RunEntry(const Entry& entry, int32_t done, int32_t inFile);
+    // QBX.CF's lines, read whole before any list is written; a file that cannot be
+    // opened or read, or whose first line is no entry, ends the run.
+    std::vector<std::string> ReadCommandFile();
+    void RunEntry(const CommandItem& entry, int32_t done, int32_t inFile);
 
     DriverState& state_;
     AreaLists& areas_;

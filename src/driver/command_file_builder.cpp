@@ -1,18 +1,22 @@
 #include "driver/command_file_builder.h"
 
+#include "driver/advice.h"
+#include "driver/command_file_reader.h"
 #include "platform/dos_errors.h"
 #include "platform/program_exit.h"
 
 namespace qbx {
 
-bool CommandFileBuilder::OpenCommandFile() {
+uint16_t CommandFileBuilder::OpenCommandFile() {
     TextFile& out = state_.OutputFile;
     out.SetTextBuf(128);
+    listed_.clear();
+    listedFolded_.clear();
     // Either way the new command file takes the old one's place only once it is
     // complete: appending starts from a copy of its present text.
     if (!files_.FileExists(kCommandFileName)) {
         out.Assign(kCommandFileName);
-        return out.Replace() == 0;
+        return out.Replace() == 0 ? 0 : out.IOResult();
     }
     for (;;) {
         console_.SetTextAttr(0x04);
@@ -23,9 +27,34 @@ bool CommandFileBuilder::OpenCommandFile() {
         const bool printable = k >= 0x20 && k < 0x7F;
         console_.Message(printable ? std::string(1, static_cast<char>(k)) : std::string());
         out.Assign(kCommandFileName);
-        if (k == 'R') return out.Replace() == 0;
-        if (k == 'A') return out.ReplaceAppending() == 0;
+        if (k == 'R') return out.Replace() == 0 ? 0 : out.IOResult();
+        if (k == 'A') {
+            if (uint16_t code = NoteListedAreas(); code != 0) return code;
+            return out.ReplaceAppending() == 0 ? 0 : out.IOResult();
+        }
     }
+}
+
+uint16_t CommandFileBuilder::NoteListedAreas() {
+    TextFile present(files_.Files());
+    present.Assign(kCommandFileName);
+    std::vector<std::string> lines;
+    uint16_t code = present.Reset();
+    if (code == 0) code = ReadAllLines(present, lines);
+    if (code != 0) return code;
+    std::unordered_set<std::string> areaNames;
+    for (int32_t i = 1; i <= areas_.FileAreaCount; ++i)
+        if (const AreaRecord* a = areas_.AreaAt(i, FileAreas)) areaNames.insert(a->Name().Str());
+    for (const CommandItem& item : ReadCommandLines(lines)) {
+        if (!item.entry) continue;
+        listed_.insert(item.name);
+        if (areaNames.count(item.name) == 0) listedFolded_.insert(DosPaths::FoldCase(item.name));
+    }
+    return 0;
+}
+
+bool CommandFileBuilder::Listed(std::string_view name) const {
+    return listed_.count(std::string(name)) != 0 || listedFolded_.count(DosPaths::FoldCase(name)) != 0;
 }
 
 void CommandFileBuilder::ShowPickScreen(const CountedString& last) {
@@ -50,20 +79,26 @@ void CommandFileBuilder::ShowPickScreen(const CountedString& last) {
 [[noreturn]] void CommandFileBuilder::Failed(uint16_t code) {
     state_.OutputFile.Discard();
     console_.ErrorMessage("Error creating file");
-    console_.ErrorMessage(std::string("QBX.CF: ") + DosErrorText(code) + "; the previous file is kept");
+    console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF: " + state_.OutputFile.Cause(code) +
+                          "; the previous file is kept");
     Halt(1);
 }
 
-void CommandFileBuilder::AddArea(const AreaRecord& area) {
+bool CommandFileBuilder::AddArea(const AreaRecord& area) {
+    const std::string name = area.Name().Str();
+    if (Listed(name)) return false;
     generator_.WriteCommandEntry(state_.OutputFile, area);
     if (uint16_t code = state_.OutputFile.IOResult(); code != 0) Failed(code);
+    listed_.insert(name);
+    return true;
 }
 
 void CommandFileBuilder::BuildCommandFile() {
-    if (!OpenCommandFile()) {
-        uint16_t code = state_.OutputFile.IOResult();
+    if (uint16_t code = OpenCommandFile(); code != 0) {
+        state_.OutputFile.IOResult();
         console_.ErrorMessage("Please try again!");
-        console_.ErrorMessage("QBX.CF: " + state_.OutputFile.Cause(code));
+        console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF: " + state_.OutputFile.Cause(code));
+        if (code == dos::TooManyOpenFiles) console_.ErrorMessage(kOpenFileLimitAdvice);
         log_.LogLine("QBX.CF not created. Please try again!");
         Halt(1);
     }
@@ -77,14 +112,18 @@ void CommandFileBuilder::BuildCommandFile() {
             last = picked;
             last.CutTo(13);
             if (pick_.AllChosen) {
+                int32_t already = 0;
                 if (areas_.LoadAreaList(FileAreas, CountedString())) {
                     for (int32_t i = 1; i <= areas_.FileAreaCount; ++i)
-                        if (const AreaRecord* a = areas_.AreaAt(i, FileAreas)) AddArea(*a);
+                        if (const AreaRecord* a = areas_.AreaAt(i, FileAreas); a != nullptr && !AddArea(*a))
+                            ++already;
                 }
                 last = "All";
+                if (already > 0) last = "All (" + std::to_string(already) + " already listed)";
             } else if (pick_.ItemChosen) {
                 // The pick is looked up by name, so that its entry has every column.
-                if (const AreaRecord* a = areas_.FindArea(picked, FileAreas)) AddArea(*a);
+                const AreaRecord* a = areas_.FindArea(picked, FileAreas);
+                if (a != nullptr && !AddArea(*a)) last = last.Str() + " (already listed)";
             }
         } while (!pick_.QuitChosen);
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/advice.h"
 #include "platform/dos_errors.h"
 #include "platform/program_exit.h"
 
@@ -28,26 +29,27 @@ void CommandFileGenerator::GenerateCommandFile() {
     // The new command file takes the old one's place only once it is complete.
     if (uint16_t code = out.Replace(); code != 0) {
         out.IOResult();
-        console_.ErrorMessage("Couldn't create QBX.CF");
-        console_.ErrorMessage("QBX.CF: " + out.Cause(code) +
-                              "; run Quillbox from a directory it may write to");
+        console_.ErrorMessage(std::string(kMessagePrefix) + "couldn't create QBX.CF: " + out.Cause(code) +
+                              "; run quillbox from a directory it may write to");
+        if (code == dos::TooManyOpenFiles) console_.ErrorMessage(kOpenFileLimitAdvice);
         Halt(1);
     }
     console_.ClrScr();
-    console_.Message("Creating COMMAND FIlE, please wait.");
+    console_.Notice("Creating COMMAND FIlE, please wait.");
     auto n = static_cast<int16_t>(areas_.FileAreaCount & 0xFFFF);
     for (int32_t i = 1; i <= n; ++i) {
         const AreaRecord* a = areas_.AreaAt(i, FileAreas);
         if (a != nullptr && !options_.Excludes(a->Name().View())) WriteCommandEntry(out, *a);
     }
-    console_.Message("Done creating COMMAND FIlE!!");
+    console_.Notice("Done creating COMMAND FIlE!!");
     out.Close();
     // A command file cut short (a full disk) would be taken as the whole list: the
     // previous one stays instead.
     if (uint16_t code = out.IOResult(); code != 0) {
         out.Discard();
         console_.ErrorMessage("Error creating file");
-        console_.ErrorMessage(std::string("QBX.CF: ") + DosErrorText(code) + "; the previous file is kept");
+        console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF: " + out.Cause(code) +
+                              "; the previous file is kept");
         Halt(1);
     }
     config_.CloseBbsFiles();

@@ -31,7 +31,7 @@ public:
            const Options& options, CommandFileGenerator& generator, AutomaticMode& automatic, ManualMode& manual,
            CommandFileBuilder& builder)
         : state_(context.state), console_(context.console), config_(data.config), areas_(data.areas),
-          blocks_(data.blocks), log_(context.log), files_(context.files), env_(env), options_(options),
+          blocks_(data.blocks), records_(data.records), log_(context.log), files_(context.files), env_(env), options_(options),
           generator_(generator), automatic_(automatic), manual_(manual), builder_(builder),
           problems_(context.problems), display_(display) {}
 
@@ -44,9 +44,9 @@ public:
     void ShowUsage(bool error = false);
     // The mode the parameters choose draws a screen and reads keys at it (manual, /CM).
     static bool WantsFullScreen(const std::vector<std::string>& arguments);
-    // Where the run log goes: QUILLBOX_LOG, else the program's directory when the
-    // program may write there and it is not one of the system's own, else the current
-    // directory.
+    // Where the run log goes: QUILLBOX_LOG, else the program's directory unless it is
+    // one of the system's own, else the current directory. A program directory that
+    // should hold the log but cannot be written is told, with where the log goes instead.
     std::string LogFileName();
 
     // An interactive mode that cannot draw its screen ends here, saying why and that
@@ -57,7 +57,14 @@ private:
     // What start-up could not open, named with where it looked and what to do; ends
     // the program.
     [[noreturn]] void ConfigurationMissing();
-    [[noreturn]] void CannotRun(const std::string& what, const std::string& detail);
+    // Ends a run that cannot go on with these lines (each as the program shows it),
+    // logging them as one line; `code` is the DOS code behind it, for its advice.
+    [[noreturn]] void CannotRun(const std::vector<std::string>& lines, uint16_t code = 0, int exitCode = 1);
+    // Names the log and writes its start entry (once).
+    void StartLog(bool configurationLocated);
+    // The mapping of the drive of `dosPath` under which it would be found, judged from
+    // where CONFIG.SL2 was found (the current directory or SLBBS): "QUILLBOX_DRIVE_C=/srv/dos/c".
+    std::string MappingThatReaches(const std::string& dosPath);
     void RequireWorkingFiles();
     // A name /EXCLUDE gives that is no file area is told (it may be a typing error).
     void WarnOfUnknownExclusions();
@@ -67,6 +74,7 @@ private:
     BbsConfig& config_;
     AreaLists& areas_;
     BlockStore& blocks_;
+    RecordFiles& records_;
     RunLog& log_;
     FileUtilities& files_;
     const Environment& env_;
@@ -79,6 +87,9 @@ private:
     const DisplayChoice& display_;
     uint16_t tempFileCode_ = 0;  // TEMPF.$$$ could not be made at start-up
     bool areaListLoaded_ = false;
+    bool logStarted_ = false;
+    bool logMayCreate_ = true;
+    bool logInCurrentDirectory_ = false;  // the log went to the current directory
 };
 
 }  // namespace qbx

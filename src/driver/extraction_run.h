@@ -39,13 +39,13 @@ public:
     // that names no entry of the list gives the read report.
     void WalkDirectory(int32_t record);
     void WriteTrailer();
-    // Writes out the buffer, closes the file and puts it in place; the code of a
-    // failure, else 0. A list that fails here is removed and the previous one stays.
+    // Writes out the buffer, closes the file and puts it in place (or, when it holds
+    // the previous list's very bytes, leaves that one as it is); the code of a failure
+    // of any write to it, else 0. After a failure the caller drops the list, and the
+    // previous one stays.
     uint16_t FinishOutput();
     // Drops the list being written: the previous one stays.
     void DiscardOutput();
-    // Ends the program for a list that could not be written, naming what failed.
-    [[noreturn]] void FailOutput(uint16_t code) { writer_.OutputFailed(code); }
     // Entries the list's layout left out since the last call.
     uint32_t TakeLeftOut() { return writer_.TakeLeftOut(); }
     void QuitDialog();

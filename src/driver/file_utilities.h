@@ -38,6 +38,7 @@ public:
     int32_t CountLines(const CountedString& name);
     // The program's directory, ending in a separator.
     std::string ProgramDirectory() const { return env_.ProgramDirectory(); }
+    std::string CurrentDirectory() const { return env_.CurrentDirectory(); }
     DosFiles& Files() { return files_; }
     void CycleStartStep() {}
     void WalkEndStep() {}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bbsconfig/string_helpers.h"
+#include "driver/advice.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_time.h"
 #include "platform/program_exit.h"
@@ -55,12 +56,10 @@ void FilesBbsWriter::OutputFailed(uint16_t code) {
     if (out.UnderTemporaryName()) where += "; the previous list is kept";
     out.Discard();
     console_.ErrorMessage("Error creating file");
-    console_.ErrorMessage(where);
-    Halt(1);
-}
-
-void FilesBbsWriter::CheckOutput() {
-    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) OutputFailed(code);
+    console_.ErrorMessage(std::string(kMessagePrefix) + where);
+    if (code == dos::TooManyOpenFiles) console_.ErrorMessage(kOpenFileLimitAdvice);
+    // The run ends as the operator asked, with a list not written.
+    Halt(3);
 }
 
 void FilesBbsWriter::WriteContinuation(std::string_view text) {
@@ -74,7 +73,6 @@ void FilesBbsWriter::WriteContinuation(std::string_view text) {
     kIndent.copy(line, kIndent.size());
     text.copy(line + kIndent.size(), text.size());
     state_.OutputFile.WriteLn(std::string_view(line, kIndent.size() + text.size()));
-    CheckOutput();
 }
 
 namespace {
@@ -106,7 +104,6 @@ void FilesBbsWriter::EndOfExtended() {
         return;
     }
     state_.OutputFile.WriteLn();
-    CheckOutput();
 }
 
 void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
@@ -142,7 +139,6 @@ void FilesBbsWriter::Emit(const FileEntry& entry) {
     }
     if (!kept) return;
     state_.OutputFile.Write(text_);
-    CheckOutput();
     if (master_ != nullptr && master_->Keeps(facts_.found, facts_.time)) master_->AddEntry(text_);
 }
 
@@ -175,7 +171,6 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
         facts_ = facts;
     } else {
         state_.OutputFile.WriteLn(line.View());
-        CheckOutput();
     }
 
     if (entry.ExtendedDescription() != 0) {

@@ -40,10 +40,10 @@ public:
     // One description text as one or two continuation lines; compares with the
     // one-line description of the entry being written.
     void WriteDescriptionLine(const FileEntry& entry, const CountedString& text, uint8_t width);
-    // A failed write of the output file ends the program.
-    void CheckOutput();
-    // Ends the program for a list that could not be written: what failed is named, and
-    // the list is dropped, so the previous one stays.
+    // Ends the program for a list that "Save and quit" could not finish: what failed
+    // is named, and the list is dropped, so the previous one stays (exit code 3). (A
+    // write that fails leaves the output file failed, writing nothing more, until the
+    // list is finished and the failure told.)
     [[noreturn]] void OutputFailed(uint16_t code);
 
     static CountedString PadName(const CountedString& text, uint8_t width);

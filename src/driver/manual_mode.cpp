@@ -92,8 +92,18 @@ void ManualMode::ExtractPicked() {
     files_.WalkEndStep();
     screens_.ShowStatus(CountedString("Flushing buffers and saving ").Append(output.View()));
     run_.WriteTrailer();
-    // A list that could not be written out whole must not be taken for done.
-    if (uint16_t code = run_.FinishOutput(); code != 0) run_.FailOutput(code);
+    // A list that could not be written out whole must not be taken for done: it is
+    // named on the status row, the previous one stays, and the next area may be picked.
+    if (uint16_t code = run_.FinishOutput(); code != 0) {
+        run_.DiscardOutput();
+        run_.TakeLeftOut();
+        run_.ReleaseOutputBuffer();
+        state_.FileCount = 0;
+        console_.SetTextAttr(0x1F);
+        problems_.Report(state_.DirName, output.View(), code, {});
+        Delay(1000);
+        return;
+    }
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
     // A DATED list leaves out the entries whose file is not on disk: it says how many.
     if (uint32_t leftOut = run_.TakeLeftOut(); leftOut != 0) {

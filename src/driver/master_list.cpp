@@ -47,6 +47,7 @@ bool MasterList::Begin(const Options& options, std::string& error) {
     } else {
         list_.Assign(name_);
         list_.Replace();
+        underTemporaryName_ = list_.UnderTemporaryName();
     }
     if (uint16_t code = list_.IOResult(); code != 0) {
         error = (toStandardOutput_ ? std::string("a working file for standard output (") + kUnnamed + ")" : name_) +
@@ -145,15 +146,26 @@ uint16_t MasterList::Finish(std::string& error) {
     }
     if (uint16_t code = Check(error); code != 0) return code;
     if (toStandardOutput_) {
-        uint16_t code = list_.CopyTo(out_);
+        bool toOutput = false;
+        uint16_t code = list_.CopyTo(out_, toOutput);
         list_.Discard();
         active_ = false;
-        if (code != 0) error = std::string("the master list's working file: ") + DosErrorText(code);
+        if (code == 0) return 0;
+        if (!toOutput)
+            error = std::string("the master list's working file: ") + DosErrorText(code);
+        else
+            error = std::string("the master list could not be written to standard output: ") +
+                    (code == dos::InvalidHandle ? "it is closed" : DosErrorText(code));
         return code;
     }
     list_.Close();
     active_ = false;
-    return Check(error);
+    if (uint16_t code = Check(error); code != 0) {
+        if (underTemporaryName_) error += "; the previous master list is kept";
+        list_.Discard();
+        return code;
+    }
+    return 0;
 }
 
 }  // namespace qbx

@@ -59,6 +59,7 @@ private:
     TextFile list_;
     bool active_ = false;
     bool toStandardOutput_ = false;
+    bool underTemporaryName_ = false;  // a file replaced, not a device written in place
     std::string name_;
     std::optional<std::string> footer_;
     std::optional<int32_t> cutoffDay_;  // the first day kept, with /NEW

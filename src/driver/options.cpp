@@ -76,11 +76,14 @@ const std::vector<OptionRow> kOptions = {
      [](Options& o, std::string_view v, std::string&) { return Path(&Options::footerPath, o, v); }},
     {"new", "", "DAYS", "the master list keeps only the last DAYS days", Days},
     {"exclude", "", "NAME,...", "leave these areas out of QBX.CF and /D (repeatable)", Exclude},
+    {"quiet", "-q /Q", nullptr, "only warnings, problems and what was not written",
+     [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::quiet, o, v, e); }},
 };
 
 struct Word {
     const OptionRow* row = nullptr;
     bool option = false;          // written as an option (known or not)
+    bool longForm = false;        // written "--name"
     bool hasValue = false;
     std::string_view name, value;
 };
@@ -105,50 +108,6 @@ const OptionRow* Find(std::string_view name) {
     return nullptr;
 }
 
-Word Classify(std::string_view w) {
-    Word word;
-    for (const OptionRow& row : kOptions) {
-        if (IsAlias(row, w)) {
-            word.row = &row;
-            word.option = true;
-            word.name = w;
-            return word;
-        }
-    }
-    if (w.size() > 2 && w.substr(0, 2) == "--") {
-        word.option = true;
-        std::string_view body = w.substr(2);
-        std::size_t eq = body.find('=');
-        word.name = body.substr(0, eq);
-        if (eq != std::string_view::npos) {
-            word.hasValue = true;
-            word.value = body.substr(eq + 1);
-        }
-        word.row = Find(word.name);
-        return word;
-    }
-    if (w.size() > 1 && w[0] == '-') {
-        word.option = true;
-        word.name = w;
-        return word;
-    }
-    if (w.size() > 1 && w[0] == '/') {
-        std::string_view body = w.substr(1);
-        std::size_t sep = body.find_first_of("=:");
-        word.name = body.substr(0, sep);
-        word.row = Find(word.name);
-        // "/NAME" alone is an option only when it names one; else it is a mode's word.
-        if (sep != std::string_view::npos) {
-            word.option = true;
-            word.hasValue = true;
-            word.value = body.substr(sep + 1);
-        } else {
-            word.option = word.row != nullptr;
-        }
-    }
-    return word;
-}
-
 bool ModeOf(std::string_view w, RunMode& mode) {
     // "/MSD" is matched exactly, as it always was; the others without regard to case.
     if (w == "/MSD") {
@@ -164,8 +123,110 @@ bool ModeOf(std::string_view w, RunMode& mode) {
     return true;
 }
 
+bool IsMode(std::string_view w) {
+    RunMode ignored;
+    return ModeOf(w, ignored);
+}
+
+// A word is a mode's, an option (known or not: every word that starts with "/" or
+// "-" and is no mode), or a bare word.
+Word Classify(std::string_view w) {
+    Word word;
+    for (const OptionRow& row : kOptions) {
+        if (IsAlias(row, w)) {
+            word.row = &row;
+            word.option = true;
+            word.name = w;
+            return word;
+        }
+    }
+    if (IsMode(w)) return word;
+    if (w.size() > 2 && w.substr(0, 2) == "--") {
+        word.option = true;
+        word.longForm = true;
+        std::string_view body = w.substr(2);
+        std::size_t eq = body.find('=');
+        word.name = body.substr(0, eq);
+        if (eq != std::string_view::npos) {
+            word.hasValue = true;
+            word.value = body.substr(eq + 1);
+        }
+        word.row = Find(word.name);
+        return word;
+    }
+    if (!w.empty() && w[0] == '-') {
+        word.option = true;
+        word.name = w;
+        return word;
+    }
+    if (!w.empty() && w[0] == '/') {
+        word.option = true;
+        std::string_view body = w.substr(1);
+        std::size_t sep = body.find_first_of("=:");
+        word.name = body.substr(0, sep);
+        word.row = Find(word.name);
+        if (sep != std::string_view::npos) {
+            word.hasValue = true;
+            word.value = body.substr(sep + 1);
+        }
+    }
+    return word;
+}
+
+// Edits (a character put in, left out, changed, or two neighbours swapped) that make
+// one name of the other, without regard to case.
+std::size_t Edits(std::string_view a, std::string_view b) {
+    const std::string x = DosPaths::FoldCase(a), y = DosPaths::FoldCase(b);
+    std::vector<std::vector<std::size_t>> d(x.size() + 1, std::vector<std::size_t>(y.size() + 1));
+    for (std::size_t i = 0; i <= x.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= y.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        for (std::size_t j = 1; j <= y.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[x.size()][y.size()];
+}
+
+// The mode or option a misspelt word most likely means, written the way the word is
+// ("--stlye" -> "--style", "/STLYE" -> "/STYLE"): within two edits, and fewer edits
+// than the name has characters, so that a name of one letter suggests nothing.
+std::string Suggestion(std::string_view w) {
+    const bool dos = w[0] == '/';
+    std::string_view body = w;
+    while (!body.empty() && (body[0] == '-' || body[0] == '/')) body.remove_prefix(1);
+    body = body.substr(0, body.find_first_of(dos ? "=:" : "="));
+    std::string best;
+    std::size_t bestEdits = 3;
+    auto consider = [&](std::string_view name, std::string shown) {
+        std::size_t e = Edits(body, name);
+        if (e < bestEdits && e < body.size()) {
+            bestEdits = e;
+            best = std::move(shown);
+        }
+    };
+    for (const OptionRow& row : kOptions)
+        consider(row.name, dos ? "/" + DosPaths::FoldCase(row.name) : std::string("--") + row.name);
+    for (const OptionRow& row : kOptions) {
+        std::string_view aliases = row.aliases;
+        while (!aliases.empty()) {
+            std::size_t end = aliases.find(' ');
+            std::string_view alias = aliases.substr(0, end);
+            std::string_view aliasBody = alias;
+            while (!aliasBody.empty() && (aliasBody[0] == '-' || aliasBody[0] == '/')) aliasBody.remove_prefix(1);
+            if ((alias[0] == '/') == dos) consider(aliasBody, std::string(alias));
+            if (end == std::string_view::npos) break;
+            aliases.remove_prefix(end + 1);
+        }
+    }
+    for (const char* mode : {"/CA", "/CM", "/D", "/A", "/MSD"}) consider(mode + 1, mode);
+    return best;
+}
+
 void Fail(Options& o, std::string text) {
-    if (o.error.empty()) o.error = std::move(text);
+    if (o.error.empty() && !o.showUsage) o.error = std::move(text);
 }
 
 }  // namespace
@@ -181,12 +242,22 @@ bool Options::Excludes(std::string_view areaName) const {
 Options ParseOptions(const std::vector<std::string>& arguments) {
     Options o;
     bool haveMode = false;
-    for (const std::string& w : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& w = arguments[i];
         if (w.empty()) continue;
         Word word = Classify(w);
         if (word.option) {
+            // A long option's value may be the next word, unless that word is a mode or
+            // an option itself.
+            if (word.longForm && !word.hasValue && word.row != nullptr && word.row->value != nullptr &&
+                i + 1 < arguments.size() && !arguments[i + 1].empty() && !IsMode(arguments[i + 1]) &&
+                Classify(arguments[i + 1]).row == nullptr) {
+                word.hasValue = true;
+                word.value = arguments[++i];
+            }
             if (word.row == nullptr) {
-                Fail(o, "unknown option " + w);
+                std::string suggestion = Suggestion(w);
+                Fail(o, "unknown option " + w + (suggestion.empty() ? "" : " (did you mean " + suggestion + "?)"));
             } else if (word.row->value == nullptr && word.hasValue) {
                 Fail(o, "the option " + std::string(word.name) + " takes no value: " + w);
             } else if (word.row->value != nullptr && (!word.hasValue || word.value.empty())) {
@@ -198,15 +269,19 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
             continue;
         }
         if (haveMode) {
-            Fail(o, "one mode at a time: " + w + " after " + o.modeWord);
+            if (IsMode(w)) {
+                Fail(o, "one mode at a time: " + w + " after " + o.modeWord);
+            } else if (o.error.empty() && !o.showUsage) {
+                // A word that is no mode is answered by the usage text, here with the
+                // reason, since the first word was a mode.
+                o.error = w + " is not a mode (the mode is " + o.modeWord + ")";
+                o.showUsage = true;
+            }
             continue;
         }
         haveMode = true;
         o.modeWord = w;
-        if (!ModeOf(w, o.mode) && o.error.empty()) {
-            o.error = w;
-            o.unknownParameter = true;
-        }
+        if (!ModeOf(w, o.mode) && o.error.empty()) o.showUsage = true;
     }
     if (o.allPath && o.mode != RunMode::Process && o.mode != RunMode::GenerateAndProcess)
         Fail(o, "/ALL works with /D and /A, which write the lists it gathers");
@@ -241,7 +316,7 @@ std::vector<std::string> HelpText() {
         "  /A      /CA, then /D, in one run",
         "  /MSD    skip the search for the configuration",
         "",
-        "Options (anywhere: /NAME=VALUE, /NAME:VALUE or --name=value, in any case):",
+        "Options (anywhere: /NAME=VALUE, /NAME:VALUE, --name=value or --name value):",
     };
     for (const OptionRow& row : kOptions) {
         std::string names = std::string("--") + row.name;
@@ -268,7 +343,8 @@ std::vector<std::string> HelpText() {
         "",
         "Exit codes:",
         "  0    done",
-        "  1    cannot run (configuration, QBX.CF, TEMPF.$$$, a list, the terminal)",
+        "  1    cannot run or go on (configuration, QBX.CF, TEMPF.$$$, the master",
+        "       list, the terminal)",
         "  2    a BBS record file failed after every retry",
         "  3    done, but some lists were not written (each is named)",
         "  64   an unknown parameter or option",

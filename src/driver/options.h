@@ -1,8 +1,9 @@
 #pragma once
 // The command line: the mode is the first word that is not an option (none: manual
 // extraction), matched without regard to the case of a to z; options may stand
-// anywhere, written /NAME=VALUE, /NAME:VALUE or --name=value (a flag also /NAME or
-// --name), names in any case. One table lists every option with its help text and what
+// anywhere, written /NAME=VALUE, /NAME:VALUE, --name=value or --name value (a flag
+// also /NAME or --name), names in any case. Every other word that starts with "/" or
+// "-" is an unknown option. One table lists every option with its help text and what
 // it sets, so the help text and the parser cannot disagree.
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,9 @@ struct Options {
     std::string modeWord;  // the mode's word as typed ("" for manual extraction)
     bool help = false;
     bool version = false;
+    // Only warnings, problems and the summary of what was not written: no start lines,
+    // no progress, no notices.
+    bool quiet = false;
     ListStyle style = ListStyle::Classic;
     std::optional<std::string> allPath;     // the master list ("-": standard output)
     std::optional<std::string> headerPath;  // copied at the top of the master list
@@ -31,11 +35,12 @@ struct Options {
     // Whether /EXCLUDE names this area (without regard to case).
     bool Excludes(std::string_view areaName) const;
 
-    // A command line the program cannot run: empty when there is none. With
-    // `unknownParameter` the word is a parameter that names no mode (the usage text
-    // alone answers it); otherwise `error` says what is wrong and names the word.
+    // A command line the program cannot run. With `showUsage` a word names no mode:
+    // the usage text answers it, after `error` when that says more. Otherwise a
+    // non-empty `error` says what is wrong and names the word.
     std::string error;
-    bool unknownParameter = false;
+    bool showUsage = false;
+    bool Faulty() const { return showUsage || !error.empty(); }
 };
 
 struct OptionRow {

@@ -44,6 +44,7 @@ Program::Program(Host& host)
       builder_(context_, data_, generator_, pick_, host.keys),
       driver_(context_, data_, host.env, host.display, options_, generator_, automatic_, manual_, builder_) {
     writer_.SetLayout(options_.style, options_.allPath ? &master_ : nullptr);
+    console_.SetQuiet(options_.quiet);
 }
 
 // The modules start in this order; each step completes before the next begins.

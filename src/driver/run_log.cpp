@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "driver/advice.h"
 #include "driver/program_version.h"
+#include "platform/console.h"
 #include "platform/dos_errors.h"
 
 namespace qbx {
@@ -28,6 +30,10 @@ void RunLog::Append(std::string_view text) {
 
     // One write of the whole line to a file opened for appending: runs that log at
     // once each add whole lines at the end, and none is lost or split.
+    if (!mayCreate_) {
+        FindData there;
+        if (files_.FindFirst(logFileName_, attr::ReadOnly | attr::Archive, there) != 0) return;
+    }
     int fd = -1;
     uint16_t code = files_.OpenForAppending(logFileName_, fd);
     if (code == 0) {
@@ -37,8 +43,10 @@ void RunLog::Append(std::string_view text) {
     }
     if (code != 0 && !complained_) {
         complained_ = true;
-        errors_.Write(std::string(kProgramName) + ": cannot write the log file " + logFileName_ + " (DOS error " +
-                      std::to_string(code) + ")\n");
+        std::string notice(kMessagePrefix);
+        notice += "cannot write the run log " + logFileName_ + ": " + files_.Cause(logFileName_, code) + "\n";
+        if (code == dos::TooManyOpenFiles) notice += std::string(kOpenFileLimitAdvice) + "\n";
+        errors_.Write(notice);
     }
 }
 

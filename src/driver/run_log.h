@@ -1,7 +1,7 @@
 #pragma once
 // The run log: one line per entry, "MM-DD-YYYY HH:MM:SS message", appended to the
 // file named by the driver. A log that cannot be written costs one line on standard
-// error for the run, and the program goes on.
+// error for the run (with the system's words for why), and the program goes on.
 #include <string>
 
 #include "platform/counted_string.h"
@@ -17,6 +17,9 @@ public:
         : files_(files), clock_(clock), errors_(errors), logFileName_(logFileName) {}
 
     void StartUp() {}
+    // Without leave to create it, the log is written only where it already exists:
+    // a run that does not know the directory for its own is not to leave a log there.
+    void SetMayCreate(bool mayCreate) { mayCreate_ = mayCreate; }
     void LogStart();
     void LogLine(const CountedString& message);
 
@@ -30,6 +33,7 @@ private:
     OutputStream& errors_;
     const std::string& logFileName_;
     bool complained_ = false;
+    bool mayCreate_ = true;
 };
 
 }  // namespace qbx

@@ -24,6 +24,8 @@ public:
     void Report(const CountedString& area, std::string_view dosFile, uint16_t code, std::string_view cause = {});
     // A problem that names no file (an entry of QBX.CF that names no area, say).
     void ReportText(const CountedString& area, std::string_view text);
+    // A problem that belongs to no area (a line of QBX.CF that is no entry).
+    void ReportOther(std::string_view text) { Show(std::string(text)); }
 
     // The screen row the next line is drawn on (the status row, unless a mode puts
     // a message of its own there).
@@ -37,7 +39,8 @@ public:
     std::string Describe(std::string_view dosFile, uint16_t code, std::string_view cause);
 
 private:
-    void Show(const std::string& line);
+    // `code`: the DOS code behind it, for its advice.
+    void Show(const std::string& line, uint16_t code = 0);
 
 
     Console& console_;
@@ -45,6 +48,7 @@ private:
     DosFiles& files_;
     const std::string& logFileName_;
     int count_ = 0;
+    bool advised_ = false;  // the advice for too many open files was given
 };
 
 }  // namespace qbx

@@ -84,17 +84,36 @@ BlockHandle BlockStore::NewHandle() {
     return Capacity() < h ? 0 : static_cast<BlockHandle>(h);
 }
 
+uint16_t BlockStore::TempFileNames(TemporaryNames& names) {
+    std::string path;
+    HostKind kind = HostKind::Missing;
+    if (uint16_t code = files_.LocateHostFile(TempFileName, path, kind); code != 0) return code;
+    // TEMPF.$$$, and for runs at once in the same directory TEMPF1.$$$, TEMPF2.$$$, ...
+    std::string dir = path.substr(0, path.rfind('/') + 1);
+    names = [path, dir](int n) { return n == 0 ? path : dir + "TEMPF" + std::to_string(n) + ".$$$"; };
+    return 0;
+}
+
 uint16_t BlockStore::CreateTempFile() {
     if (tempOpen_) return 0;
+    TemporaryNames names;
     int fd = -1;
-    uint16_t code = files_.CreatePrivate(TempFileName, fd);
+    uint16_t code = TempFileNames(names);
+    // Readable and writable by the owner only; held while the run works from it, so no
+    // other run takes it for a killed run's leftover.
+    if (code == 0) code = files_.CreateTemporaryInSeries(names, 0600, fd, tempPath_);
     tempOpen_ = code == 0;
     tempFd_ = tempOpen_ ? fd : -1;
     tempPages_ = 0;
     return code;
 }
 
-uint16_t BlockStore::PrepareTempFile() { return ems_.EmsFreePages() == 0 ? CreateTempFile() : 0; }
+uint16_t BlockStore::PrepareTempFile() {
+    if (ems_.EmsFreePages() == 0) return CreateTempFile();
+    // A killed run's file goes whatever this run keeps its data in.
+    if (TemporaryNames names; TempFileNames(names) == 0) files_.RemoveLeftovers(names, 0);
+    return 0;
+}
 
 uint16_t BlockStore::AppendTempPage() {
     // Page numbers are 16-bit; a file of 65535 pages takes no more.
@@ -106,11 +125,11 @@ uint16_t BlockStore::AppendTempPage() {
 
 void BlockStore::CloseTempFile() {
     if (!tempOpen_) return;
+    // Removed while still held, so that only this run's own file goes.
+    files_.RemoveOwnTemporary(tempFd_, tempPath_);
     uint16_t code = files_.Close(tempFd_);
     tempOpen_ = false;
     tempFd_ = -1;
-    // The file goes even when its close failed; only the close's error is reported.
-    files_.Delete(TempFileName);
     CheckIo(code, "CloseTempFile");
 }
 

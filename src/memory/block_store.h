@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -57,8 +58,10 @@ public:
     void GetBlockRecord(BlockHandle h, void* buffer, uint32_t index, uint16_t size);
 
     // Without expanded memory every block lives in TEMPF.$$$: it is made now, so that a
-    // run that cannot make it ends before it touches anything. The DOS code, 0 when
-    // the file is there or not needed.
+    // run that cannot make it ends before it touches anything (with another run's
+    // TEMPF.$$$ in the directory, under the next free name, TEMPF1.$$$ on). With
+    // expanded memory, what a killed run left under those names is removed. The DOS
+    // code, 0 when the file is there or not needed.
     uint16_t PrepareTempFile();
 
     // The exit action: closes TEMPF.$$$ and deletes it, when it was created.
@@ -100,6 +103,8 @@ private:
     void InsertFree(ExtentKind kind, uint16_t page, uint16_t offset, uint16_t length);
     void ReleaseChain(uint32_t node);
     uint16_t CreateTempFile();
+    // The names TEMPF.$$$ may take in the current directory.
+    uint16_t TempFileNames(TemporaryNames& names);
     uint16_t AppendTempPage();
     // Reads into `into`, or writes from `from`, `count` bytes from block position
     // `position` on, stopping at the block's end.
@@ -124,6 +129,7 @@ private:
     std::vector<FreeExtent> free_;
     bool tempOpen_ = false;
     int tempFd_ = -1;
+    std::string tempPath_;  // its host path
     uint16_t tempPages_ = 0;
 };
 

@@ -126,6 +126,7 @@ void Console::Message(std::string_view line) {
 }
 
 void Console::ErrorMessage(std::string_view line) {
+    if (!line.empty()) lastError_.assign(line);
     bool echo = Echoing();
     WriteLn(line);
     if (!echo) return;

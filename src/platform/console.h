@@ -18,6 +18,10 @@
 
 namespace qbx {
 
+// Every message the program adds on standard error starts with this; the texts the
+// program has always written (and the reports that carry DOS codes) stay as they were.
+inline constexpr std::string_view kMessagePrefix = "quillbox: ";
+
 class Console {
 public:
     Console(VideoMemory& video, OutputStream& out, bool lineMode)
@@ -54,6 +58,18 @@ public:
     void MessagePart(std::string_view text);
     // A question whose answer the next message writes on the same line.
     void Prompt(std::string_view text);
+    // What only tells how the run goes (a start line, a per-directory line, a "Please
+    // wait"): a message, or nothing at all in a quiet run.
+    void Notice(std::string_view line) {
+        if (!quiet_) Message(line);
+    }
+    void NoticePart(std::string_view text) {
+        if (!quiet_) MessagePart(text);
+    }
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
+    // The last line ErrorMessage was given: what a run that stops at once last said.
+    const std::string& LastError() const { return lastError_; }
+    bool Quiet() const { return quiet_; }
     // Ends a message line left open (at the end of the run).
     void FinishMessages();
 
@@ -79,6 +95,8 @@ private:
     bool lineMode_;
     GlyphSet glyphs_ = GlyphSet::Utf8;
     bool colouredEcho_ = true;  // on a terminal, echoed messages keep their colours
+    bool quiet_ = false;
+    std::string lastError_;
     int x_ = 1, y_ = 1;
     uint8_t attr_ = 0x07;
     OpenLine open_ = OpenLine::None;  // an echoed message line still waits for its end

@@ -91,4 +91,19 @@ std::string Cp437ToText(std::string_view text, GlyphSet set) {
     return out;
 }
 
+std::string ShowControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<uint8_t>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += '^';
+            out += static_cast<char>(c == 0x7F ? '?' : c + 0x40);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 }  // namespace qbx

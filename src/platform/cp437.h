@@ -23,5 +23,8 @@ char AsciiGlyph(uint8_t c);
 // A byte's glyph in the set, as the bytes to send.
 const std::string& GlyphText(uint8_t c, GlyphSet set);
 std::string Cp437ToText(std::string_view cp437, GlyphSet set);
+// Text a person typed, for a message that quotes it: the control bytes as a person
+// reads them, a tab as ^I, 7Fh as ^?, so that none is taken for a glyph.
+std::string ShowControls(std::string_view text);
 
 }  // namespace qbx

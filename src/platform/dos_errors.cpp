@@ -56,7 +56,7 @@ const char* DosErrorText(uint16_t code) {
         case dos::FileNotFound: return "file not found";
         case dos::PathNotFound: return "path not found";
         case dos::TooManyOpenFiles: return "too many open files";
-        case dos::AccessDenied: return "access denied";
+        case dos::AccessDenied: return "permission denied";
         case dos::InvalidHandle: return "invalid handle";
         case dos::LockViolation: return "locked by another program";
         case dos::SharingBufferExceeded: return "no lock could be had";

@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_paths.h"
@@ -36,6 +38,12 @@ inline constexpr uint8_t Archive = 0x20;
 // What a host path names; a link counts as what it points at.
 enum class HostKind : uint8_t { Missing, Regular, Other };
 
+// What finishing a list did to the file it replaces.
+enum class ReplaceOutcome : uint8_t {
+    Replaced,   // the new list took its place (or was written in place: a device, a FIFO)
+    Unchanged,  // it held the same bytes: the file was left as it was, inode, time and mode
+};
+
 // A list being written under a temporary name beside the file it replaces.
 struct Replacement {
     std::string target;     // host path of the file replaced (where a link points)
@@ -44,7 +52,16 @@ struct Replacement {
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
+    // The file replaced, open for reading while every piece written is compared with
+    // its bytes at the same place; -1 when there is nothing to compare with. `same`
+    // stays true as long as everything written so far is what it holds.
+    int original = -1;
+    bool same = false;
+    ReplaceOutcome outcome = ReplaceOutcome::Replaced;
 };
+
+// The host path of the n-th name of a series of temporaries (n = 0, 1, ...).
+using TemporaryNames = std::function<std::string(int n)>;
 
 class DosFiles {
 public:
@@ -68,32 +85,53 @@ public:
     // and never through a link. A file of that name that no running program holds (a
     // planted link, something left by a killed run) is removed first, the link and
     // never its target; one that another run holds answers 33. The new file is held
-    // until it is closed.
+    // (an open-file-description lock on a byte far past its data) from before it has
+    // its name until it is closed, so no other run takes it for a leftover; a file
+    // whose lock cannot be had is never named and answers 36.
     uint16_t CreateTemporary(const std::string& hostPath, mode_t mode, int& fd);
     // The same for a DOS name in a directory that exists.
     uint16_t CreateTemporaryAt(std::string_view dosPath, mode_t mode, int& fd);
+    // The same under the first name of the series that no running program holds; a
+    // name another run holds is passed over for the next. `chosen` gets its host path.
+    // Leftovers of killed runs under the later names go as well.
+    uint16_t CreateTemporaryInSeries(const TemporaryNames& names, mode_t mode, int& fd, std::string& chosen);
+    // Removes what killed runs left under the names of the series from `from` on, up
+    // to the first few names in a row that are free.
+    void RemoveLeftovers(const TemporaryNames& names, int from);
     // The host path of a file in an existing directory: the name of an existing file
     // that matches without regard to case, else the name as given; `kind` tells what
     // is there.
     uint16_t LocateHostFile(std::string_view dosPath, std::string& hostPath, HostKind& kind);
-    // Puts a temporary in place of a file of the same directory in one step, or
-    // removes it (host paths).
-    uint16_t PutTemporaryInPlace(const std::string& temporary, const std::string& target);
-    void RemoveTemporary(const std::string& hostPath);
+    // Puts the temporary open on `fd` in place of a file of the same directory in one
+    // step, while it is still held (the caller closes it after): only when the name
+    // still is that file, so a run never moves another's. With noReplace an existing
+    // target stays and the answer is 5.
+    uint16_t PlaceTemporary(int fd, const std::string& temporary, const std::string& target, bool noReplace);
+    // Removes the temporary open on `fd` (before it is closed), when the name still is
+    // that file.
+    void RemoveOwnTemporary(int fd, const std::string& temporary);
 
     // Replacing a list: BeginReplacement opens a new file beside the target (or, for a
     // target that is a device or FIFO, the target itself, without waiting on it);
-    // FinishReplacement writes it to disk, gives it the target's mode and puts it in
-    // place in one step; AbandonReplacement removes it. Only a finished replacement
-    // changes the target. A target that exists and may not be written, or whose
-    // directory cannot take a new file, cannot be begun.
+    // CompareWritten is given every piece written to it; FinishReplacement leaves the
+    // target alone when the new list holds its very bytes, else writes the new one to
+    // disk, gives it the target's mode and puts it in place in one step;
+    // AbandonReplacement removes it. Only a finished replacement changes the target. A
+    // target that exists and may not be written, or whose directory cannot take a new
+    // file, cannot be begun.
     uint16_t BeginReplacement(std::string_view dosPath, Replacement& r, int& fd);
+    // Whether the pieces written so far are still the target's bytes: false at the
+    // first difference, and from then on nothing more is read.
+    bool CompareWritten(Replacement& r, const void* data, int64_t offset, std::size_t count);
     uint16_t FinishReplacement(Replacement& r, int fd);
     void AbandonReplacement(Replacement& r, int fd);
 
     // The host path a DOS path names, for messages: its directories resolved as far
     // as they exist; for a drive that is not mapped, what to set.
     std::string DescribeHostPath(std::string_view dosPath);
+    // What keeps a path on a drive from being followed (not mapped, mapped to a
+    // directory that is missing), in words; nothing when there is no such problem.
+    std::optional<std::string> DriveProblem(std::string_view dosPath) { return paths_.DriveProblem(dosPath); }
     // Why an operation on the file answered `code`, in words: access denied to
     // something that is not a regular file says what it is instead.
     std::string Cause(std::string_view dosPath, uint16_t code);
@@ -146,7 +184,12 @@ public:
         return 0;
     }
     // Whether the program may make files in a host directory.
-    bool DirectoryWritable(const std::string& hostDir) { return sys_.Access(hostDir.c_str(), W_OK) == 0; }
+    bool DirectoryWritable(const std::string& hostDir) { return DirectoryWriteCode(hostDir) == 0; }
+    // The same as a DOS code: 0, or why not (5 for a directory the program may not write).
+    uint16_t DirectoryWriteCode(const std::string& hostDir) {
+        const int r = sys_.Access(hostDir.c_str(), W_OK);
+        return r < 0 ? DosCodeFromErrno(-r) : 0;
+    }
     // Flushes the file's data and directory entry; errors are ignored.
     void Commit(int fd);
     // Starts writing a range of the file to disk without waiting; a hint, so errors are
@@ -161,6 +204,17 @@ private:
     // Removes a file of that name unless a running program holds it: 0 when none is
     // left, 33 when one is held.
     uint16_t RemoveStale(const std::string& hostPath);
+    // One try at a new file under `hostPath`, held by this run: Made, Taken (a file of
+    // that name came first, or another run took the new one for a leftover) or Failed
+    // with the code.
+    enum class NewFile { Made, Taken, Failed };
+    NewFile TryNewHeld(const std::string& hostPath, mode_t mode, int& fd, uint16_t& code);
+    // Whether `hostPath` names the file open on `fd`: 1 it does, 0 it names another
+    // file, -errno when it names none.
+    int Names(int fd, const std::string& hostPath);
+    // The target is the original the list was compared with and holds just as many bytes.
+    bool UnchangedTarget(const Replacement& r, int fd);
+    void CloseOriginal(Replacement& r);
     uint16_t OpenExisting(std::string_view dosPath, int access, int& fd);
     // Opens a file with O_CREAT and `flags`, under the name it has on disk in any case,
     // or as given when it is new.
@@ -182,6 +236,7 @@ private:
     DirectSysCalls direct_{sys_};
     DosPaths& paths_;
     uint8_t openMode_ = 0x42;
+    std::vector<char> compareBuffer_;  // the target's bytes being compared with a piece written
     std::string leaf_;  // the last component being looked up
     std::string path_;  // the host path tried last
 };

@@ -27,6 +27,14 @@ std::string DosPaths::FoldCase(std::string_view s) {
     return out;
 }
 
+std::string DosPaths::ShownPath(std::string_view path) {
+    std::string out(path);
+    if (!out.empty() && out[0] == '/')
+        for (char& c : out)
+            if (c == '\\') c = '/';
+    return out;
+}
+
 DosPaths::~DosPaths() {
     for (Directory* d : held_) sys_.Close(d->fd);
 }
@@ -118,15 +126,31 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
     }
 
     std::string dir = base;
+    // As on DOS, ".." goes up within the path as written and at a drive's root (or the
+    // host's) stays there, so a path never leads above the directory of its drive. A
+    // path from the current directory may go above it.
+    const bool rooted = !base.empty();
+    std::vector<std::size_t> parents;  // where `dir` ended before each component taken
     std::size_t pos = 0;
     while (pos < rest.size()) {
         std::size_t end = pos;
         while (end < rest.size() && !IsSeparator(rest[end])) ++end;
         std::string name(rest.substr(pos, end - pos));
         pos = end + 1;
-        if (name.empty()) continue;
+        if (name.empty() || name == ".") continue;
+        if (name == ".." && !parents.empty()) {
+            dir.resize(parents.back());
+            parents.pop_back();
+            continue;
+        }
+        if (name == ".." && rooted) continue;
+        if (name == "..") {
+            dir += "../";
+            continue;
+        }
         std::optional<std::string> found = ResolveComponent(dir, name);
         if (!found) return dos::PathNotFound;
+        parents.push_back(dir.size());
         dir += *found + "/";
     }
     dirOut = &DirectoryAt(dir);
@@ -136,29 +160,53 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
     return 0;
 }
 
+std::optional<std::string> DosPaths::DriveProblem(std::string_view dosPath) {
+    const bool drive = dosPath.size() >= 2 && dosPath[1] == ':' &&
+                       ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
+    if (!drive) return std::nullopt;
+    const char letter = static_cast<char>(dosPath[0] & ~0x20);
+    std::string variable = std::string("QUILLBOX_DRIVE_") + letter;
+    std::optional<std::string> root = env_.Get(variable);
+    if (!root) {
+        root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
+        if (root) variable.back() = static_cast<char>(letter | 0x20);
+    }
+    if (!root || root->empty())
+        return std::string("drive ") + letter + ": is not mapped; set QUILLBOX_DRIVE_" + letter +
+               " to the host directory of " + letter + ":";
+    struct stat st;
+    const int r = sys_.Stat(root->c_str(), &st);
+    if (r == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+    const char* why = r == 0 ? "not a directory" : r == -ENOENT || r == -ENOTDIR ? "no such directory" : nullptr;
+    return variable + "=" + *root + ": " + (why != nullptr ? why : DosErrorText(DosCodeFromErrno(-r)));
+}
+
 std::string DosPaths::DescribeHostPath(std::string_view dosPath) {
     if (std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
+    if (std::optional<std::string> problem = DriveProblem(dosPath)) return *problem;
+    // A path of the current directory is shown from the root, as every other one.
+    std::string here;
+    if (!dosPath.empty() && !IsSeparator(dosPath[0]) && !(dosPath.size() >= 2 && dosPath[1] == ':')) {
+        here = env_.CurrentDirectory();
+        if (!here.empty() && here.back() != '/') here += '/';
+    }
     HostPath hp = Resolve(dosPath);
-    if (hp.code == 0) return hp.dir + hp.leaf;
+    if (hp.code == 0) return here + hp.dir + hp.leaf;
     std::string rest(dosPath);
     std::string base;
-    bool drive = rest.size() >= 2 && rest[1] == ':' &&
-                 ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
-    if (drive) {
-        char letter = static_cast<char>(rest[0] & ~0x20);
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+        const char letter = static_cast<char>(rest[0] & ~0x20);
         std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
         if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
-        if (!root || root->empty())
-            return std::string("drive ") + letter + ": is not mapped; set QUILLBOX_DRIVE_" + letter +
-                   " to the host directory of " + letter + ":";
-        base = *root;
-        if (base.back() != '/') base += '/';
+        base = root.value_or("");
+        if (base.empty() || base.back() != '/') base += '/';
         rest = rest.substr(2);
         while (!rest.empty() && IsSeparator(rest.front())) rest.erase(0, 1);
     }
     for (char& c : rest)
         if (c == '\\') c = '/';
-    return base + rest;
+    return (base.empty() ? here : base) + rest;
 }
 
 std::optional<std::string> DosPaths::ResolveComponent(const std::string& dir, const std::string& name) {

@@ -87,12 +87,20 @@ public:
     // For messages: the host path a DOS path maps to, its directories resolved where
     // they exist; for a drive that is not mapped, the variable to set.
     std::string DescribeHostPath(std::string_view dosPath);
+    // What keeps a path on a drive from being followed at all, in words: the drive is
+    // not mapped ("drive D: is not mapped; set QUILLBOX_DRIVE_D ..."), or the directory
+    // it is mapped to is missing ("QUILLBOX_DRIVE_C=/x: no such directory"). Nothing
+    // for a path on a drive that leads somewhere, or on none.
+    std::optional<std::string> DriveProblem(std::string_view dosPath);
     // Whether a listing of this directory is held (an exact lookup then costs nothing).
     bool HasListing(const Directory& dir) const { return dir.listing != nullptr; }
     // The bytes the held listings take.
     std::size_t ListingBytes() const;
 
     static std::string FoldCase(std::string_view s);
+    // A path as a message shows it: a host path (one that starts with "/") with "/"
+    // alone between its names, whatever separators it was put together with.
+    static std::string ShownPath(std::string_view path);
 
 private:
     Directory& DirectoryAt(const std::string& path);

@@ -2,12 +2,14 @@
 
 namespace qbx {
 
-void FdOutput::Write(std::string_view bytes) {
+int FdOutput::WriteChecked(std::string_view bytes) {
     while (!bytes.empty()) {
         long r = sys_.Write(fd_, bytes.data(), bytes.size());
-        if (r <= 0) return;
+        if (r < 0) return static_cast<int>(r);
+        if (r == 0) return -EIO;
         bytes.remove_prefix(static_cast<std::size_t>(r));
     }
+    return 0;
 }
 
 }  // namespace qbx

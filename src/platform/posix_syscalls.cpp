@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/syscalls.h"
@@ -141,6 +142,16 @@ int PosixSysCalls::Fchmod(int fd, mode_t mode) {
 
 int PosixSysCalls::Fchown(int fd, uid_t owner, gid_t group) {
     return static_cast<int>(Once([&] { return static_cast<long>(::fchown(fd, owner, group)); }));
+}
+
+int PosixSysCalls::LinkOpenFile(int fd, const char* path) {
+    // Through /proc any user may link the file; AT_EMPTY_PATH serves where /proc is
+    // not mounted (where the program may find files by descriptor).
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    long r = Once([&] { return static_cast<long>(::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW)); });
+    if (r != -ENOENT) return static_cast<int>(r);
+    return static_cast<int>(Once([&] { return static_cast<long>(::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH)); }));
 }
 
 int PosixSysCalls::Access(const char* path, int mode) { return ::access(path, mode) == 0 ? 0 : -errno; }

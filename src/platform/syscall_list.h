@@ -67,6 +67,9 @@ using NameReceiver = std::function<void(const char* name)>;
       ByPathAt(dirfd, path), Retry, "fstatat")                                                                  \
     /* Whether the program may use a path so (W_OK: write into it). */                                          \
     X(Access, int, (const char* path, int mode), (path, mode), ByPath(path), Retry, "access")                   \
+    /* Gives a file made unnamed (O_TMPFILE) and open on `fd` the name `path`; fails (EEXIST) */                \
+    /* rather than replace a file of that name. */                                                              \
+    X(LinkOpenFile, int, (int fd, const char* path), (fd, path), ByPath(path), Retry, "linkat")                 \
     /* Starts writing a written range to disk and does not wait (a later fsync has less to do). */              \
     X(StartWriteback, int, (int fd, off_t offset, off_t length), (fd, offset, length), ByFd(fd), Retry,         \
       "sync_file_range")

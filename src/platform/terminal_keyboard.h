@@ -21,7 +21,7 @@
 
 namespace qbx {
 
-inline constexpr const char* InputEndedMessage = "Quillbox: no more keyboard input (standard input has ended).";
+inline constexpr const char* InputEndedMessage = "quillbox: no more keyboard input (standard input has ended).";
 
 // The bytes of a descriptor, read when they have arrived; it is never switched to
 // non-blocking mode, since a terminal's descriptor is shared with the shell.

@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos_errors.h"
@@ -84,6 +85,7 @@ void TextFile::StartOutput(int fd, int64_t offset) {
 uint16_t TextFile::OpenReplacement(bool append) {
     if (error_ != 0) return error_;
     ReleaseDescriptor();
+    outcome_ = ReplaceOutcome::Replaced;
     int fd = -1;
     uint16_t code = files_.BeginReplacement(name_, replacement_, fd);
     if (code != 0) return Fail(code);
@@ -112,6 +114,8 @@ uint16_t TextFile::CopyPresentText(int out) {
         const void* z = std::memchr(chunk.data(), kCtrlZ, got);
         std::size_t keep = z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - chunk.data()) : got;
         code = files_.WriteAt(out, chunk.data(), fileOffset_, keep);
+        // The present text is the old file's own: it stays the same as far as it goes.
+        if (code == 0) files_.CompareWritten(replacement_, chunk.data(), fileOffset_, keep);
         fileOffset_ += static_cast<int64_t>(keep);
         if (code != 0 || z != nullptr) break;
     }
@@ -130,7 +134,8 @@ uint16_t TextFile::RewriteUnnamed(std::string_view dosName) {
     return 0;
 }
 
-uint16_t TextFile::CopyTo(OutputStream& out) {
+uint16_t TextFile::CopyTo(OutputStream& out, bool& outFailed) {
+    outFailed = false;
     if (uint16_t code = Flush(); code != 0) return code;
     if (mode_ != Mode::Output) return Fail(dos::FileNotOpen);
     std::vector<char> chunk(65536);
@@ -139,7 +144,13 @@ uint16_t TextFile::CopyTo(OutputStream& out) {
         uint16_t code = files_.ReadSome(fd_, chunk.data(), at, chunk.size(), got);
         if (code != 0) return Fail(code);
         if (got == 0) return Fail(dos::ReadPastEnd);
-        out.Write(std::string_view(chunk.data(), got));
+        const int w = out.WriteChecked(std::string_view(chunk.data(), got));
+        // A reader that has gone (a closed pipe) wants no more: that is no failure.
+        if (w == -EPIPE) return 0;
+        if (w < 0) {
+            outFailed = true;
+            return Fail(DosCodeFromErrno(-w, IoKind::Write));
+        }
         at += static_cast<int64_t>(got);
     }
     return 0;
@@ -173,11 +184,19 @@ uint16_t TextFile::Flush() {
     if (code != 0) return Fail(code);
     const int64_t before = fileOffset_;
     fileOffset_ += static_cast<int64_t>(pos_);
-    pos_ = 0;
+    if (!UnderTemporaryName()) {
+        pos_ = 0;
+        return 0;
+    }
     // A list that will be committed before it takes its place is sent to the disk as it
-    // grows, so that the commit at the end waits for little.
+    // grows, so that the commit at the end waits for little; but one that holds the old
+    // one's bytes so far may well be left unwritten, and goes to the disk only from its
+    // first difference on.
     constexpr int64_t kWritebackStep = 1 << 20;
-    if (UnderTemporaryName() && before / kWritebackStep != fileOffset_ / kWritebackStep)
+    const bool wasSame = replacement_.same;
+    const bool differs = wasSame && !files_.CompareWritten(replacement_, buf_.data(), before, pos_);
+    pos_ = 0;
+    if (differs ? fileOffset_ >= kWritebackStep : !wasSame && before / kWritebackStep != fileOffset_ / kWritebackStep)
         files_.StartCommit(fd_, 0, fileOffset_);
     return 0;
 }
@@ -193,6 +212,7 @@ uint16_t TextFile::Close() {
         }
         replacing_ = false;
         uint16_t finished = files_.FinishReplacement(replacement_, fd_);
+        outcome_ = replacement_.outcome;
         fd_ = -1;
         mode_ = Mode::Closed;
         return finished != 0 ? Fail(finished) : 0;

@@ -6,8 +6,9 @@
 //
 // A list is written with Replace (or ReplaceAppending, which starts from the file's
 // present text): under a temporary name beside the file, which Close puts in its
-// place in one step once everything is on disk. Any other end — Discard, an error, the
-// object's end — removes the temporary and leaves the file as it was.
+// place in one step once everything is on disk — unless it holds the file's very
+// bytes, which then stays as it was. Any other end — Discard, an error, the object's
+// end — removes the temporary and leaves the file as it was.
 //
 // Given a waiter, a read that another node refuses (access denied, a locked region)
 // is tried again as the shared BBS files are; without one, its code stands at once.
@@ -48,8 +49,10 @@ public:
     // A file of the program's own that nothing else sees: made under `dosName` and
     // removed at once, so no end leaves anything of it. CopyTo reads it back.
     uint16_t RewriteUnnamed(std::string_view dosName);
-    // Everything written so far, in order, into `out`.
-    uint16_t CopyTo(OutputStream& out);
+    // Everything written so far, in order, into `out`; a reader of `out` that has gone
+    // (a closed pipe) ends it without a failure. `outFailed` tells that the code is
+    // that of a write to `out`.
+    uint16_t CopyTo(OutputStream& out, bool& outFailed);
     uint16_t Close();
     // Ends the file without writing anything more: a replacement is removed.
     void Discard();
@@ -59,6 +62,9 @@ public:
     bool UnderTemporaryName() const { return replacing_ && !replacement_.temporary.empty(); }
     // The host path of the file written (a replacement's target).
     const std::string& TargetPath() const { return replacement_.target; }
+    // What the last replacement's Close did: Unchanged when the file already held the
+    // very bytes written, and was left as it was.
+    ReplaceOutcome Outcome() const { return outcome_; }
     bool IsOpen() const { return mode_ != Mode::Closed; }
 
     uint16_t Write(std::string_view text);
@@ -108,6 +114,7 @@ private:
     uint16_t error_ = 0;
     bool replacing_ = false;
     Replacement replacement_;
+    ReplaceOutcome outcome_ = ReplaceOutcome::Replaced;
 };
 
 }  // namespace qbx

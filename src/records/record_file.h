@@ -99,6 +99,8 @@ public:
     uint16_t LockRegion(bool lock, int handle, int64_t offset, int64_t length);
 
     DosFiles& Files() { return files_; }
+    // A pause between tries of something another run is doing, as between transfers.
+    void Pause(int16_t ticks) { waiter_.WaitTicks(ticks); }
 
 private:
     // Tries a read or write until it goes through or is given up, then reports it.

@@ -54,7 +54,7 @@ TEST_F(BbsConfigTest, FindsConfigThroughSlbbsWithDrivesAndColons) {
     struct Case {
         std::string slbbs;
         std::string bbsDir;
-    } cases[] = {{"C:\\BBS", "C:\\BBS\\"}, {dir / "bbs", dir / "bbs\\"}};
+    } cases[] = {{"C:\\BBS", "C:\\BBS\\"}, {dir / "bbs", dir / "bbs/"}};  // a host directory ends in "/"
     for (const Case& c : cases) {
         config.InitBbsConfig();
         rig.env.variables["SLBBS"] = c.slbbs;
@@ -101,13 +101,14 @@ TEST_F(BbsConfigTest, SizeAndVersionMustMatch) {
     }
 }
 
-TEST_F(BbsConfigTest, TheNodeTableIsExtendedToEveryNode) {
+TEST_F(BbsConfigTest, TheNodeTableIsExtendedToEveryNodeInOneStep) {
+    // The new size is set at once; only a partial record at the old end is written.
     struct Case {
         std::size_t before;
         int16_t nodeCount;
         std::size_t after;
-        int writes;
-    } cases[] = {{300, 3, 512, 2}, {512, 3, 512, 0}, {640, 3, 640, 0}, {0, 1, 256, 2}, {128, 0, 128, 0}};
+        int truncates, writes;
+    } cases[] = {{300, 3, 512, 1, 1}, {512, 3, 512, 0, 0}, {640, 3, 640, 0, 0}, {0, 1, 256, 1, 0}, {128, 0, 128, 0, 0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> nodes(c.before, 0xAB);
         dir.Write("CONFIG.SL2", ConfigBytes(c.nodeCount, 0, 200, dir / ""));
@@ -116,6 +117,7 @@ TEST_F(BbsConfigTest, TheNodeTableIsExtendedToEveryNode) {
         fresh.rig.env.variables["SLBBS"] = dir.Path();
         ASSERT_TRUE(fresh.config.LoadBbsConfig(3));
         fresh.config.CloseBbsFiles();
+        EXPECT_EQ(fresh.rig.sys.Calls(Sys::Ftruncate), c.truncates) << c.before;
         EXPECT_EQ(fresh.rig.sys.Calls(Sys::Pwrite), c.writes) << c.before;
         auto after = dir.Read("NODES.SL2");
         ASSERT_EQ(after.size(), c.after) << c.before;
@@ -125,12 +127,22 @@ TEST_F(BbsConfigTest, TheNodeTableIsExtendedToEveryNode) {
     }
 }
 
+TEST_F(BbsConfigTest, ANodeTableThatCannotGrowStaysAsItWas) {
+    dir.Write("CONFIG.SL2", ConfigBytes(3, 0, 200, dir / ""));
+    dir.Write("NODES.SL2", std::vector<uint8_t>(128, 0xAB));
+    rig.env.variables["SLBBS"] = dir.Path();
+    rig.sys.Fail(Sys::Ftruncate, ENOSPC);
+    EXPECT_EQ(ExitCodeOf([&] { config.LoadBbsConfig(3); }), 2);
+    EXPECT_EQ(rig.Lines().back(), "WRITE Error 101 on file " + (dir / "NODES.SL2").string());
+    EXPECT_EQ(dir.Read("NODES.SL2"), std::vector<uint8_t>(128, 0xAB));
+}
+
 TEST_F(BbsConfigTest, NodesFallBackToTheBbsDirectoryAndANodeBeyondTheTableIsReported) {
     dir.Write("CONFIG.SL2", ConfigBytes(1, 5, 200, dir / "nodata/"));
     dir.Write("NODES.SL2", std::vector<uint8_t>(256, 0));
     rig.env.variables["SLBBS"] = dir.Path();
     EXPECT_EQ(ExitCodeOf([&] { config.LoadBbsConfig(3); }), 2);
-    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + dir.Path().string() + "\\NODES.SL2");
+    EXPECT_EQ(rig.Lines().back(), "READ Error 100 on file " + dir.Path().string() + "/NODES.SL2");
 
     config.InitBbsConfig();
     std::remove((dir / "NODES.SL2").c_str());
@@ -166,7 +178,7 @@ TEST_F(BbsConfigTest, AConfigurationANodeHoldsIsReadOnceItIsFreeOrReported) {
             EXPECT_EQ(fresh.config.Main.ConfigVersion(), 200);
             EXPECT_TRUE(fresh.rig.Lines().empty());
         } else {
-            EXPECT_EQ(fresh.rig.Lines().back(), c.line + dir.Path().string() + "\\CONFIG.SL2");
+            EXPECT_EQ(fresh.rig.Lines().back(), c.line + dir.Path().string() + "/CONFIG.SL2");
         }
         fresh.config.CloseBbsFiles();
     }

@@ -42,6 +42,7 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeCreatedIsPassedOver) {
     bbs.WriteAreas(DataLayer::Areas(kThree), {}, Index(testkit::IndexKind::Missing));
     bbs.Start();
     bbs.rig.sys.Fail(Sys::Open, EACCES, 1, 0, OnIndexFile());
+    bbs.rig.sys.Fail(Sys::LinkOpenFile, EACCES, 1, 0, OnIndexFile());  // the new file's name
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
     EXPECT_GT(bbs.rig.sys.Injected(), 0);
     EXPECT_EQ(Names(bbs.areas), kThree);  // the index in memory is complete
@@ -80,9 +81,10 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeOpenedAtTheCloseKeepsItsTime) {
     EXPECT_TRUE(bbs.End().normal);
 }
 
-// A failed transfer, flush or close of the index file ends the program: the record
-// layer's report (the file named, exit code 2) for a read or a write, the run-time
-// error for the size and the close of a file only read. A new index that may be
+// A failed transfer or flush of the index file ends the program: the record layer's
+// report (the file named, exit code 2) for a read or a write, the run-time error for
+// the size and the close of a file only read. (A new index is closed only once it is
+// on disk and in place: its close has nothing left to fail.) A new index that may be
 // incomplete never takes the old one's place, and no temporary is left.
 struct EndCase {
     const char* what;
@@ -135,8 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EndCase{"WriteFails", Sys::Pwrite, EIO, true, "WRITE Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     EndCase{"DiskFull", Sys::Pwrite, ENOSPC, true, "WRITE Error 101 on file C:\\DATA\\FILEDIR.SQX"},
                     EndCase{"SyncFails", Sys::Fsync, EIO, true, "WRITE Error 31 on file C:\\DATA\\FILEDIR.SQX"},
-                    EndCase{"CloseAfterWritingFails", Sys::Close, EIO, true,
-                            "WRITE Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     EndCase{"ReadFails", Sys::Pread, EIO, false, "READ Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     // The first fstat tells the open that it is a regular file.
                     EndCase{"SizeUnknown", Sys::Fstat, EIO, false, nullptr, 31, 2},
@@ -265,7 +265,7 @@ TEST(AreaIndexNotAFile, IsKeptInMemoryAndToldOnce) {
         }
         EXPECT_TRUE(bbs.End().normal);
         const std::string told =
-            sqx.string() + " is not a regular file: the area index is kept in memory only, not written";
+            "quillbox: " + sqx.string() + " is not a regular file: the area index is kept in memory only, not written";
         std::vector<std::string> lines = bbs.rig.Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << bbs.rig.out.text;
         EXPECT_TRUE(c.still(sqx));

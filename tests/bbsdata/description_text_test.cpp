@@ -161,7 +161,8 @@ TEST(DescriptionText, NoLineIsLostWhenTheStoreHasNoRoom) {
     for (int i = 0; i < 400; ++i) lines.push_back("line " + std::to_string(i));
     std::vector<int32_t> firsts = d.Write({Plain(lines)});
     d.Open();
-    d.bbs.rig.sys.Fail(Sys::Open, ENOSPC, 1, 0, [](int, const char* p) { return std::strstr(p, "TEMPF") != nullptr; });
+    for (Sys call : {Sys::Open, Sys::LinkOpenFile})
+        d.bbs.rig.sys.Fail(call, ENOSPC, 1, 0, [](int, const char* p) { return std::strstr(p, "TEMPF") != nullptr; });
     DescriptionText* text = d.bbs.descriptions.LoadDescription(firsts[0]);
     ASSERT_NE(text, nullptr);
     EXPECT_GT(d.bbs.rig.sys.Injected(), 0);

@@ -134,15 +134,15 @@ TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClose
         {"not on disk", [](DataLayer& b) {
              b.rig.sys.Fail(Sys::Fsync, EIO, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
          }},
-        {"not closed cleanly", [](DataLayer& b) {
-             b.rig.sys.Fail(Sys::Close, EIO, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
-         }},
         // On a multi-node system its header is written only under the header lock;
-        // held elsewhere for good, the file is not made this run (the first lock on
-        // the new file is its own hold).
+        // held elsewhere for good, the file is not made this run.
         {"header lock held", [](DataLayer& b) {
              b.records.LockingEnabled = true;
-             b.rig.sys.Fail(Sys::Lock, EAGAIN, 2, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
+             b.rig.sys.Fail(Sys::Lock, EAGAIN, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
+         }},
+        // The run's own hold of the new file, taken before it has a name, cannot be had.
+        {"own hold refused", [](DataLayer& b) {
+             b.rig.sys.Fail(Sys::Lock, EAGAIN, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "DIRS/#"); });
          }},
     };
     for (const Case& c : cases) {
@@ -299,7 +299,7 @@ TEST(AreaIndexRefresh, AChangedEntryIsWrittenBackAtTheClose) {
         if (c.from == From::Header) bbs.WriteDirectory("GAMES", Files({"DOOM.ZIP"}), WithHeader(c.attribute, c.flags));
         bbs.Start();
         ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
-        int& indexOpens = bbs.CountCalls(Sys::Open, "FILEDIR.SQ");  // the new index's own name too
+        int& indexesNamed = bbs.CountCalls(Sys::LinkOpenFile, "FILEDIR.SQ");  // a new index named
         if (c.from == From::Caller) {
             bbs.areas.RefreshIndexEntry("games", c.attribute, c.flags);
         } else {
@@ -308,9 +308,9 @@ TEST(AreaIndexRefresh, AChangedEntryIsWrittenBackAtTheClose) {
             EXPECT_EQ(bbs.directory.Header.DirectoryPath(), "C:\\FILES\\GAMES\\");
             ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));  // again: nothing further
         }
-        EXPECT_EQ(indexOpens, 0);  // nothing is written before the close
+        EXPECT_EQ(indexesNamed, 0);  // nothing is written before the close
         bbs.areas.CloseAreaList(FileAreas);
-        EXPECT_EQ(indexOpens, c.written ? 1 : 0);
+        EXPECT_EQ(indexesNamed, c.written ? 1 : 0);
         Bytes expected = before;
         expected[16 + 11] = c.attribute;
         PutU32(&expected[16 + 12], c.flags);

@@ -21,7 +21,7 @@ struct Case {
     std::string modeWord;
     bool help, version;
     std::string error;  // empty: none
-    bool unknownParameter = false;
+    bool showUsage = false;
 };
 
 TEST(OptionsTest, ModesOptionsAndWordsAtFault) {
@@ -32,10 +32,25 @@ TEST(OptionsTest, ModesOptionsAndWordsAtFault) {
         {{"/D"}, RunMode::Process, "/D", false, false, ""},
         {{"/a"}, RunMode::GenerateAndProcess, "/a", false, false, ""},
         {{"/MSD"}, RunMode::NoConfiguration, "/MSD", false, false, ""},
-        // Only the exact /MSD skips the configuration.
-        {{"/msd"}, RunMode::Manual, "/msd", false, false, "/msd", true},
-        {{"/CA2"}, RunMode::Manual, "/CA2", false, false, "/CA2", true},
-        {{"extra"}, RunMode::Manual, "extra", false, false, "extra", true},
+        // A bare word that names no mode is answered by the usage text.
+        {{"extra"}, RunMode::Manual, "extra", false, false, "", true},
+        {{"/D", "extra"}, RunMode::Process, "/D", false, false, "extra is not a mode (the mode is /D)", true},
+        // Every other word that starts with / or - and is no mode is an unknown option,
+        // with the mode or option meant when it is within two edits of one.
+        {{"/msd"}, RunMode::Manual, "", false, false, "unknown option /msd (did you mean /MSD?)"},
+        {{"/CA2"}, RunMode::Manual, "", false, false, "unknown option /CA2 (did you mean /CA?)"},
+        {{"/XYZ"}, RunMode::Manual, "", false, false, "unknown option /XYZ"},
+        {{"/D", "/XYZ"}, RunMode::Process, "/D", false, false, "unknown option /XYZ"},
+        {{"/X"}, RunMode::Manual, "", false, false, "unknown option /X"},  // one letter suggests nothing
+        {{"/"}, RunMode::Manual, "", false, false, "unknown option /"},
+        {{"-"}, RunMode::Manual, "", false, false, "unknown option -"},
+        {{"--stlye=bar"}, RunMode::Manual, "", false, false, "unknown option --stlye=bar (did you mean --style?)"},
+        {{"/STLYE=BAR"}, RunMode::Manual, "", false, false, "unknown option /STLYE=BAR (did you mean /STYLE?)"},
+        {{"--exlcude", "GAMES"}, RunMode::Manual, "GAMES", false, false,
+         "unknown option --exlcude (did you mean --exclude?)"},
+        {{"-quiet"}, RunMode::Manual, "", false, false, "unknown option -quiet (did you mean --quiet?)"},
+        {{"--d"}, RunMode::Manual, "", false, false, "unknown option --d (did you mean /D?)"},
+        {{"--frobnicate"}, RunMode::Manual, "", false, false, "unknown option --frobnicate"},
         // Options anywhere, in every spelling.
         {{"--help"}, RunMode::Manual, "", true, false, ""},
         {{"-h"}, RunMode::Manual, "", true, false, ""},
@@ -46,13 +61,11 @@ TEST(OptionsTest, ModesOptionsAndWordsAtFault) {
         {{"/D", "--version"}, RunMode::Process, "/D", false, true, ""},
         {{"-V", "/A"}, RunMode::GenerateAndProcess, "/A", false, true, ""},
         {{"/VERSION"}, RunMode::Manual, "", false, true, ""},
-        // A short option is written in its own case.
-        {{"-v"}, RunMode::Manual, "", false, false, "unknown option -v"},
-        {{"-H"}, RunMode::Manual, "", false, false, "unknown option -H"},
+        // A short option is written in its own case; the other case is what was meant.
+        {{"-v"}, RunMode::Manual, "", false, false, "unknown option -v (did you mean -V?)"},
+        {{"-H"}, RunMode::Manual, "", false, false, "unknown option -H (did you mean -h?)"},
         // Words at fault are named; the first fault is the one told.
-        {{"/D", "extra"}, RunMode::Process, "/D", false, false, "one mode at a time: extra after /D"},
         {{"/D", "/CA"}, RunMode::Process, "/D", false, false, "one mode at a time: /CA after /D"},
-        {{"--frobnicate"}, RunMode::Manual, "", false, false, "unknown option --frobnicate"},
         {{"/FROB=1"}, RunMode::Manual, "", false, false, "unknown option /FROB=1"},
         {{"/D", "/x:y", "--z"}, RunMode::Process, "/D", false, false, "unknown option /x:y"},
         {{"--help=yes"}, RunMode::Manual, "", false, false, "the option help takes no value: --help=yes"},
@@ -69,7 +82,7 @@ TEST(OptionsTest, ModesOptionsAndWordsAtFault) {
         EXPECT_EQ(o.help, c.help);
         EXPECT_EQ(o.version, c.version);
         EXPECT_EQ(o.error, c.error);
-        EXPECT_EQ(o.unknownParameter, c.unknownParameter);
+        EXPECT_EQ(o.showUsage, c.showUsage);
     }
 }
 
@@ -100,6 +113,14 @@ TEST(OptionsTest, ValuesInEverySpellingAndTheirFaults) {
         {{"/HEADER=h.txt"}, ListStyle::Classic, {}, {}, {}, "/HEADER and /FOOTER need /ALL: they frame the master list"},
         {{"/EXCLUDE=games,utils", "/exclude:Cd Rom"}, ListStyle::Classic, {}, {}, {"GAMES", "UTILS", "CD ROM"}, ""},
         {{"/EXCLUDE=a,,b"}, ListStyle::Classic, {}, {}, {"A"}, "an area name is missing: /EXCLUDE=a,,b"},
+        // A long option's value may be the next word, unless that is a mode or an option.
+        {{"--style", "bar", "/D", "--all", "-", "--new", "7"}, ListStyle::Bar, "-", 7, {}, ""},
+        {{"/D", "--all", "/srv/www/new.txt", "--exclude", "games"}, ListStyle::Classic, "/srv/www/new.txt", {},
+         {"GAMES"}, ""},
+        {{"--style", "/D"}, ListStyle::Classic, {}, {}, {}, "the option --style needs a value: style=NAME"},
+        {{"/D", "--all", "--style=bar"}, ListStyle::Bar, {}, {}, {}, "the option --all needs a value: all=PATH"},
+        {{"/D", "--all", "-q"}, ListStyle::Classic, {}, {}, {}, "the option --all needs a value: all=PATH"},
+        {{"/STYLE", "bar"}, ListStyle::Classic, {}, {}, {}, "the option /STYLE needs a value: STYLE=NAME"},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(Words(c.args));

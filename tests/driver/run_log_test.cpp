@@ -43,7 +43,7 @@ TEST(RunLogTest, ALogThatCannotBeWrittenCostsOneLineOnStandardError) {
     RunLog log(rig.files, clock, errors, name);
     log.LogStart();
     log.LogLine("more");
-    EXPECT_EQ(errors.text, "Quillbox: cannot write the log file /nonexistent-dir/Quillbox.Log (DOS error 3)\n");
+    EXPECT_EQ(errors.text, "quillbox: cannot write the run log /nonexistent-dir/Quillbox.Log: path not found\n");
 }
 
 TEST(RunLogTest, WhereTheLinesGo) {
@@ -67,9 +67,9 @@ TEST(RunLogTest, WhereTheLinesGo) {
          "Quillbox.Log", "real.log", "old\r\n" + lines},
         {"a FIFO nobody reads, never waited on",
          [](const testkit::TempDir& d) { ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0); }, "fifo", nullptr,
-         "(DOS error 31)\n"},
+         "no process reads the FIFO\n"},
         {"a directory", [](const testkit::TempDir& d) { d.Mkdir("Quillbox.Log"); }, "Quillbox.Log", nullptr,
-         "(DOS error 5)\n"},
+         "it is a directory, not a file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,7 +86,7 @@ TEST(RunLogTest, WhereTheLinesGo) {
         log.LogLine("two");
         ::umask(old);
         if (c.written == nullptr) {
-            EXPECT_EQ(errors.text, "Quillbox: cannot write the log file " + name + " " + c.text);
+            EXPECT_EQ(errors.text, "quillbox: cannot write the run log " + name + ": " + c.text);
             continue;
         }
         EXPECT_EQ(errors.text, "");

@@ -105,8 +105,8 @@ TEST_F(StartUpAreaList, AListThatCannotBeUsedStopsEveryMode) {
         EXPECT_FALSE(fs::exists(Index()));
         EXPECT_EQ(SplitLines(err.text),
                   (std::vector<std::string>{
-                      "Could not open FILEDIR.SL2, the list of file areas that CONFIG.SL2 names:",
-                      "C:\\BBS\\DATA\\FILEDIR.SL2 (" + List().string() + "): unusable (its header is damaged)"}));
+                      "quillbox: could not open FILEDIR.SL2, the list of file areas that CONFIG.SL2 names:",
+                      "quillbox: C:\\BBS\\DATA\\FILEDIR.SL2 (" + List().string() + "): unusable (its header is damaged)"}));
     }
 }
 
@@ -115,8 +115,8 @@ TEST_F(StartUpAreaList, AMissingListIsNamedAndLeavesItsErrorForTheEnd) {
     EXPECT_EQ(Run("/CA"), 1);
     EXPECT_EQ(Lines(), kStartLines);
     EXPECT_EQ(SplitLines(err.text),
-              (std::vector<std::string>{"Could not open FILEDIR.SL2, the list of file areas that CONFIG.SL2 names:",
-                                        "C:\\BBS\\DATA\\FILEDIR.SL2 (" + List().string() + "): file not found",
+              (std::vector<std::string>{"quillbox: could not open FILEDIR.SL2, the list of file areas that CONFIG.SL2 names:",
+                                        "quillbox: C:\\BBS\\DATA\\FILEDIR.SL2 (" + List().string() + "): file not found",
                                         "I/O Error Code = 2"}));
 }
 

@@ -73,9 +73,10 @@ TEST_F(CommandFileTest, LineModeSplitsProgressAndFailuresAcrossTheTwoStreams) {
                                                 "AREAC: 1 file written to " + files + "AREAC/FILES.BBS",
                                                 "2 of 3 directories written, 2 files."}));
     EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
-                                "AREAB not written: C:\\BBS\\DIRS\\AREAB.SL2 (" +
+                                "quillbox: AREAB not written: C:\\BBS\\DIRS\\AREAB.SL2 (" +
                                     (bbs.dirsDir / "AREAB.SL2").string() + "): file not found",
-                                "1 of 3 directories not written; see " + (dir / "bin" / "Quillbox.Log").string()}));
+                                "quillbox: 1 of 3 directories not written; see " +
+                                    (dir / "bin" / "Quillbox.Log").string()}));
 }
 
 TEST_F(CommandFileTest, ExcludedAreasAreLeftOutOfTheCommandFileAndOfTheRun) {
@@ -125,31 +126,38 @@ TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : AREAA", problem,
                                                        "Done Processing Dir : AREAC", "Done Processing Dir : AREAC",
                                                        summary}));
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{problem, summary}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: " + problem, "quillbox: " + summary}));
 }
 
 TEST_F(CommandFileTest, FailuresToOpenOrCreateTheCommandFile) {
     Make(TenAreas());
+    const std::string cf = (bbs.home / "QBX.CF").string();
+    // Where it looked, and what makes one.
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF "}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF ",
+                                                      "quillbox: there is no QBX.CF in the current directory, " +
+                                                          bbs.home.string() +
+                                                          "; quillbox /CA writes one with an entry for every "
+                                                          "file area"}));
 
     // What is not a regular file is refused at once, never waited on.
-    ASSERT_EQ(mkfifo((bbs.home / "QBX.CF").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(cf.c_str(), 0600), 0);
     r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF "}));
-    std::filesystem::remove(bbs.home / "QBX.CF");
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF ",
+                                                      "quillbox: " + cf + ": it is a FIFO, not a regular file"}));
+    std::filesystem::remove(cf);
 
-    std::filesystem::create_directory(bbs.home / "QBX.CF");  // a directory cannot be created as a file
+    std::filesystem::create_directory(cf);  // a directory cannot be created as a file
     r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF "}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't open Quillbox Command File : QBX.CF ",
+                                                      "quillbox: " + cf + ": it is a directory, not a file"}));
     r = Run({"/CA"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(),
-              (std::vector<std::string>{"Couldn't create QBX.CF", "QBX.CF: it is a directory, not a file; run "
-                                                                  "Quillbox from a directory it may write to"}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: couldn't create QBX.CF: it is a directory, not a "
+                                                      "file; run quillbox from a directory it may write to"}));
 }
 
 }  // namespace

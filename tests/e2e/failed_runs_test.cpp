@@ -106,7 +106,7 @@ TEST_F(FailedRunTest, ADirectoryThatCannotBeListedIsNamedAndItsOldListStays) {
                                        {t.commandEntries[0], {"GAMEZ", "C:\\FILES\\GAMES\\FILES.BBS", "t"},
                                         t.commandEntries[2]});
          },
-         [](const testkit::DemoBbs&) { return std::string("GAMEZ not written: entry 2 of QBX.CF names no file area"); }},
+         [](const testkit::DemoBbs&) { return std::string("GAMEZ not written: QBX.CF line 4 names no file area"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,8 +116,8 @@ TEST_F(FailedRunTest, ADirectoryThatCannotBeListedIsNamedAndItsOldListStays) {
         EXPECT_EQ(r.exitCode, 3);
         std::string problem = c.problem(bbs);
         EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
-                                    problem, "1 of 3 directories not written; see " +
-                                                 (dir / "bin" / "Quillbox.Log").string()}));
+                                    "quillbox: " + problem, "quillbox: 1 of 3 directories not written; see " +
+                                                                (dir / "bin" / "Quillbox.Log").string()}));
         EXPECT_EQ(FilesBbs("GAMES"), kOld);
         ExpectOthersWritten();
         std::vector<std::string> log = LogMessages();
@@ -148,7 +148,7 @@ TEST_F(FailedRunTest, WithoutExpandedMemoryATempFileThatCannotBeMadeStopsTheRunB
     auto r = Run({"/D"}, {{"QUILLBOX_EMS_PAGES", "0"}});
     EXPECT_EQ(r.exitCode, 1);
     ASSERT_FALSE(r.ErrLines().empty());
-    EXPECT_EQ(r.ErrLines()[0], "Could not create TEMPF.$$$ in " + bbs.home.string() + ": access denied");
+    EXPECT_EQ(r.ErrLines()[0], "quillbox: could not create TEMPF.$$$ in " + bbs.home.string() + ": permission denied");
     for (const char* name : {"DOCS", "GAMES", "UTILS"}) EXPECT_EQ(FilesBbs(name), kOld);
 }
 

@@ -67,7 +67,7 @@ TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("NOLIST") / "FILES.BBS"));
     std::string problem = "NOLIST not written: C:\\BBS\\DIRS\\NOLIST.SL2 (" +
                           (bbs.home / "DIRS" / "NOLIST.SL2").string() + "): file not found";
-    EXPECT_EQ(r.ErrLines().front(), problem);
+    EXPECT_EQ(r.ErrLines().front(), "quillbox: " + problem);
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : DUPS",
                                                        "Done Processing Dir : EMPTY", problem,
                                                        "1 of 3 directories not written; see " +
@@ -93,23 +93,22 @@ TEST_F(FilesBbsTest, AStoredNameIsOnlyEverOnePathComponent) {
                                      4));
 }
 
-TEST_F(FilesBbsTest, AFullDiskEndsTheRun) {
+TEST_F(FilesBbsTest, AListOnAFullDiskIsThatAreasProblem) {
     // A list larger than the output buffer fails at an entry, one that fits the buffer
-    // when it is written out at the end: either way "Error creating file", code 1.
+    // when it is written out at the end: either way the area is named, and the run
+    // ends with code 3.
     std::vector<DemoFile> many;
     for (int i = 0; i < 2000; ++i)
         many.push_back({"F" + std::to_string(i) + ".ZIP", "a file with a long enough line", "", "", {}, false, 0, kJuly3});
-    struct Case {
-        std::size_t files;
-        int code;
-        std::string last;
-    } cases[] = {{2000, 1, "Error creating file"}, {1, 1, "Error creating file"}};
-    for (const Case& c : cases) {
-        Make(OneArea("TEST", std::vector<DemoFile>(many.begin(), many.begin() + static_cast<long>(c.files))));
+    for (std::size_t files : {2000, 1}) {
+        Make(OneArea("TEST", std::vector<DemoFile>(many.begin(), many.begin() + static_cast<long>(files))));
         testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"TEST", "/dev/full", "t"}});
         auto r = Run({"/D"});
-        EXPECT_EQ(r.exitCode, c.code);
-        EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{c.last, "/dev/full: disk full"}));
+        EXPECT_EQ(r.exitCode, 3) << files;
+        EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: TEST not written: /dev/full: disk full",
+                                                          "quillbox: 1 of 1 directory not written; see " +
+                                                              (dir / "bin" / "Quillbox.Log").string()}))
+            << files;
     }
 }
 

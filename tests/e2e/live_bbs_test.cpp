@@ -146,26 +146,38 @@ TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsNamedAndTheRunGoesOn) {
     testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", denied, "t"}, {"BIG", (dir / "ok.bbs").string(), "t"}});
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 3);
-    std::string problem = "BIG not written: " + denied + ": " + (geteuid() == 0 ? "access denied" : "access denied");
+    std::string problem = "BIG not written: " + denied + ": " + "permission denied";
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), problem, "Done Processing Dir : BIG",
                                                        "1 of 2 directories not written; see " +
                                                            (dir / "bin" / "Quillbox.Log").string()}));
     EXPECT_NE(ReadText(dir / "ok.bbs").find("10 files processed."), std::string::npos);
 }
 
-TEST_F(LiveBbsTest, AFullDiskEndsTheRunWithItsMessage) {
+TEST_F(LiveBbsTest, AFullDiskKeepsThatAreasListAndTheRunGoesOn) {
     if (geteuid() != 0) GTEST_SKIP() << "a small file system needs root";
-    MakeBig(5000);
+    testkit::DemoBbsSpec plan;
+    testkit::DemoArea big, other;
+    big.name = "BIG";
+    big.generatedCount = 5000;
+    big.generate = Numbered;
+    other.name = "OTHER";
+    other.files = {Numbered(1)};
+    plan.areas = {big, other};
+    Make(plan);
     Mount small(dir / "small", false, 64 * 1024);
     ASSERT_TRUE(small.Mounted());
-    testkit::WriteCommandFile(bbs.home / "QBX.CF", {{"BIG", (dir / "small" / "FILES.BBS").string(), "t"}});
+    const std::string list = (dir / "small" / "FILES.BBS").string();
+    testkit::WriteFileBytes(list, std::string("the previous list\r\n"));
+    testkit::WriteCommandFile(bbs.home / "QBX.CF",
+                              {{"BIG", list, "t"}, {"OTHER", (bbs.FilesDir("OTHER") / "FILES.BBS").string(), "t"}});
     auto r = Run({"/D"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Error creating file",
-                                                      (dir / "small" / "FILES.BBS").string() +
-                                                          ": disk full; the previous list is kept"}));
-    EXPECT_FALSE(std::filesystem::exists(dir / "small" / "FILES.BBS"));
-    EXPECT_TRUE(std::filesystem::is_empty(dir / "small"));  // nor any part of it under another name
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: BIG not written: " + list + ": disk full",
+                                                      "quillbox: 1 of 2 directories not written; see " +
+                                                          (dir / "bin" / "Quillbox.Log").string()}));
+    EXPECT_EQ(ReadText(list), "the previous list\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "small"), {}), 1);  // nor any part of it
+    EXPECT_NE(FilesBbs("OTHER").find("1 files processed."), std::string::npos);
 
     // The command file itself on a full disk.
     Mount tiny(dir / "tiny", false, 16384);
@@ -199,12 +211,12 @@ TEST_F(LiveBbsTest, TheRunLogGoesWhereItCanBeWritten) {
     } cases[] = {
         // The program's directory cannot take it: the current one does, with a notice.
         {"beside QBX.CF", "", here + "Quillbox.Log",
-         "quillbox: the run log is kept in " + here + "Quillbox.Log (" + robin +
-             " is not for it; QUILLBOX_LOG names another file)\n"},
+         "quillbox: the run log is kept in " + here + "Quillbox.Log, since " + robin +
+             " cannot be written (permission denied); QUILLBOX_LOG names another file\n"},
         {"named", (dir / "named.log").string(), (dir / "named.log").string(), ""},
         // A log that cannot be written costs one line, and the run goes on.
         {"named but not writable", robin + "x.log", "",
-         "Quillbox: cannot write the log file " + robin + "x.log (DOS error 5)\n"},
+         "quillbox: cannot write the run log " + robin + "x.log: permission denied\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

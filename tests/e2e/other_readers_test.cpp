@@ -62,7 +62,7 @@ TEST_F(OtherReadersTest, EveryStyleByteForByte) {
          "TWO.ZIP              5  07-03-96  Two lines\r\n" + dated + "for the sysop\r\n" + dated + "and the users\r\n" +
              "EXT.ZIP             10  07-03-96  With more\r\n" + dated + "First line\r\n" + dated + "Third line\r\n" +
              "BACKUPTOOL.Z 123456789  07-03-96  Twelve characters, the text on the next line\r\n",
-         "1 entry whose file is not on disk was left out of the DATED lists\n"},
+         "quillbox: 1 entry whose file is not on disk was left out of the DATED lists\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
@@ -168,8 +168,9 @@ TEST_F(OtherReadersTest, WhatAFailedRunLeavesOfTheLists) {
     // A header that cannot be read: nothing is touched.
     auto r = Run({"/D", "/STYLE=DATED", "/ALL=" + Master().string(), "/HEADER=" + (dir / "none.txt").string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Couldn't create the master list " + Master().string(),
-                                                      (dir / "none.txt").string() + ": file not found"}));
+    EXPECT_EQ(r.ErrLines(),
+              (std::vector<std::string>{"quillbox: couldn't create the master list " + Master().string(),
+                                        "quillbox: " + (dir / "none.txt").string() + ": file not found"}));
     // A read error in the walk: the run ends; both previous lists stay.
     testkit::ResizeFile(bbs.dirsDir / "KINDS.SL2", 268 + 256 * 2);
     r = Run({"/D", "/STYLE=DATED", "/ALL=" + Master().string()});

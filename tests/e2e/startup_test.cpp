@@ -63,7 +63,7 @@ TEST_F(StartUpTest, WithoutAConfigurationEveryParameterEndsTheSameWay) {
         EXPECT_EQ(r.OutLines(), kStartLines) << p;
         EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
                                     "Could not open CONFIG File!",
-                                    "CONFIG.SL2 is not in the current directory (" + (dir / "bbs").string() +
+                                    "quillbox: CONFIG.SL2 is not in the current directory (" + (dir / "bbs").string() +
                                         "), and SLBBS is not set: set it to the BBS's home directory.",
                                     "I/O Error Code = 2"}))
             << p;
@@ -78,12 +78,12 @@ TEST_F(StartUpTest, AConfigurationThatCannotBeReachedSaysWhereItLookedAndWhatToS
     } cases[] = {
         {{{"SLBBS", dir / "elsewhere"}},
          {"Could not open CONFIG File!",
-          "CONFIG.SL2 is not in the current directory (" + dir.Path().string() + ") nor in SLBBS (" +
+          "quillbox: CONFIG.SL2 is not in the current directory (" + dir.Path().string() + ") nor in SLBBS (" +
               (dir / "elsewhere").string() + ", " + (dir / "elsewhere/CONFIG.SL2").string() + ").",
           "I/O Error Code = 2"}},
         {{{"SLBBS", "C:\\SL"}},
          {"Could not open CONFIG File!",
-          "CONFIG.SL2 is not in the current directory (" + dir.Path().string() +
+          "quillbox: CONFIG.SL2 is not in the current directory (" + dir.Path().string() +
               ") nor in SLBBS (C:\\SL: drive C: is not mapped; set QUILLBOX_DRIVE_C to the host directory of C:).",
           "I/O Error Code = 2"}},
     };
@@ -95,25 +95,35 @@ TEST_F(StartUpTest, AConfigurationThatCannotBeReachedSaysWhereItLookedAndWhatToS
     // Found through SLBBS, but the data directory it names is on a drive not mapped.
     auto r = test::RunProgram(program, {"/D"}, dir.Path(), {{"SLBBS", dir / "bbs"}});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"Could not open NODES.SL2, which CONFIG.SL2 names:",
-                                                      "D:\\BBS\\NODES.SL2: drive D: is not mapped; set "
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: could not open NODES.SL2, which CONFIG.SL2 names:",
+                                                      "quillbox: D:\\BBS\\NODES.SL2: drive D: is not mapped; set "
                                                       "QUILLBOX_DRIVE_D to the host directory of D:",
                                                       "I/O Error Code = 3"}));
 }
 
-TEST_F(StartUpTest, ACommandLineThatCannotRunShowsTheUsageTextBeforeAnythingElse) {
+TEST_F(StartUpTest, ACommandLineThatCannotRunIsAnsweredBeforeAnythingElse) {
+    const std::vector<std::string> tryHelp = {"Try 'quillbox --help'."};
     struct Case {
         std::vector<std::string> args;
-        std::string first;  // the line before the usage text, "" for none
+        std::vector<std::string> err;  // all of standard error
     } cases[] = {
-        {{"/CA2"}, ""},
-        {{"/msd"}, ""},  // only "/MSD" as such skips the configuration
-        {{"/X"}, ""},
-        {{"CA"}, ""},
-        {{"--bogus"}, "quillbox: unknown option --bogus"},
-        {{"/D", "extra"}, "quillbox: one mode at a time: extra after /D"},
-        {{"/STYLE=CLASSICAL", "/D"}, "quillbox: no such style (CLASSIC, BAR, PLAIN or DATED): /STYLE=CLASSICAL"},
-        {{"/NEW=3", "/D"}, "quillbox: /NEW needs /ALL: only the master list is limited to new files"},
+        // A word that names no mode: the usage text, with the reason after a mode.
+        {{"CA"}, kUsage},
+        {{"/D", "extra"}, Join({"quillbox: extra is not a mode (the mode is /D)"}, kUsage)},
+        // Every other word that starts with / or - is an option, known or not; one
+        // within two edits of a mode or option names it.
+        {{"--stlye=bar"}, Join({"quillbox: unknown option --stlye=bar (did you mean --style?)"}, tryHelp)},
+        {{"/STLYE=BAR", "/D"}, Join({"quillbox: unknown option /STLYE=BAR (did you mean /STYLE?)"}, tryHelp)},
+        {{"/CA2"}, Join({"quillbox: unknown option /CA2 (did you mean /CA?)"}, tryHelp)},
+        {{"/msd"}, Join({"quillbox: unknown option /msd (did you mean /MSD?)"}, tryHelp)},
+        {{"/D", "/XYZ"}, Join({"quillbox: unknown option /XYZ"}, tryHelp)},
+        {{"--bogus"}, Join({"quillbox: unknown option --bogus"}, tryHelp)},
+        // The other faults of a command line.
+        {{"/D", "/A"}, Join({"quillbox: one mode at a time: /A after /D"}, tryHelp)},
+        {{"/STYLE=CLASSICAL", "/D"},
+         Join({"quillbox: no such style (CLASSIC, BAR, PLAIN or DATED): /STYLE=CLASSICAL"}, tryHelp)},
+        {{"/D", "--style", "/A"}, Join({"quillbox: the option --style needs a value: style=NAME"}, tryHelp)},
+        {{"/NEW=3", "/D"}, Join({"quillbox: /NEW needs /ALL: only the master list is limited to new files"}, tryHelp)},
     };
     // With a configuration and without: the command line is answered first.
     for (bool configured : {false, true}) {
@@ -127,12 +137,17 @@ TEST_F(StartUpTest, ACommandLineThatCannotRunShowsTheUsageTextBeforeAnythingElse
             auto r = Run(c.args);
             EXPECT_EQ(r.exitCode, 64);
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.ErrLines(), c.first.empty() ? kUsage : Join({c.first}, kUsage));
+            EXPECT_EQ(r.ErrLines(), c.err);
         }
     }
     // Nothing was written: no log, no command file.
     EXPECT_FALSE(std::filesystem::exists(dir / "bin/Quillbox.Log"));
     EXPECT_FALSE(std::filesystem::exists(dir / "bbs/QBX.CF"));
+    // A long option's value as the next word runs like one after "=".
+    dir.Write("bbs/QBX.CF", std::vector<uint8_t>{});
+    auto r = Run({"--style", "dated", "/D", "--all", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "0 files in 0 areas\r\n");
 }
 
 TEST_F(StartUpTest, HelpAndVersionNeedNoConfigurationAndWriteNothing) {
@@ -169,15 +184,29 @@ TEST_F(StartUpTest, AnUnusableConfigurationEndsWithCode1) {
     }
 }
 
-TEST_F(StartUpTest, EveryRunWritesItsStartEntry) {
+TEST_F(StartUpTest, EveryRunWritesItsStartEntryAndWhatStoppedItsStartUp) {
+    const std::string here = (dir / "bbs").string();
     Run({"/MSD"});
     Run({});
+    dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/", 200, 6857));
+    Run({"/D"});
     dir.Write("bbs/CONFIG.SL2", Config(dir / "bbs/"));
     dir.Write("bbs/NODES.SL2", std::vector<uint8_t>(256, 0));
     Run({"/CA"});
-    std::string log = dir.ReadText("bin/Quillbox.Log");
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
-    EXPECT_NE(log.find(" " + test::StartEntry() + "\r\n"), std::string::npos);
+    std::vector<std::string> messages;
+    for (const std::string& line : test::SplitLines(dir.ReadText("bin/Quillbox.Log")))
+        messages.push_back(line.substr(20, line.size() - 21));  // no time stamp, no CR
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            test::StartEntry(),
+                            test::StartEntry(),
+                            "Could not open CONFIG File! CONFIG.SL2 is not in the current directory (" + here +
+                                "), and SLBBS is not set: set it to the BBS's home directory.",
+                            test::StartEntry(),
+                            "Version mismatch -- Please run CONFIG program",
+                            test::StartEntry(),
+                            "could not open FILEDIR.SL2, the list of file areas that CONFIG.SL2 names: " + here +
+                                "/FILEDIR.SL2: file not found",
+                        }));
 }
 
 TEST_F(StartUpTest, ADosDataDirectoryIsFollowedThroughItsDrive) {

@@ -163,8 +163,8 @@ TEST_F(TerminalCapsTest, ADumbTerminalGetsTheBatchModesAsLinesAndRefusesTheInter
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"/cm"}}) {
         PtyRun manual = RunOnPty(args, {{"TERM", "dumb"}});
         EXPECT_EQ(manual.exitCode, 1);
-        EXPECT_NE(manual.terminal.find("Quillbox: this mode cannot draw on this type of terminal (TERM=dumb).\n"
-                                       "The batch modes /CA, /D and /A work in any terminal, and without one.\n"),
+        EXPECT_NE(manual.terminal.find("quillbox: this mode cannot draw on this type of terminal (TERM=dumb).\n"
+                                       "quillbox: /CA, /D and /A work in any terminal, and without one.\n"),
                   std::string::npos)
             << manual.terminal;
     }
@@ -191,9 +191,8 @@ TEST_F(TerminalCapsTest, AnInteractiveModeWithItsOutputRedirectedDrawsOnTheContr
     PtyRun refused = RunOnPty({"/CM"}, {{"TERM", "xterm"}}, noTerminal);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.terminal,
-              "Quillbox: this mode needs a terminal to draw on (standard output is not one,\n"
-              "and /dev/tty cannot be opened).\n"
-              "The batch modes /CA, /D and /A work in any terminal, and without one.\n");
+              "quillbox: this mode needs a terminal; standard output is none, nor is /dev/tty.\n"
+              "quillbox: /CA, /D and /A work in any terminal, and without one.\n");
     // A batch mode into a file is line mode, whatever the terminal.
     PtyOptions batchToFile;
     batchToFile.redirectOutput = true;

@@ -17,11 +17,15 @@ make --no-print-directory install PREFIX=/opt/qbx DESTDIR="$work/stage" >"$work/
     fail "make install: $(cat "$work/make.out")"
 expect_files "$work/stage" "opt/qbx/bin/quillbox
 opt/qbx/share/doc/quillbox/README.md
+opt/qbx/share/doc/quillbox/examples/quillbox.service
+opt/qbx/share/doc/quillbox/examples/quillbox.timer
 opt/qbx/share/man/man1/quillbox.1"
 make --no-print-directory install DESTDIR="$work/default" >"$work/make.out" 2>&1 ||
     fail "make install: $(cat "$work/make.out")"
 expect_files "$work/default" "usr/local/bin/quillbox
 usr/local/share/doc/quillbox/README.md
+usr/local/share/doc/quillbox/examples/quillbox.service
+usr/local/share/doc/quillbox/examples/quillbox.timer
 usr/local/share/man/man1/quillbox.1"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
@@ -46,7 +50,10 @@ done
 dpkg-deb -x "$deb" "$work/unpacked"
 expect_files "$work/unpacked" "usr/bin/quillbox
 usr/share/doc/quillbox/README.md
+usr/share/doc/quillbox/examples/quillbox.service
+usr/share/doc/quillbox/examples/quillbox.timer
 usr/share/man/man1/quillbox.1.gz"
+check_examples "$work/unpacked/usr/share/doc/quillbox/examples"
 gzip -dc "$work/unpacked/usr/share/man/man1/quillbox.1.gz" | cmp - man/quillbox.1 ||
     fail "the packaged manual page is not the compressed man/quillbox.1"
 dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -qvx 'root/root' && fail "files in the package not owned by root"

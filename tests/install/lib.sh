@@ -37,3 +37,21 @@ check_runs() {
     done
     [ -n "$found" ] || fail "no log with the start entry \"Quillbox $version started\" at $log or beside $binary"
 }
+
+# check_examples DIR: the systemd service runs /D (which keeps QBX.CF as edited) of the
+# program where the package installs it, quietly, and the timer starts that service.
+check_examples() {
+    local service=$1/quillbox.service timer=$1/quillbox.timer
+    grep -qx 'ExecStart=/usr/bin/quillbox /D --quiet' "$service" ||
+        fail "$service does not run /usr/bin/quillbox /D --quiet"
+    grep -qx 'Type=oneshot' "$service" || fail "$service is not a oneshot service"
+    grep -q '^OnCalendar=' "$timer" || fail "$timer has no OnCalendar="
+    grep -qx 'WantedBy=timers.target' "$timer" || fail "$timer is not wanted by timers.target"
+    # Where systemd is installed, it reads both without a complaint about their syntax.
+    if command -v systemd-analyze >/dev/null; then
+        local out
+        out=$(cd "$1" && systemd-analyze verify ./quillbox.service ./quillbox.timer 2>&1 |
+            grep -v -e 'is not executable' -e "Command 'man " || true)
+        [ -z "$out" ] || fail "systemd-analyze verify: $out"
+    fi
+}

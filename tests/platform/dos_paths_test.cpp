@@ -84,6 +84,26 @@ TEST_F(DosPathsTest, MapsDrivesSeparatorsAndCase) {
     for (const Case& c : cases) EXPECT_EQ(ReadOrCode(c.path), c.expect) << c.path;
 }
 
+// As on DOS, ".." at a drive's root stays there: no path leads above the drive's
+// directory. Within the path it goes up as written.
+TEST_F(DosPathsTest, DotDotAtADrivesRootStaysAtTheRoot) {
+    dir.WriteText("outside.txt", "outside");
+    dir.WriteText("drive_c/top.txt", "top");
+    struct Case {
+        std::string path;
+        std::string expect;
+    } cases[] = {
+        {"C:\\..\\..\\TOP.TXT", "top"},
+        {"C:\\..\\OUTSIDE.TXT", "code 2"},
+        {"C:..\\TOP.TXT", "top"},
+        {"C:\\BBS\\..\\..\\..\\TOP.TXT", "top"},
+        {"C:\\BBS\\DATA\\..\\DATA\\.\\CONFIG.SL2", "cfg"},
+        {"C:\\NOWHERE\\..\\TOP.TXT", "code 3"},  // what it goes up from must be there
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadOrCode(c.path), c.expect) << c.path;
+    EXPECT_EQ(rig.files.DescribeHostPath("C:\\..\\..\\FILES.BBS"), dir / "drive_c/FILES.BBS");
+}
+
 TEST_F(DosPathsTest, FindFirstGivesTheNameOnDisk) {
     struct Case {
         std::string path;

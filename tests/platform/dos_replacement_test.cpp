@@ -284,8 +284,8 @@ TEST(ReplacementTest, AFileIsLocatedWithItsCaseAndKind) {
     ASSERT_EQ(rig.files.CreateTemporary(dir / "BBS/FILEDIR.SQ$", 0666, fd), 0);
     ASSERT_EQ(rig.files.WriteAt(fd, "new", 0, 3), 0);
     EXPECT_EQ(rig.files.CommitChecked(fd), 0);
+    ASSERT_EQ(rig.files.PlaceTemporary(fd, dir / "BBS/FILEDIR.SQ$", dir / "BBS/filedir.sqx", false), 0);
     ASSERT_EQ(rig.files.Close(fd), 0);
-    ASSERT_EQ(rig.files.PutTemporaryInPlace(dir / "BBS/FILEDIR.SQ$", dir / "BBS/filedir.sqx"), 0);
     EXPECT_EQ(dir.ReadText("BBS/filedir.sqx"), "new");
     EXPECT_FALSE(fs::exists(dir / "BBS/FILEDIR.SQ$"));
     EXPECT_FALSE(fs::exists(dir / "BBS/FILEDIR.SQX"));

@@ -95,7 +95,7 @@ TEST(StreamKeyboard, TheBytesOfAPipeAreTheKeysAndItsEndEndsTheProgram) {
     EXPECT_FALSE(keys.KeyPressed());
     EXPECT_EQ(screen.out.text, "");
     EXPECT_EQ(EndCode(keys), 1);
-    EXPECT_EQ(screen.out.text, "Quillbox: no more keyboard input (standard input has ended).\n");
+    EXPECT_EQ(screen.out.text, "quillbox: no more keyboard input (standard input has ended).\n");
 }
 
 TEST(StreamKeyboard, StandardInputAtDevNull) {
@@ -107,7 +107,7 @@ TEST(StreamKeyboard, StandardInputAtDevNull) {
     keys.Attach(screen.video, screen.console);
     EXPECT_FALSE(keys.KeyPressed());
     EXPECT_EQ(EndCode(keys), 1);
-    EXPECT_EQ(screen.out.text, "Quillbox: no more keyboard input (standard input has ended).\n");
+    EXPECT_EQ(screen.out.text, "quillbox: no more keyboard input (standard input has ended).\n");
     ::close(fd);
 
     // After a prompt that waits for its answer on the same line.
@@ -118,8 +118,8 @@ TEST(StreamKeyboard, StandardInputAtDevNull) {
     prompted.console.MessagePart("(R)ewrite or (A)ppend your QBX.Cf?");
     EXPECT_EQ(EndCode(asked), 1);
     EXPECT_EQ(prompted.out.text,
-              "(R)ewrite or (A)ppend your QBX.Cf?\nQuillbox: no more keyboard input (standard input has ended).\n");
-    EXPECT_EQ(prompted.video.RowText(2).substr(0, 9), "Quillbox:") << "on the screen too, on a row of its own";
+              "(R)ewrite or (A)ppend your QBX.Cf?\nquillbox: no more keyboard input (standard input has ended).\n");
+    EXPECT_EQ(prompted.video.RowText(2).substr(0, 9), "quillbox:") << "on the screen too, on a row of its own";
     ::close(fd);
 
     // Not attached to a screen: the end still comes, without the message.

@@ -161,6 +161,22 @@ TEST_F(CommandFileBuilderTest, AnExistingCommandFileIsAppendedToOrRewritten) {
     EXPECT_EQ(CommandFile(), Entry(1));
 }
 
+TEST_F(CommandFileBuilderTest, AnAreaIsListedOnce) {
+    // Appended to, QBX.CF keeps its entry for GAMES (named in another case, as a
+    // person may write it): picking GAMES again, or all areas, or an area picked
+    // before adds nothing twice, and the screen says so.
+    testkit::WriteFileBytes(bbs.home / "QBX.CF", "\r\n  games         C:\\FILES\\GAMES\\FILES.BBS\r\nGames\r\n");
+    Build({{{"Down", "Enter"}, "GAMES (already listed)", 3},
+           {{"Up", "Enter"}, "All (1 already listed)", 2},
+           {{"Down", "Down", "Down", "Enter"}, "UTILS (already listed)", 5}},
+          {"Escape"}, "a");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(CommandFile(), "\r\n  games         C:\\FILES\\GAMES\\FILES.BBS\r\nGames\r\n" + Entry(1) + Entry(2));
+    auto r = Run({"/D"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.OutLines().back(), "3 of 3 directories written, 4 files.");
+}
+
 TEST_F(CommandFileBuilderTest, ACommandFileThatCannotBeCreatedEndsTheRun) {
     std::filesystem::create_directory(bbs.home / "QBX.CF");
     auto pane = Start({"/CM"});
@@ -170,7 +186,7 @@ TEST_F(CommandFileBuilderTest, ACommandFileThatCannotBeCreatedEndsTheRun) {
     EXPECT_EQ(ProgramLines(ended),
               (std::vector<std::string>{"Finding SearchLight Main Config.", "Initializing File Directory List.",
                                         "Logging Date to Quillbox's log file.", "Please try again!",
-                                        "QBX.CF: it is a directory, not a file"}));
+                                        "quillbox: QBX.CF: it is a directory, not a file"}));
     ExpectTerminalRestored(*pane, ended);
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{test::StartEntry(), "QBX.CF not created. Please try again!"}));

@@ -9,15 +9,15 @@ TEST_F(TerminalTest, AnInteractiveModeRefusesATerminalSmallerThanTheScreen) {
     Make(OneArea("GAMES", {{"CHESS.ZIP", "Chess", "", "", {}, false, 0, {}}}));
     const std::vector<std::string> start = {"Finding SearchLight Main Config.", "Initializing File Directory List.",
                                             "Logging Date to Quillbox's log file."};
-    const std::string batch = "The batch modes /CA, /D and /A work in any terminal, and without one.";
+    const std::string batch = "quillbox: /CA, /D and /A work in any terminal, and without one.";
     struct Case {
         int cols, rows;
         std::vector<std::string> args;
         int exitCode;
         std::vector<std::string> last;
     } cases[] = {
-        {80, 24, {}, 1, {"Quillbox: this mode needs a terminal of at least 80 x 25; this one is 80 x 24.", batch}},
-        {79, 25, {"/CM"}, 1, {"Quillbox: this mode needs a terminal of at least 80 x 25; this one is 79 x 25.", batch}},
+        {80, 24, {}, 1, {"quillbox: this mode needs a terminal of at least 80 x 25; this one is 80 x 24.", batch}},
+        {79, 25, {"/CM"}, 1, {"quillbox: this mode needs a terminal of at least 80 x 25; this one is 79 x 25.", batch}},
         // A batch mode writes its messages as lines instead.
         {80, 24, {"/CA"}, 0, {"Creating COMMAND FIlE, please wait.", "Done creating COMMAND FIlE!!"}},
     };
