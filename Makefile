@@ -1,10 +1,15 @@
 # Thin wrapper around CMake: `make` builds, `make test` builds and runs every test
-# (the normal build with g++ and the sanitizer build with clang), `make demo` runs the demo,
-# `make fuzz` runs every fuzz harness for FUZZ_SECONDS (default 60) and fails on a finding,
-# `make install` installs the program (PREFIX, DESTDIR), `make package` makes a .deb.
-# `make windows` cross-builds for Windows (mingw-w64) in build-windows, `make test-windows`
-# runs what it built under wine.
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# (the normal build with g++ and the sanitizer build with clang), `make demo` builds the
+# program and the demo tool and runs the demo, `make fuzz` runs every fuzz harness for
+# FUZZ_SECONDS (default 60) and fails on a finding, `make install` installs the program
+# (PREFIX, DESTDIR), `make package` makes a .deb. `make windows` cross-builds for Windows
+# (mingw-w64) in build-windows, `make test-windows` runs what it built under wine.
+#
+# Parallel jobs: one per core, but no more than one per 1.5 GB of available memory
+# (tools/parallel_jobs.sh); JOBS=N overrides.
+ifeq ($(origin JOBS),undefined)
+JOBS := $(shell sh tools/parallel_jobs.sh)
+endif
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
@@ -24,8 +29,10 @@ generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)")
 
 all: build
 
+configure = cmake -S . -B $(BUILD) $(call generator_for,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+
 build:
-	@cmake -S . -B $(BUILD) $(call generator_for,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+	@$(configure)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 asan:
@@ -48,7 +55,10 @@ install: build
 package: build
 	@cmake --build $(BUILD) --target package
 
-demo: build
+# Only what the demo runs: the program and the tool that writes the demo BBS.
+demo:
+	@$(configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target quillbox make_demo_bbs
 	@rm -rf $(BUILD)/demo
 	@$(BUILD)/make_demo_bbs $(BUILD)/demo >/dev/null
 	@echo "== quillbox /A in $(BUILD)/demo/BBS (drive C: is $(BUILD)/demo)"

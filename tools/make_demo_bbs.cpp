@@ -4,7 +4,10 @@
 // Usage: make_demo_bbs DIRECTORY
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "testkit/demo_bbs.h"
 
@@ -58,14 +61,59 @@ DemoBbsSpec DemoPlan() {
     return plan;
 }
 
+constexpr const char* kUsage =
+    "usage: make_demo_bbs [--] DIRECTORY\n"
+    "Writes a demo SearchLight BBS into DIRECTORY (drive C: of the BBS's paths) and prints\n"
+    "its home, where quillbox runs with QUILLBOX_DRIVE_C=DIRECTORY. A demo BBS already\n"
+    "there is replaced; a directory that holds anything else is left alone.\n";
+
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "make_demo_bbs: %s\n%s", what.c_str(), kUsage);
+    return 64;
+}
+
+// What may be replaced: nothing yet, an empty directory, or a demo BBS written before.
+bool MayReplace(const std::filesystem::path& root, std::string& why) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(root, ec);
+    if (!std::filesystem::exists(status)) return true;
+    if (!std::filesystem::is_directory(status)) {
+        why = "is not a directory";
+        return false;
+    }
+    if (std::filesystem::is_empty(root, ec) && !ec) return true;
+    if (std::filesystem::is_regular_file(root / "BBS" / "CONFIG.SL2", ec) &&
+        std::filesystem::is_directory(root / "FILES", ec))
+        return true;
+    why = "holds files and is no demo BBS";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo_bbs DIRECTORY\n");
-        return 2;
+    const char* directory = nullptr;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (options && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0)) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (options && std::strcmp(a, "--") == 0) {
+            options = false;
+            continue;
+        }
+        if (options && a[0] == '-' && a[1] != '\0') return UsageError(std::string("unknown option ") + a);
+        if (directory != nullptr) return UsageError("one directory only");
+        directory = a;
     }
-    std::filesystem::path root(argv[1]);
+    if (directory == nullptr || directory[0] == '\0') return UsageError("no directory given");
+    std::filesystem::path root(directory);
+    if (std::string why; !MayReplace(root, why)) {
+        std::fprintf(stderr, "make_demo_bbs: %s %s; name a new directory\n", directory, why.c_str());
+        return 1;
+    }
     std::filesystem::remove_all(root);
     qbx::testkit::DemoBbs bbs = qbx::testkit::WriteDemoBbs(root, DemoPlan());
     std::printf("%s\n", bbs.home.string().c_str());

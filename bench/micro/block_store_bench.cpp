@@ -5,11 +5,13 @@
 
 #include <filesystem>
 
+#include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/environment.h"
 #include "platform/expanded_memory.h"
 #include "platform/memory.h"
+#include "platform/output_stream.h"
 #include "platform/program_exit.h"
 #include "platform/syscalls.h"
 #include "memory/block_store.h"
@@ -19,7 +21,7 @@
 namespace {
 
 struct Store {
-    explicit Store(uint16_t emsPages) : pool(emsPages), ems(pool), blocks(ems, files, heap) {
+    explicit Store(uint16_t emsPages) : pool(emsPages), ems(pool), blocks(ems, files, heap, console) {
         // TEMPF.$$$ goes to the current directory.
         std::filesystem::current_path(dir.Path());
         ems.EmsDetect(exits);
@@ -37,6 +39,9 @@ struct Store {
     qbx::DosPaths paths{sys, env};
     qbx::DosFiles files{sys, paths};
     qbx::HeapInfo heap;
+    qbx::VideoMemory video;
+    qbx::StringOutput out;
+    qbx::Console console{video, out, true};
     qbx::ExitStack exits;
     qbx::ExpandedMemoryPool pool;
     qbx::EmsStore ems;

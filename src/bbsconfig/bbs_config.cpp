@@ -35,20 +35,24 @@ void BbsConfig::Release(BoundFile& file) {
 }
 
 // A file opened again by a later load first gives back the descriptor it had.
-bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name, uint16_t* code) {
+bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name, uint16_t* code, bool* writable) {
     Release(file);
     file.Name = name;
     int fd = -1;
-    uint16_t opened = files_.Open(name, fd);
+    bool canWrite = false;
+    uint16_t opened = files_.OpenShared(name, fd, canWrite);
+    if (writable != nullptr) *writable = canWrite;
     if (code != nullptr) *code = opened;
     if (opened != 0) return false;
     file.Handle = fd;
     return true;
 }
 
-int64_t BbsConfig::SizeOf(BoundFile& file, const char* place) {
+int64_t BbsConfig::SizeOf(BoundFile& file) {
     int64_t size = 0;
-    CheckIo(file.Open() ? files_.Size(file.Handle, size) : dos::FileNotOpen, place);
+    // A size that cannot be had is reported as a failed read of the file is.
+    if (uint16_t code = file.Open() ? files_.Size(file.Handle, size) : dos::FileNotOpen; code != 0)
+        records_.ReportFailure(file, ReportKind::Read, code);
     return size;
 }
 
@@ -83,13 +87,18 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
     }
     if (ok && (flags & config_flags::Nodes)) {
         std::string inData = Main.DataDir().Str() + "NODES.SL2";
-        if (!OpenExisting(NodeFile, inData, &MissingCode) && !OpenExisting(NodeFile, BbsDir.Str() + "NODES.SL2")) {
+        bool writable = false;
+        if (!OpenExisting(NodeFile, inData, &MissingCode, &writable) &&
+            !OpenExisting(NodeFile, BbsDir.Str() + "NODES.SL2", nullptr, &writable)) {
             MissingFile = inData;
             ok = false;
         } else {
             NodesOpen = true;
-            if (NodeRecordCount() <= Main.NodeCount()) ExtendTable(NodeFile, 128, Main.NodeCount(), "NodeRecordCount");
-            ReadNodeRecord(NodeRecord.data(), Main.NodeNumber());
+            // A node's record the table does not hold reads as an empty one.
+            if (ExtendNodeTable(writable) || Main.NodeNumber() < NodeRecordCount())
+                ReadNodeRecord(NodeRecord.data(), Main.NodeNumber());
+            else
+                NodeRecord.fill(0);
         }
     }
     if (ok && (flags & config_flags::Chat)) {
@@ -105,12 +114,28 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
             ok = false;
         } else {
             ChatFile.Handle = fd;
-            if (ChatRecordCount() <= Main.NodeCount()) ExtendTable(ChatFile, 512, Main.NodeCount(), "ChatRecordCount");
+            if (ChatRecordCount() <= Main.NodeCount()) ExtendTable(ChatFile, 512, Main.NodeCount());
             ChatOpen = true;
         }
     }
     if (!ok) CloseBbsFiles();
     return ok;
+}
+
+bool BbsConfig::ExtendNodeTable(bool writable) {
+    int32_t n = NodeRecordCount();
+    if (n > Main.NodeCount()) return true;
+    if (!records_.WriteBbsFiles) return false;
+    if (!writable) {
+        console_.ErrorMessage(std::string(kMessagePrefix) + NodeFile.Name + " (" +
+                              files_.DescribeHostPath(NodeFile.Name) + "): " +
+                              files_.Cause(NodeFile.Name, dos::AccessDenied) + "; it holds " +
+                              std::to_string(n) + " of " + std::to_string(Main.NodeCount() + 1) +
+                              " node records and is not extended this run");
+        return false;
+    }
+    ExtendTable(NodeFile, 128, Main.NodeCount());
+    return true;
 }
 
 static_assert(MainConfig::Size <= UINT16_MAX, "the configuration is read in one record-file transfer");
@@ -123,9 +148,7 @@ void BbsConfig::ReadMainConfig() {
 }
 
 void BbsConfig::SaveMainConfig() {
-    CheckIo(ConfigFile.Open() ? files_.WriteAt(ConfigFile.Handle, Main.Bytes.data(), 0, MainConfig::Size)
-                              : dos::FileNotOpen,
-            "SaveMainConfig");
+    records_.WriteAt(ConfigFile, Main.Bytes.data(), 0, static_cast<uint16_t>(MainConfig::Size));
 }
 
 void BbsConfig::CloseBbsFiles() {
@@ -140,8 +163,8 @@ void BbsConfig::VersionMismatch() {
     Halt(1);
 }
 
-void BbsConfig::ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last, const char* place) {
-    const int64_t size = SizeOf(file, place);
+void BbsConfig::ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last) {
+    const int64_t size = SizeOf(file);
     const int64_t whole = size / recordSize * recordSize;
     // The new size is set in one step, so that a failure leaves the table as it was or
     // whole; the new records read as zeros.
@@ -156,12 +179,12 @@ void BbsConfig::ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last, 
     }
 }
 
-int32_t BbsConfig::NodeRecordCount() { return static_cast<int32_t>(SizeOf(NodeFile, "NodeRecordCount") / 128); }
+int32_t BbsConfig::NodeRecordCount() { return static_cast<int32_t>(SizeOf(NodeFile) / 128); }
 
 void BbsConfig::ReadNodeRecord(uint8_t* buffer, int32_t n) {
     records_.ReadAt(NodeFile, buffer, static_cast<int64_t>(n) * 128, 128);
 }
 
-int32_t BbsConfig::ChatRecordCount() { return static_cast<int32_t>(SizeOf(ChatFile, "ChatRecordCount") / 512); }
+int32_t BbsConfig::ChatRecordCount() { return static_cast<int32_t>(SizeOf(ChatFile) / 512); }
 
 }  // namespace qbx

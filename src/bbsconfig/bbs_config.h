@@ -55,11 +55,16 @@ public:
 private:
     bool FoundConfig(uint32_t& size);
     void Release(BoundFile& file);
-    bool OpenExisting(BoundFile& file, const std::string& name, uint16_t* code = nullptr);
-    int64_t SizeOf(BoundFile& file, const char* place);
+    // Read and write, or read only when the program may only read the file; `writable`
+    // says which.
+    bool OpenExisting(BoundFile& file, const std::string& name, uint16_t* code = nullptr, bool* writable = nullptr);
+    // Extends the node table to a record for every node, where the run may write it.
+    // False when it stays short.
+    bool ExtendNodeTable(bool writable);
+    int64_t SizeOf(BoundFile& file);
     // Makes a table of `recordSize`-byte records hold records 0 to `last`, the new ones
     // (and a partial one at its end) empty.
-    void ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last, const char* place);
+    void ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last);
 
     DosFiles& files_;
     RecordFiles& records_;

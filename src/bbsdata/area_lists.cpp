@@ -65,20 +65,55 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
         exits_.Register("CloseAreaLists", [this] {
             CloseAreaList(MessageAreas);
             CloseAreaList(FileAreas);
+            FreeIndex(lists_[0]);
+            FreeIndex(lists_[1]);
         });
     }
     CloseAreaList(kind);
     AreaList& list = ListOf(kind);
+    // An index that lives in memory only is taken up again while the list is as it was.
+    BlockHandle kept = 0;
+    uint16_t keptCount = 0;
+    if (list.InMemoryOnly) {
+        kept = std::exchange(list.Index, 0);
+        keptCount = std::exchange(list.Count, 0);
+        list.InMemoryOnly = false;
+    }
+    auto refuse = [&] {
+        if (kept != 0) blocks_.FreeBlock(kept);
+        return false;
+    };
     records_.InitRecordFile(list.List);
     list.List.File.Name = FileName(kind, false);
-    if (!records_.OpenRecordFile(list.List)) return false;
+    if (!records_.OpenRecordFile(list.List)) return refuse();
     // A record size the area record cannot hold, or records that would start before
     // the file does, make the list unusable.
     if (list.List.RecordSize() == 0 || list.List.RecordSize() > AreaRecord::Size || list.List.DataStart() < 0) {
         records_.CloseRecordFile(list.List);
-        return false;
+        return refuse();
     }
-    list.Count = static_cast<uint16_t>(records_.HeaderExtensionThird(list.List.File) & 0xFFFF);
+    const auto count = static_cast<uint16_t>(records_.HeaderExtensionThird(list.List.File) & 0xFFFF);
+    uint32_t listTime = 0;
+    int64_t listSize = 0;
+    files_.GetTime(list.List.File.Handle, listTime);
+    files_.Size(list.List.File.Handle, listSize);
+    if (kept != 0) {
+        if (count == list.ListCount && listTime == list.ListTime && listSize == list.ListSize) {
+            list.Index = kept;
+            list.Count = keptCount;
+            list.InMemoryOnly = true;
+            SetAreaCount(kind, keptCount);
+            // One that another run was writing may be written now.
+            WriteIndexFile(kind);
+            if (!orderFile.Empty()) Reorder(kind, orderFile);
+            return true;
+        }
+        blocks_.FreeBlock(kept);
+    }
+    list.ListCount = count;
+    list.ListTime = listTime;
+    list.ListSize = listSize;
+    list.Count = count;
     list.Index = blocks_.NewBlock(static_cast<uint32_t>(list.Count) * AreaIndexEntry::Size);
     if (list.Index == 0) {
         records_.CloseRecordFile(list.List);
@@ -87,8 +122,6 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     }
     SetAreaCount(kind, list.Count);
 
-    uint32_t listTime = 0;
-    files_.GetTime(list.List.File.Handle, listTime);
     std::string indexPath;
     FindData found;
     bool indexSeen = files_.FindFirst(FileName(kind, true), attr::ReadOnly | attr::Archive, found) == 0;
@@ -100,6 +133,12 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     }
     if (!orderFile.Empty()) Reorder(kind, orderFile);
     return true;
+}
+
+void AreaLists::ReloadAreaList(AreaKind kind) {
+    if (LoadAreaList(kind, CountedString())) return;
+    const uint16_t code = records_.LastIOError != 0 ? records_.LastIOError : dos::ReadPastEnd;
+    records_.ReportFailure(ListOf(kind).List.File, ReportKind::Read, code);
 }
 
 void AreaLists::RebuildIndex(AreaKind kind) {
@@ -186,9 +225,11 @@ public:
         files_.Close(fd_);
     }
     // Puts it in place while it is still held; the old index stays when that fails.
-    bool Place(const std::string& target) {
-        placed_ = files_.PlaceTemporary(fd_, temporary_, target, false) == 0;
-        return placed_;
+    // The code of a failure, else 0.
+    uint16_t Place(const std::string& target) {
+        const uint16_t code = files_.PlaceTemporary(fd_, temporary_, target, false);
+        placed_ = code == 0;
+        return code;
     }
 
 private:
@@ -200,11 +241,47 @@ private:
 
 }  // namespace
 
+void AreaLists::KeepInMemory(AreaKind kind, uint16_t code) {
+    AreaList& list = ListOf(kind);
+    list.InMemoryOnly = true;
+    if (list.Unwritable) return;
+    list.Unwritable = true;
+    std::string name = FileName(kind, true);
+    console_.ErrorMessage(std::string(kMessagePrefix) + name + " (" + files_.DescribeHostPath(name) +
+                          "): " + files_.Cause(name, code) +
+                          "; the area index is kept in memory for this run, not written");
+}
+
+void AreaLists::SaveIndexes() {
+    for (AreaKind kind : {MessageAreas, FileAreas}) {
+        AreaList& list = ListOf(kind);
+        if (list.InMemoryOnly && !list.Unwritable && !list.Reordered && list.Index != 0) WriteIndexFile(kind);
+    }
+}
+
+void AreaLists::FreeIndex(AreaList& list) {
+    if (list.Index != 0) blocks_.FreeBlock(list.Index);
+    list.Index = 0;
+    list.Count = 0;
+    list.InMemoryOnly = false;
+}
+
 void AreaLists::WriteIndexFile(AreaKind kind) {
     AreaList& list = ListOf(kind);
     list.FileMatches = false;
+    // Held back (the run may not write the BBS's files, or not yet), or refused
+    // before: the index the run has is complete, and it is used from memory.
+    if (!records_.WriteBbsFiles || list.Unwritable) {
+        list.InMemoryOnly = true;
+        return;
+    }
     std::string target;
-    if (!IndexWritable(kind, target)) return;
+    if (!IndexWritable(kind, target)) {
+        // What stands at its name was told of, or the name cannot be reached.
+        list.InMemoryOnly = true;
+        list.Unwritable = true;
+        return;
+    }
     // The index is written whole under a name of its own, on disk before it is put in
     // place in one step, so that an end of the program at any moment (a full disk, a
     // kill, a crash of the host) leaves either the old index or the new one, never a
@@ -216,8 +293,17 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
     int fd = -1;
     // Without a temporary of its own (33: another run is writing the same index now)
     // the run keeps the index in memory; it is complete.
-    if (files_.LocateHostFile(temporaryName, temporary, there) != 0) return;
-    if (files_.CreateTemporary(temporary, 0666, fd) != 0) return;
+    if (uint16_t code = files_.LocateHostFile(temporaryName, temporary, there); code != 0) {
+        KeepInMemory(kind, code);
+        return;
+    }
+    if (uint16_t code = files_.CreateTemporary(temporary, 0666, fd); code != 0) {
+        if (code == dos::LockViolation)
+            list.InMemoryOnly = true;
+        else
+            KeepInMemory(kind, code);
+        return;
+    }
     NewIndex made(files_, fd, temporary);
     // Failures are named as for every BBS file: the index, not its temporary, is
     // what the user knows.
@@ -233,18 +319,27 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
     if (uint16_t code = files_.CommitChecked(fd); code != 0) records_.ReportFailure(out, ReportKind::Write, code);
     uint32_t time = 0;
     files_.GetTime(fd, time);
-    if (!made.Place(target)) return;  // the old index stays
+    // The old index stays when it cannot be put in place.
+    if (uint16_t code = made.Place(target); code != 0) {
+        if (code == dos::LockViolation)
+            list.InMemoryOnly = true;
+        else
+            KeepInMemory(kind, code);
+        return;
+    }
     list.IndexFileTime = time;
     list.FileMatches = true;
+    list.InMemoryOnly = false;
 }
 
 bool AreaLists::LoadIndexFile(AreaKind kind) {
     AreaList& list = ListOf(kind);
     BoundFile in{FileName(kind, true), -1};
-    if (files_.Open(in.Name, in.Handle) != 0) return false;
+    bool writable = false;
+    if (files_.OpenShared(in.Name, in.Handle, writable) != 0) return false;
     OpenIndex open(files_, in.Handle);
     int64_t size = 0;
-    if (uint16_t code = files_.Size(in.Handle, size); code != 0) RunError(code, "LoadIndexFile");
+    if (uint16_t code = files_.Size(in.Handle, size); code != 0) records_.ReportFailure(in, ReportKind::Read, code);
     // An index is taken only when it matches the list: one whole entry for each area
     // the header counts, each naming a record of the list. Any other is rebuilt,
     // however new it is, since every later run would trust it too.
@@ -266,7 +361,8 @@ bool AreaLists::LoadIndexFile(AreaKind kind) {
         blocks_.WriteBlock(list.Index, buffer.data(), static_cast<uint32_t>((p - 1) * AreaIndexEntry::Size + 1), bytes);
     }
     files_.GetTime(in.Handle, list.IndexFileTime);
-    CheckIo(files_.Close(open.Release()), "LoadIndexFile");
+    // Whatever call on the index fails, the report is the one a failed read gives.
+    if (uint16_t code = files_.Close(open.Release()); code != 0) records_.ReportFailure(in, ReportKind::Read, code);
     list.FileMatches = true;
     return true;
 }
@@ -280,8 +376,9 @@ void AreaLists::CloseAreaList(AreaKind kind) {
         records_.CloseRecordFile(list.List);
         // Only an index file that holds what the run held takes the list's time: a
         // damaged one, or one the run could not replace, must not look current.
-        if (list.FileMatches && static_cast<int32_t>(listTime) > static_cast<int32_t>(list.IndexFileTime) &&
-            !list.Dirty && !list.Reordered) {
+        if (records_.WriteBbsFiles && list.FileMatches &&
+            static_cast<int32_t>(listTime) > static_cast<int32_t>(list.IndexFileTime) && !list.Dirty &&
+            !list.Reordered) {
             int fd = -1;
             if (files_.Open(FileName(kind, true), fd) == 0) {
                 files_.SetTime(fd, listTime);
@@ -293,9 +390,8 @@ void AreaLists::CloseAreaList(AreaKind kind) {
     bool write = list.Dirty && !list.Reordered;
     list.Dirty = false;
     if (write) WriteIndexFile(kind);
-    if (list.Index != 0) blocks_.FreeBlock(list.Index);
-    list.Index = 0;
-    list.Count = 0;
+    // An index that lives in memory only stays for the next load.
+    if (!list.InMemoryOnly || list.Reordered) FreeIndex(list);
     list.Reordered = false;
     list.FileMatches = false;
     currentKind_ = 0;
@@ -367,10 +463,39 @@ const AreaRecord* AreaLists::AreaAt(int32_t position, AreaKind kind) {
     return &CurrentArea;
 }
 
+uint16_t AreaLists::FindNamedPosition(const CountedString& name, AreaKind kind) {
+    AreaList& list = ListOf(kind);
+    uint16_t other = 0;
+    // True for the exact name; the first name equal without regard to case is kept.
+    auto exact = [&](uint32_t p) {
+        AreaIndexEntry e = GetEntry(list, p);
+        if (e.RecordNumber == 0 || CompareText(e.Name, name) != SortsEqual) return false;
+        if (e.Name == name) return true;
+        if (other == 0) other = static_cast<uint16_t>(p);
+        return false;
+    };
+    if (list.Reordered) {
+        for (uint32_t p = 1; p <= list.Count; ++p)
+            if (exact(p)) return static_cast<uint16_t>(p);
+        return other;
+    }
+    // In name order the names equal without regard to case stand together.
+    uint32_t first = FindIndexPosition(name, kind);
+    if (first == 0) return 0;
+    while (first > 1 && CompareText(GetEntry(list, first - 1).Name, name) == SortsEqual) --first;
+    for (uint32_t p = first; p <= list.Count && CompareText(GetEntry(list, p).Name, name) == SortsEqual; ++p)
+        if (exact(p)) return static_cast<uint16_t>(p);
+    return other;
+}
+
 void AreaLists::RefreshIndexEntry(const CountedString& name, uint8_t attribute, uint32_t flags) {
-    AreaList& list = ListOf(FileAreas);
     uint16_t position = FindIndexPosition(name, FileAreas);
-    if (position == 0) return;
+    if (position != 0) RefreshIndexEntryAt(position, attribute, flags);
+}
+
+void AreaLists::RefreshIndexEntryAt(uint16_t position, uint8_t attribute, uint32_t flags) {
+    AreaList& list = ListOf(FileAreas);
+    if (position == 0 || position > list.Count) return;
     // Only the two attributes change; every other byte of the entry stays as it is.
     uint8_t raw[AreaIndexEntry::Size] = {};
     blocks_.GetBlockRecord(list.Index, raw, position, AreaIndexEntry::Size);

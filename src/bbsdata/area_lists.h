@@ -30,6 +30,14 @@ struct AreaList {
     bool Reordered = false;
     bool FileMatches = false;     // the index file holds what the block holds
     bool ToldNotRegular = false;  // the index file is not a regular file, and the run was told
+    // The index lives in memory only: the run may not write it, or could not. It is
+    // kept from load to load while the list stays as it was, so it is built once.
+    bool InMemoryOnly = false;
+    bool Unwritable = false;  // a write was refused: not tried again this run
+    // The list as it was when the index was last loaded or built.
+    uint32_t ListTime = 0;
+    int64_t ListSize = 0;
+    uint16_t ListCount = 0;
 };
 
 class AreaLists {
@@ -40,7 +48,15 @@ public:
           exits_(exits) {}
 
     bool LoadAreaList(AreaKind kind, const CountedString& orderFile);
+    // Loads the list again in the course of a run, without an order file. One that can
+    // no longer be loaded (it cannot be opened, its header has become unusable) ends
+    // the run with its READ report, as a failed read of it does: an empty list in its
+    // place would pass for a BBS without areas.
+    void ReloadAreaList(AreaKind kind);
     void CloseAreaList(AreaKind kind);
+    // Writes the indexes built while the run could not write the BBS's files, now that
+    // it may.
+    void SaveIndexes();
     // The area at an index position (1 to the count), or none. The record stays valid
     // until the next query of either kind.
     const AreaRecord* AreaAt(int32_t position, AreaKind kind);
@@ -48,7 +64,13 @@ public:
     // whose name contains it.
     const AreaRecord* FindArea(const CountedString& name, AreaKind kind);
     uint16_t FindIndexPosition(const CountedString& name, AreaKind kind);
+    // The position of the area of exactly that name, else of the first whose name
+    // differs from it only in the case of a to z; 0 for none. Two areas whose names
+    // differ only in case are told apart by the exact one.
+    uint16_t FindNamedPosition(const CountedString& name, AreaKind kind);
     void RefreshIndexEntry(const CountedString& name, uint8_t attribute, uint32_t flags);
+    // The same for the entry at a position (1 to the count).
+    void RefreshIndexEntryAt(uint16_t position, uint8_t attribute, uint32_t flags);
 
     int32_t MessageAreaCount = 0;
     int32_t FileAreaCount = 0;
@@ -72,6 +94,10 @@ private:
     uint32_t TransferEntries() const;
     void RebuildIndex(AreaKind kind);
     void WriteIndexFile(AreaKind kind);
+    // The index file cannot be written (the DOS code): said once, and the index is
+    // kept in memory for the run.
+    void KeepInMemory(AreaKind kind, uint16_t code);
+    void FreeIndex(AreaList& list);
     bool LoadIndexFile(AreaKind kind);
     void Reorder(AreaKind kind, const CountedString& orderFile);
     void Place(AreaList& list, AreaKind kind, BlockHandle newIndex, uint16_t& placed, const CountedString& name);

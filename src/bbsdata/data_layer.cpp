@@ -8,7 +8,7 @@ DataLayer::DataLayer(const DataServices& s)
       config(s.files, records, s.multitasker, s.env, s.console),
       expanded(ExpandedMemoryPool::PagesFromEnvironment(s.env)),
       ems(expanded),
-      blocks(ems, s.files, s.heap),
+      blocks(ems, s.files, s.heap, s.console),
       areas(records, blocks, config, s.files, s.console, s.heap, s.exits),
       directory(records, areas, s.files),
       descriptions(records, blocks, directory),

@@ -1,5 +1,7 @@
 #include "bbsdata/file_directory.h"
 
+#include <algorithm>
+
 #include "platform/dos_errors.h"
 #include "platform/retry_policy.h"
 
@@ -16,6 +18,9 @@ void FileDirectory::StartUp(ExitStack& exits) {
 bool FileDirectory::Refuse(const std::string& file, uint16_t code, std::string cause) {
     problem_ = {file, code, std::move(cause)};
     CloseFileDirectory();
+    // The caller names the problem; the report at the end of the run is for a failure
+    // that stops it, so it does not tell this one again.
+    records_.LastIOError = 0;
     return false;
 }
 
@@ -32,10 +37,41 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     problem_ = {};
     const AreaRecord* area = areas_.FindArea(name, FileAreas);
     if (area == nullptr) return Refuse("", 0, "no file area of this name");
-    std::string base = area->DataPath().Str() + name.Str();
+    return Open(area->DataPath(), name,
+                [&](uint8_t attribute, uint32_t flags) { areas_.RefreshIndexEntry(name, attribute, flags); });
+}
+
+bool FileDirectory::OpenArea(uint16_t position) {
+    if (FileList.IsOpen()) CloseFileDirectory();
+    knownDescriptions_ = 0;
+    problem_ = {};
+    const AreaRecord* area = areas_.AreaAt(position, FileAreas);
+    if (area == nullptr) return Refuse("", 0, "no file area of this name");
+    const CountedString name = area->Name();
+    return Open(area->DataPath(), name, [&](uint8_t attribute, uint32_t flags) {
+        areas_.RefreshIndexEntryAt(position, attribute, flags);
+    });
+}
+
+template <class Refresh>
+bool FileDirectory::Open(const CountedString& dataPath, const CountedString& name, Refresh&& refresh) {
+    std::string base = dataPath.Str() + name.Str();
+    descriptionsAbsent_ = false;
+    unmade_ = {};
 
     records_.InitRecordFile(FileList);
     FileList.File.Name = base + ".SL2";
+    // A list too short for its headers (empty, cut short) holds no entries to read:
+    // the area is refused before anything is read from it.
+    constexpr uint64_t kHeaders = 12 + DirectoryHeader::Size;
+    FindData found;
+    if (files_.FindFirst(FileList.File.Name, attr::ReadOnly | attr::Hidden | attr::System | attr::Archive, found) ==
+            0 &&
+        found.FullSize < kHeaders)
+        return Refuse(FileList.File.Name, 0,
+                      found.FullSize == 0 ? std::string("empty (0 bytes)")
+                                          : "shorter than its " + std::to_string(kHeaders) + "-byte header (" +
+                                                std::to_string(found.FullSize) + " bytes)");
     if (!records_.OpenRecordFile(FileList)) return Refuse(FileList.File.Name, records_.LastIOError);
     // A record size the entry buffer cannot hold, or entries that would start before
     // the file does, make the list unusable.
@@ -44,14 +80,19 @@ bool FileDirectory::OpenFileDirectory(const CountedString& name) {
     DirectoryName = name;
     DirectoryName.CutTo(8);
     records_.ReadAt(FileList.File, Header.Bytes.data(), 12, DirectoryHeader::Size);
-    areas_.RefreshIndexEntry(name, Header.Attribute(), Header.Flags());
+    refresh(Header.Attribute(), Header.Flags());
 
     records_.InitRecordFile(DescriptionFile);
     DescriptionFile.File.Name = base + ".EDF";
     if (!OpenDescriptionFile()) {
         if (!problem_.File.empty()) return false;
         if (records_.LastIOError != dos::FileNotFound) return Refuse(DescriptionFile.File.Name, records_.LastIOError);
+        if (!records_.WriteBbsFiles) {
+            descriptionsAbsent_ = true;
+            return true;
+        }
         if (!CreateDescriptionFile(base)) return false;
+        if (descriptionsAbsent_) return true;
     }
     if (!DescriptionsUsable()) return Refuse(DescriptionFile.File.Name, 0, UnusableHeader(DescriptionFile));
     return true;
@@ -110,6 +151,17 @@ bool FileDirectory::CreateDescriptionFile(const std::string& base) {
     }
     records_.InitRecordFile(DescriptionFile);
     DescriptionFile.File.Name = name;
+    if (code == dos::AccessDenied) {
+        // One the program may not make (a directory it may only read) is gone without:
+        // the list is the one the new empty file would give.
+        if (std::find(toldUnmade_.begin(), toldUnmade_.end(), name) == toldUnmade_.end()) {
+            toldUnmade_.push_back(name);
+            unmade_ = {name, code, {}};
+        }
+        records_.LastIOError = 0;
+        descriptionsAbsent_ = true;
+        return true;
+    }
     if (code != 0) return Refuse(name, code);
     if (!OpenDescriptionFile()) return problem_.File.empty() ? Refuse(name, records_.LastIOError) : false;
     return true;

@@ -7,6 +7,7 @@
 #include "driver/command_file_generator.h"
 #include "platform/dos_errors.h"
 #include "platform/program_exit.h"
+#include "platform/system_error_text.h"
 #include "platform/text_file.h"
 
 namespace qbx {
@@ -18,6 +19,10 @@ namespace {
     Halt(1);
 }
 
+std::string FilesNotOnDisk(uint64_t n) {
+    return std::to_string(n) + (n == 1 ? " file" : " files") + " not on disk";
+}
+
 std::string TrimmedName(const std::string& name) {
     CountedString n(name);
     TrimSpaces(n);
@@ -26,10 +31,27 @@ std::string TrimmedName(const std::string& name) {
 
 }  // namespace
 
+std::vector<NamedFile> AutomaticMode::ListsNamed() {
+    TextFile commands(dos_, &waiter_);
+    commands.Assign(kCommandFileName);
+    std::vector<std::string> lines;
+    if (commands.Reset() != 0 || ReadAllLines(commands, lines) != 0) return {};
+    std::vector<NamedFile> lists;
+    for (const CommandItem& item : ReadCommandLines(lines)) {
+        if (!item.entry || options_.Excludes(TrimmedName(item.name))) continue;
+        lists.push_back({"the list that QBX.CF line " + std::to_string(item.line) + " writes for " +
+                             TrimmedName(item.name),
+                         TrimmedName(item.output)});
+    }
+    return lists;
+}
+
 std::vector<std::string> AutomaticMode::ReadCommandFile() {
     TextFile commands(dos_, &waiter_);
     commands.Assign(kCommandFileName);
-    if (uint16_t code = commands.Reset(); code != 0) {
+    // /A made it in memory only: it is read from there.
+    if (state_.CommandFileText) commands.ResetFromText(*state_.CommandFileText);
+    if (uint16_t code = state_.CommandFileText ? 0 : commands.Reset(); code != 0) {
         console_.ErrorMessage("Couldn't open Quillbox Command File : QBX.CF ");
         std::string here = files_.CurrentDirectory();
         if (code == dos::FileNotFound) {
@@ -48,32 +70,66 @@ std::vector<std::string> AutomaticMode::ReadCommandFile() {
     return lines;
 }
 
-void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inFile) {
+bool AutomaticMode::OutputTaken(const std::string& where, const FileIdentity& output) {
+    const RunFiles::File* taken = runFiles_.Find(output);
+    std::string stays;
+    if (taken == nullptr) {
+        taken = listsWritten_.Find(output);
+        stays = "; that list stays";
+    }
+    if (taken == nullptr) return false;
+    problems_.ReportText(state_.DirName,
+                         where + " names as its output " + taken->what + " (" + output.hostPath + ")" + stays);
+    return true;
+}
+
+bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inFile) {
     const std::string where = "QBX.CF line " + std::to_string(entry.line);
     if (!entry.entry) {
         problems_.ReportOther(where + " is not a command-file entry, passed over: " + entry.text);
-        return;
+        return true;
     }
+    // The name as the entry has it (as /CA wrote it): the area of exactly that name,
+    // else one whose name differs only in case; from then on the area's own name.
     state_.DirName = CountedString(entry.name);
-    UpperCase(state_.DirName);
     TrimSpaces(state_.DirName);
-    if (!run_.FindAreaPath(state_.DirName)) {
+    const uint16_t position = run_.FindAreaPath(state_.DirName);
+    if (position == 0) {
         problems_.ReportText(state_.DirName, where + " names no file area");
-        return;
+        return true;
+    }
+    // A files directory that is not there (an unmounted share, a mistyped path) would
+    // make every file look missing. Told before the output, which mostly lies in it.
+    if (int err = dos_.CheckDirectory(state_.FilesPath.View()); err != 0) {
+        problems_.Report(state_.DirName, state_.FilesPath.View(), 0, SystemErrorText(err));
+        return true;
     }
     CountedString outputName(entry.output);
     TrimSpaces(outputName);
+    const std::string area = state_.DirName.Str();
+    if (options_.WritesLists()) {
+        FileIdentity output = runFiles_.Identify(outputName.View());
+        if (const RunFiles::File* w = listsWritten_.Find(output); w != nullptr && w->area == area) {
+            problems_.Warn(where + " names " + area + " and its output " + output.hostPath +
+                           " again; the list is written once");
+            return false;
+        }
+        if (OutputTaken(where, output)) return true;
+    } else if (areasRead_.count(area) != 0) {
+        problems_.Warn(where + " names " + area + " again; it is in the master list once");
+        return false;
+    }
 
     if (uint16_t code = run_.OpenOutput(outputName); code != 0) {
         state_.FileCount = 0;
         run_.ReleaseOutputBuffer();
         problems_.Report(state_.DirName, outputName.View(), code, {});
-        return;
+        return true;
     }
     screens_.ShowDirectoryCount(done, inFile);
     state_.StartTime = clock_.GetTime();
     screens_.ShowClock();
-    if (!directory_.OpenFileDirectory(state_.DirName)) {
+    if (!directory_.OpenArea(position)) {
         run_.DiscardOutput();
         run_.ReleaseOutputBuffer();
         const DirectoryProblem& p = directory_.Problem();
@@ -81,12 +137,28 @@ void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
             problems_.ReportText(state_.DirName, where + " names no file area");
         else
             problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
-        return;
+        return true;
     }
+    if (const DirectoryProblem& u = directory_.Unmade(); !u.File.empty())
+        problems_.Warn(area + ": " + problems_.Describe(u.File, u.Code, {}) +
+                       "; it is not made, and the area's extended descriptions read as empty");
     state_.TotalRecords = directory_.FileListRecordCount();
+    const uint64_t inMaster = master_.Files();
     master_.BeginArea(state_.DirName, state_.DirTitle);
     run_.WriteListHeader();
-    run_.WalkDirectory(directory_.FileListRoot());
+    try {
+        run_.WalkDirectory(directory_.FileListRoot());
+    } catch (const LookupFailure& failure) {
+        // Whether the file is on disk cannot be told: the list is not written.
+        directory_.CloseFileDirectory();
+        run_.DiscardOutput();
+        run_.ReleaseOutputBuffer();
+        state_.FileCount = 0;
+        if (std::string error; !master_.AbandonArea(error)) MasterListFailed(error);
+        problems_.Report(state_.DirName, failure.file, failure.code,
+                         failure.error != 0 ? SystemErrorText(failure.error) : std::string());
+        return true;
+    }
     screens_.ShowProgress(state_.TotalRecords);
     run_.WriteTrailer();
     directory_.CloseFileDirectory();
@@ -98,32 +170,59 @@ void AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
         state_.FileCount = 0;
         run_.ReleaseOutputBuffer();
         run_.TakeLeftOut();
+        run_.TakeMissing();
+        // Nor is the area in the master list, which gathers the areas written.
+        if (std::string error; !master_.AbandonArea(error)) MasterListFailed(error);
         problems_.Report(state_.DirName, outputName.View(), code, {});
-        return;
+        return true;
     }
     // Logged once the list is in place.
     log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
     const uint32_t leftOut = run_.TakeLeftOut();
+    const uint32_t missing = run_.TakeMissing();
     const uint32_t listed = state_.FileCount - leftOut;
+    if (missing != 0) log_.LogLine(CountedString(state_.DirName.Str() + ": " + FilesNotOnDisk(missing)));
     ++written_;
-    filesWritten_ += listed;
     leftOut_ += leftOut;
+    missing_ += missing;
+    const uint64_t forMaster = master_.Files() - inMaster;
+    if (options_.WritesLists()) {
+        filesWritten_ += listed;
+        listsWritten_.Add("the list of area " + area + " that " + where + " wrote",
+                          runFiles_.Identify(outputName.View()), area);
+    } else {
+        filesWritten_ += forMaster;
+        areasRead_.insert(area);
+    }
     // Where no screen shows the progress, a line per directory tells it.
     if (console_.LineMode()) {
-        std::string line = state_.DirName.Str() + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                           (state_.OutputFile.Outcome() == ReplaceOutcome::Unchanged ? ", unchanged, " : " written to ") +
-                           state_.OutputFile.TargetPath();
-        if (leftOut != 0) line += " (" + std::to_string(leftOut) + " not on disk, left out)";
+        std::string line;
+        if (!options_.WritesLists())
+            line = area + ": " + std::to_string(forMaster) + (forMaster == 1 ? " file" : " files") +
+                   " for the master list";
+        else
+            line = area + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
+                   (state_.OutputFile.Outcome() == ReplaceOutcome::Unchanged ? ", unchanged, " : " written to ") +
+                   state_.OutputFile.TargetPath();
+        if (missing != 0) line += ", " + std::to_string(missing) + " not on disk";
         console_.Notice(line);
     }
     state_.FileCount = 0;
     run_.ReleaseOutputBuffer();
+    return true;
+}
+
+void AutomaticMode::MasterListFailed(const std::string& error) {
+    if (!master_.InputFailedLast()) console_.ErrorMessage("Error creating file");
+    console_.ErrorMessage(std::string(kMessagePrefix) + error);
+    Halt(1);
 }
 
 void AutomaticMode::RunCommandFile() {
     written_ = 0;
     filesWritten_ = 0;
     leftOut_ = 0;
+    missing_ = 0;
     const std::vector<CommandItem> items = ReadCommandLines(ReadCommandFile());
     // A file that does not start with an entry is no command file at all (a list
     // written over it, say): one message instead of one per line.
@@ -137,11 +236,14 @@ void AutomaticMode::RunCommandFile() {
     for (const CommandItem& item : items)
         if (!item.entry || !options_.Excludes(TrimmedName(item.name))) work.push_back(&item);
     const auto inFile = static_cast<int32_t>(work.size());
-    areas_.LoadAreaList(FileAreas, CountedString());
+    areas_.ReloadAreaList(FileAreas);
     // The master list is begun before any list is written: one that cannot be made
     // stops the run while every list is as it was.
     if (std::string error; !master_.Begin(options_, error)) {
-        console_.ErrorMessage(std::string(kMessagePrefix) + "couldn't create the master list " + master_.Name());
+        // A header or footer that cannot be read is named alone: the list itself could
+        // be made.
+        if (!master_.InputFailedLast())
+            console_.ErrorMessage(std::string(kMessagePrefix) + "couldn't create the master list " + master_.Name());
         console_.ErrorMessage(std::string(kMessagePrefix) + error);
         if (error.find(DosErrorText(dos::TooManyOpenFiles)) != std::string::npos)
             console_.ErrorMessage(kOpenFileLimitAdvice);
@@ -150,23 +252,33 @@ void AutomaticMode::RunCommandFile() {
     int32_t done = 0;
     screens_.ShowTitleScreen();
     popups_.OpenTitledPopUp("SL File Decription Atuo-Extraction", 1, 3, 80, 13, 1, 15, 1, 0);
-    for (const CommandItem* item : work) RunEntry(*item, ++done, inFile);
+    // Problems, warnings and the summary stand on the status row inside the box until
+    // the next status, and are told again on standard error once the screen is left.
+    console_.SetMessageRow(MessageRow{.row = 11, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = true});
+    for (const CommandItem* item : work) {
+        ++done;
+        if (!RunEntry(*item, done, inFile)) --done;
+    }
     // The master list is the run's own output: one that cannot be written, after the
     // area lists are, ends the run as failed.
-    if (std::string error; master_.Finish(error) != 0) {
-        console_.ErrorMessage("Error creating file");
-        console_.ErrorMessage(std::string(kMessagePrefix) + error);
-        Halt(1);
-    }
-    if (console_.LineMode())
-        console_.Notice(std::to_string(written_) + " of " + std::to_string(done) +
-                        (done == 1 ? " directory" : " directories") + " written, " + std::to_string(filesWritten_) +
-                        (filesWritten_ == 1 ? " file." : " files."));
-    // How many entries the DATED lists left out is a notice, which a quiet run leaves out.
+    if (std::string error; master_.Finish(error) != 0) MasterListFailed(error);
+    // Warnings first: the summary is the run's last word. Files dated in the future are
+    // a warning, which a quiet run tells too; how many entries the DATED lists left out
+    // is a notice, which it leaves out.
+    if (std::string note = master_.FutureNote(); !note.empty()) console_.ErrorMessage(note);
     if (leftOut_ != 0 && !console_.Quiet())
         console_.ErrorMessage(std::string(kMessagePrefix) + std::to_string(leftOut_) +
                               (leftOut_ == 1 ? " entry" : " entries") + " whose file is not on disk " +
                               (leftOut_ == 1 ? "was" : "were") + " left out of the DATED lists");
+    if (console_.LineMode()) {
+        std::string line = std::to_string(written_) + " of " + std::to_string(done) +
+                           (done == 1 ? " directory" : " directories") +
+                           (options_.WritesLists() ? " written, " : " read, ") + std::to_string(filesWritten_) +
+                           (filesWritten_ == 1 ? " file" : " files") +
+                           (options_.WritesLists() ? "" : " for the master list");
+        if (missing_ != 0) line += ", " + std::to_string(missing_) + " not on disk";
+        console_.Notice(line + ".");
+    }
     problems_.Summary(done);
 }
 

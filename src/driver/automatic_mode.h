@@ -1,6 +1,10 @@
 #pragma once
 // /D: every entry of QBX.CF becomes a FILES.BBS, with the progress screen showing
 // which directory of how many is being done. Nothing is asked.
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "bbsdata/area_lists.h"
 #include "bbsdata/data_layer.h"
 #include "bbsdata/file_directory.h"
@@ -9,6 +13,7 @@
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
 #include "driver/progress_screens.h"
+#include "driver/run_files.h"
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "driver/run_log.h"
@@ -26,17 +31,30 @@ public:
         : state_(context.state), areas_(data.areas), directory_(data.directory), run_(run),
           screens_(context.screens), popups_(context.popups), files_(context.files), log_(context.log),
           clock_(context.clock), dos_(dos), console_(context.console), waiter_(waiter),
-          problems_(context.problems), options_(context.options), master_(context.master) {}
+          problems_(context.problems), options_(context.options), master_(context.master),
+          runFiles_(context.runFiles), listsWritten_(dos, context.runFiles.Env()) {}
 
     // Every entry whose list cannot be written is a problem of the run, named; the
-    // run goes on with the next entry.
+    // run goes on with the next entry. An entry whose output is another file of the
+    // run, or a list another area's entry wrote, is such a problem; an area named
+    // again with the same output is written once.
     void RunCommandFile();
+    // The lists the entries of QBX.CF name (none when it cannot be read), each with
+    // what it is.
+    std::vector<NamedFile> ListsNamed();
 
 private:
-    // QBX.CF's lines, read whole before any list is written; a file that cannot be
-    // opened or read, or whose first line is no entry, ends the run.
+    // QBX.CF's lines, read whole before any list is written (or the text /A made in
+    // memory); a file that cannot be opened or read, or whose first line is no entry,
+    // ends the run.
     std::vector<std::string> ReadCommandFile();
-    void RunEntry(const CommandItem& entry, int32_t done, int32_t inFile);
+    // False for an entry that only repeats one written already: it counts for nothing.
+    bool RunEntry(const CommandItem& entry, int32_t done, int32_t inFile);
+    // The entry's output is a file of the run or a list another area's entry wrote:
+    // named, and true.
+    bool OutputTaken(const std::string& where, const FileIdentity& output);
+    // The master list cannot be kept whole: the run cannot go on.
+    [[noreturn]] void MasterListFailed(const std::string& error);
 
     DriverState& state_;
     AreaLists& areas_;
@@ -54,9 +72,13 @@ private:
     RunProblems& problems_;
     const Options& options_;
     MasterList& master_;
+    RunFiles& runFiles_;
+    RunFiles listsWritten_;  // the lists written this run, each with its area
+    std::unordered_set<std::string> areasRead_;  // with /ONLY: the areas read for the master list
     uint64_t leftOut_ = 0;       // entries DATED lists left out
     int32_t written_ = 0;       // directories whose list is in place, this run
     uint64_t filesWritten_ = 0;  // the entries they hold
+    uint64_t missing_ = 0;       // entries of those lists whose file is not on disk
 };
 
 }  // namespace qbx

@@ -103,26 +103,35 @@ void CommandFileBuilder::BuildCommandFile() {
         Halt(1);
     }
     console_.ClrScr();
-    pick_.Configure(0x0F, 0x1F, 1, 1, 25, true);
     CountedString last("None");
     if (pick_.PickListReady()) {
+        int bottom = 0;
         do {
+            // The list reaches down to row 25, or to row 24 where the terminal shows
+            // no more; a window resized since the last pick gets a list that fits.
+            const int shown = console_.Video().ShownRows();
+            if (shown != bottom) {
+                if (bottom != 0) console_.ClrScr();
+                bottom = shown;
+                pick_.Configure(0x0F, 0x1F, 1, 1, static_cast<uint8_t>(bottom), true);
+            }
             ShowPickScreen(last);
             CountedString picked = pick_.PickArea();
             last = picked;
             last.CutTo(13);
             if (pick_.AllChosen) {
                 int32_t already = 0;
-                if (areas_.LoadAreaList(FileAreas, CountedString())) {
-                    for (int32_t i = 1; i <= areas_.FileAreaCount; ++i)
-                        if (const AreaRecord* a = areas_.AreaAt(i, FileAreas); a != nullptr && !AddArea(*a))
-                            ++already;
-                }
+                areas_.ReloadAreaList(FileAreas);
+                for (int32_t i = 1; i <= areas_.FileAreaCount; ++i)
+                    if (const AreaRecord* a = areas_.AreaAt(i, FileAreas); a != nullptr && !AddArea(*a)) ++already;
                 last = "All";
                 if (already > 0) last = "All (" + std::to_string(already) + " already listed)";
             } else if (pick_.ItemChosen) {
-                // The pick is looked up by name, so that its entry has every column.
-                const AreaRecord* a = areas_.FindArea(picked, FileAreas);
+                // The pick is looked up by name, so that its entry has every column: the
+                // area of exactly that name, so that one differing only in case is not
+                // taken for it.
+                const uint16_t position = areas_.FindNamedPosition(picked, FileAreas);
+                const AreaRecord* a = position != 0 ? areas_.AreaAt(position, FileAreas) : nullptr;
                 if (a != nullptr && !AddArea(*a)) last = last.Str() + " (already listed)";
             }
         } while (!pick_.QuitChosen);

@@ -22,12 +22,14 @@ void CommandFileGenerator::WriteCommandEntry(TextFile& file, const AreaRecord& a
 }
 
 void CommandFileGenerator::GenerateCommandFile() {
-    areas_.LoadAreaList(FileAreas, CountedString());
+    areas_.ReloadAreaList(FileAreas);
     TextFile& out = state_.OutputFile;
     out.Assign(kCommandFileName);
     out.SetTextBuf(65520);
-    // The new command file takes the old one's place only once it is complete.
-    if (uint16_t code = out.Replace(); code != 0) {
+    // The new command file takes the old one's place only once it is complete; a run
+    // that may not write it keeps it in memory.
+    const bool inMemory = !options_.WritesLists();
+    if (uint16_t code = inMemory ? out.RewriteInMemory() : out.Replace(); code != 0) {
         out.IOResult();
         console_.ErrorMessage(std::string(kMessagePrefix) + "couldn't create QBX.CF: " + out.Cause(code) +
                               "; run quillbox from a directory it may write to");
@@ -52,6 +54,7 @@ void CommandFileGenerator::GenerateCommandFile() {
                               "; the previous file is kept");
         Halt(1);
     }
+    if (inMemory) state_.CommandFileText = out.MemoryText();
     config_.CloseBbsFiles();
 }
 

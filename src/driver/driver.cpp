@@ -62,7 +62,7 @@ std::vector<std::string> Components(std::string_view path) {
 }
 }  // namespace
 
-std::string Driver::LogFileName() {
+std::string Driver::LogFileName(bool tell) {
     std::optional<std::string> chosen = env_.Get("QUILLBOX_LOG");
     if (chosen && !chosen->empty()) return *chosen;
     std::string dir = files_.ProgramDirectory();
@@ -76,7 +76,7 @@ std::string Driver::LogFileName() {
         return dir + "Quillbox.Log";
     }
     // Not where the log is said to go: told, unless no log is written here at all.
-    if (logMayCreate_)
+    if (tell && logMayCreate_)
         console_.ErrorMessage(std::string(kMessagePrefix) + "the run log is kept in " + here + "Quillbox.Log, since " +
                               dir + " cannot be written (" + DosErrorText(code) +
                               "); QUILLBOX_LOG names another file");
@@ -98,6 +98,10 @@ void Driver::StartUp() {
     const std::string& p = options_.modeWord;
     state_.DirName = CountedString(p);
     UpperCase(state_.DirName);
+    // The run's outputs are told apart from its other files before anything is read.
+    std::vector<NamedFile> lists;
+    if (options_.mode == RunMode::Process && options_.allPath) lists = automatic_.ListsNamed();
+    checks_.CheckCommandLine(LogFileName(false), lists);
     if (options_.mode != RunMode::NoConfiguration) {
         console_.Notice("Finding SearchLight Main Config.");
         try {
@@ -105,6 +109,9 @@ void Driver::StartUp() {
             // Without expanded memory the area list already needs TEMPF.$$$.
             if (state_.ConfigFound) tempFileCode_ = blocks_.PrepareTempFile();
             console_.Notice("Initializing File Directory List.");
+            // No index is written before the outputs are known to be apart from the
+            // BBS's files: one that needs a rebuild waits in memory until then.
+            records_.WriteBbsFiles = false;
             // Without a configuration there is no data directory to look for it in.
             if (state_.ConfigFound) areaListLoaded_ = areas_.LoadAreaList(FileAreas, CountedString());
         } catch (const ProgramExit& e) {
@@ -115,6 +122,12 @@ void Driver::StartUp() {
                 log_.LogLine(CountedString(std::string_view(console_.LastError()).substr(0, 255)));
             throw;
         }
+        if (state_.ConfigFound && areaListLoaded_) {
+            checks_.CheckBbsFiles(config_, areas_);
+            CheckExclusions();
+        }
+        records_.WriteBbsFiles = options_.WritesBbsFiles();
+        if (records_.WriteBbsFiles) areas_.SaveIndexes();
         // The exit report gives the code of what kept the configuration from being used.
         if (!state_.ConfigFound)
             records_.LastIOError = config_.MissingCode != 0 ? config_.MissingCode : dos::FileNotFound;
@@ -227,8 +240,8 @@ void Driver::RequireWorkingFiles() {
     }
 }
 
-void Driver::WarnOfUnknownExclusions() {
-    if (options_.exclude.empty()) return;
+void Driver::CheckExclusions() {
+    bool unknown = false;
     for (const std::string& name : options_.exclude) {
         bool known = false;
         for (int32_t i = 1; i <= areas_.FileAreaCount && !known; ++i) {
@@ -238,8 +251,12 @@ void Driver::WarnOfUnknownExclusions() {
             UpperCase(areaName);
             known = areaName.View() == name;
         }
-        if (!known) console_.ErrorMessage("quillbox: /EXCLUDE names no file area: " + name);
+        if (!known) {
+            console_.ErrorMessage(std::string(kMessagePrefix) + "/EXCLUDE names no file area: " + name);
+            unknown = true;
+        }
     }
+    if (unknown) Halt(64);
 }
 
 void Driver::Dispatch() {
@@ -252,7 +269,6 @@ void Driver::Dispatch() {
         ConfigurationMissing();
     }
     RequireWorkingFiles();
-    WarnOfUnknownExclusions();
     switch (options_.mode) {
         case RunMode::Manual:
             RequireFullScreen();
@@ -302,8 +318,9 @@ void Driver::RequireFullScreen() {
     switch (display_.refusal) {
         case ScreenRefusal::None: return;
         case ScreenRefusal::TooSmall:
-            lines = {prefix + "this mode needs a terminal of at least 80 x 25; this one is " +
-                     std::to_string(display_.size.cols) + " x " + std::to_string(display_.size.rows) + "."};
+            lines = {prefix + "this mode needs a terminal of at least " + std::to_string(ScreenSizeNeeded.cols) + " x " +
+                     std::to_string(ScreenSizeNeeded.rows) + "; this one is " + std::to_string(display_.size.cols) +
+                     " x " + std::to_string(display_.size.rows) + "."};
             break;
         case ScreenRefusal::CannotDrive:
             lines = {prefix + "this mode cannot draw on this type of terminal (TERM=" +

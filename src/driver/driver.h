@@ -15,6 +15,7 @@
 #include "driver/driver_state.h"
 #include "driver/manual_mode.h"
 #include "driver/options.h"
+#include "driver/output_checks.h"
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "driver/run_log.h"
@@ -31,9 +32,9 @@ public:
            const Options& options, CommandFileGenerator& generator, AutomaticMode& automatic, ManualMode& manual,
            CommandFileBuilder& builder)
         : state_(context.state), console_(context.console), config_(data.config), areas_(data.areas),
-          blocks_(data.blocks), records_(data.records), log_(context.log), files_(context.files), env_(env), options_(options),
-          generator_(generator), automatic_(automatic), manual_(manual), builder_(builder),
-          problems_(context.problems), display_(display) {}
+          blocks_(data.blocks), records_(data.records), log_(context.log), files_(context.files), env_(env),
+          options_(options), generator_(generator), automatic_(automatic), manual_(manual), builder_(builder),
+          problems_(context.problems), display_(display), checks_(context.runFiles, context.console, options, env) {}
 
     // Before anything else: help, the version, or a command line that cannot run (the
     // usage text, exit code 64) end the program here; nothing is read or written.
@@ -46,8 +47,9 @@ public:
     static bool WantsFullScreen(const std::vector<std::string>& arguments);
     // Where the run log goes: QUILLBOX_LOG, else the program's directory unless it is
     // one of the system's own, else the current directory. A program directory that
-    // should hold the log but cannot be written is told, with where the log goes instead.
-    std::string LogFileName();
+    // should hold the log but cannot be written is told (with `tell`), with where the
+    // log goes instead.
+    std::string LogFileName(bool tell = true);
 
     // An interactive mode that cannot draw its screen ends here, saying why and that
     // the batch modes work anywhere.
@@ -66,8 +68,9 @@ private:
     // where CONFIG.SL2 was found (the current directory or SLBBS): "QUILLBOX_DRIVE_C=/srv/dos/c".
     std::string MappingThatReaches(const std::string& dosPath);
     void RequireWorkingFiles();
-    // A name /EXCLUDE gives that is no file area is told (it may be a typing error).
-    void WarnOfUnknownExclusions();
+    // A name /EXCLUDE gives that is no file area is a command line that cannot run: it
+    // is most likely a typing error, and the area meant would be written.
+    void CheckExclusions();
 
     DriverState& state_;
     Console& console_;
@@ -85,6 +88,7 @@ private:
     CommandFileBuilder& builder_;
     RunProblems& problems_;
     const DisplayChoice& display_;
+    OutputChecks checks_;
     uint16_t tempFileCode_ = 0;  // TEMPF.$$$ could not be made at start-up
     bool areaListLoaded_ = false;
     bool logStarted_ = false;

@@ -7,6 +7,7 @@
 #include "driver/master_list.h"
 #include "driver/options.h"
 #include "driver/progress_screens.h"
+#include "driver/run_files.h"
 #include "driver/run_log.h"
 #include "driver/run_problems.h"
 #include "platform/console.h"
@@ -26,6 +27,8 @@ struct DriverContext {
     DosClock& clock;
     const Options& options;
     MasterList& master;
+    // The run's own files, the BBS's among them, which no list of the run may replace.
+    RunFiles& runFiles;
 };
 
 }  // namespace qbx

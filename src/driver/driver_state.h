@@ -3,6 +3,7 @@
 // the output file and the counters shown on the progress screen.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/counted_string.h"
@@ -28,6 +29,8 @@ struct DriverState {
     int32_t TotalRecords = 0;  // record count of the current file list
     DosTime StartTime{0, 0, 0, 0};
     bool EscapeCheck = false;
+    // QBX.CF as /A made it, when the run does not write it.
+    std::optional<std::string> CommandFileText;
 };
 
 }  // namespace qbx

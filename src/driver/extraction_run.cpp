@@ -1,6 +1,7 @@
 #include "driver/extraction_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/key_decoder.h"
@@ -8,26 +9,26 @@
 
 namespace qbx {
 
-bool ExtractionRun::FindAreaPath(const CountedString& name) {
-    areas_.LoadAreaList(FileAreas, CountedString());
-    auto n = static_cast<uint16_t>(areas_.FileAreaCount & 0xFFFF);
-    for (uint32_t i = 1; i <= n; ++i) {
-        const AreaRecord* a = areas_.AreaAt(static_cast<int32_t>(i), FileAreas);
-        if (a != nullptr && a->Name() == name) {
-            state_.FilesPath = a->FilesPath();
-            state_.FilesPath.CutTo(67);
-            state_.DirTitle = a->Title();
-            return true;
-        }
-    }
-    return false;
+uint16_t ExtractionRun::FindAreaPath(const CountedString& name) {
+    areas_.ReloadAreaList(FileAreas);
+    const uint16_t position = areas_.FindNamedPosition(name, FileAreas);
+    const AreaRecord* a = position != 0 ? areas_.AreaAt(position, FileAreas) : nullptr;
+    if (a == nullptr) return 0;
+    state_.FilesPath = a->FilesPath();
+    state_.FilesPath.CutTo(67);
+    state_.DirTitle = a->Title();
+    state_.DirName = a->Name();
+    return position;
 }
 
 uint16_t ExtractionRun::OpenOutput(const CountedString& fileName) {
     state_.OutputFile.Assign(fileName.View());
     state_.OutputBufferSize = static_cast<uint16_t>(std::min<uint32_t>(heap_.LargestFreeBlock(), 65520));
     state_.OutputFile.SetTextBuf(state_.OutputBufferSize);
-    state_.OutputFile.Replace();
+    if (writesLists_)
+        state_.OutputFile.Replace();
+    else
+        state_.OutputFile.RewriteNowhere();
     return state_.OutputFile.IOResult();
 }
 
@@ -88,6 +89,15 @@ void ExtractionRun::WalkDirectory(int32_t root) {
 }
 
 void ExtractionRun::QuitDialog() {
+    // The question stands where it always has, at the start of row 11, not on the
+    // message row; messages go there again once it is answered, also when the
+    // answer ends the run.
+    struct MessageRowAside {
+        Console& console;
+        std::optional<MessageRow> row = console.CurrentMessageRow();
+        ~MessageRowAside() { console.SetMessageRow(row); }
+    } aside{console_};
+    console_.SetMessageRow(std::nullopt);
     console_.GotoXY(1, 11);
     console_.Message("Quit, Save and quit or Continue ?");
     // The cursor shows that a key is awaited.

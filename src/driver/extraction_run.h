@@ -24,13 +24,16 @@ public:
     ExtractionRun(const DriverContext& context, DataLayer& data, FilesBbsWriter& writer, HeapInfo& heap, Keyboard& keys)
         : state_(context.state), areas_(data.areas), directory_(data.directory), writer_(writer),
           screens_(context.screens), config_(data.config), heap_(heap), console_(context.console), keys_(keys),
-          style_(context.options.style) {}
+          style_(context.options.style), writesLists_(context.options.WritesLists()) {}
 
-    // False when no file area has that name; the files path then stays as it was.
-    bool FindAreaPath(const CountedString& name);
+    // The area of exactly that name, else the first whose name differs from it only in
+    // case: the files path, title and name (as the area has it) from its own record,
+    // and its index position; 0, with everything as it was, when no area has the name.
+    uint16_t FindAreaPath(const CountedString& name);
     // The list is written under a temporary name and takes its place only when it is
-    // finished, so every other end leaves the previous list. The DOS code, 0 when the
-    // output could be begun.
+    // finished, so every other end leaves the previous list; a run that writes no
+    // area list (the master list alone) formats it for nothing. The DOS code, 0 when
+    // the output could be begun.
     uint16_t OpenOutput(const CountedString& fileName);
     void ReleaseOutputBuffer();
     void WriteListHeader();
@@ -48,6 +51,8 @@ public:
     void DiscardOutput();
     // Entries the list's layout left out since the last call.
     uint32_t TakeLeftOut() { return writer_.TakeLeftOut(); }
+    // Entries whose file is not on disk since the last call.
+    uint32_t TakeMissing() { return writer_.TakeMissing(); }
     void QuitDialog();
 
 private:
@@ -63,6 +68,7 @@ private:
     Console& console_;
     Keyboard& keys_;
     ListStyle style_;  // only the classic layout has a header and a trailer
+    bool writesLists_;
     // The entries read on the way down wait in their depth's slot, so the walk reads
     // an entry once; only a tree deeper than the slots reads some again, and those of
     // a degenerate tree lie together, so they come 64 in one read.

@@ -12,8 +12,13 @@ namespace qbx {
 
 struct FileFacts {
     bool found = false;
+    uint16_t code = 0;   // find-first's answer
     int64_t size = 0;    // 0 when the file is missing
     uint32_t time = 0;   // packed DOS date and time, 0 when missing
+    // The file could not be looked up (its directory is missing or cannot be searched,
+    // an I/O error): whether it is on disk is not known. Only "no more files", from a
+    // directory that was looked at, means that it is missing.
+    bool Failed() const { return code != 0 && code != dos::NoMoreFiles; }
 };
 
 class FileUtilities {
@@ -25,8 +30,8 @@ public:
     FileFacts LookUp(std::string_view name) {
         FindData found;
         FileFacts facts;
-        if (files_.FindFirst(name, attr::ReadOnly | attr::Hidden | attr::System | attr::Archive, found) != 0)
-            return facts;
+        facts.code = files_.FindFirst(name, attr::ReadOnly | attr::Hidden | attr::System | attr::Archive, found);
+        if (facts.code != 0) return facts;
         facts.found = true;
         facts.size = static_cast<int64_t>(found.FullSize);
         facts.time = found.Time;

@@ -62,6 +62,13 @@ void FilesBbsWriter::OutputFailed(uint16_t code) {
     Halt(3);
 }
 
+void FilesBbsWriter::LookupFailed(const FileFacts& facts) {
+    // What the entry gathered goes with the list.
+    leftOut_ = 0;
+    missing_ = 0;
+    throw LookupFailure{path_, facts.code, files_.Files().LookupError()};
+}
+
 void FilesBbsWriter::WriteContinuation(std::string_view text) {
     if (gathering_) {
         if (moreCount_ == more_.size()) more_.emplace_back();
@@ -118,28 +125,37 @@ void FilesBbsWriter::WriteEntry(const FileEntry& entry) {
     Emit(entry);
 }
 
-void FilesBbsWriter::Emit(const FileEntry& entry) {
-    text_.clear();
-    bool kept = true;
-    if (style_ == ListStyle::Classic) {
-        text_.append(first_).append("\r\n");
-        for (std::size_t i = 0; i < moreCount_; ++i) text_.append(kIndent).append(more_[i]).append("\r\n");
-        if (extended_) text_.append("\r\n");
-    } else {
-        ListEntry e;
-        e.name = entry.FileNameView();
-        e.onDisk = facts_.found;
-        e.size = facts_.size;
-        e.time = facts_.time;
-        e.description = TrimmedSpaces(entry.DescriptionView());
-        e.lines = more_.data();
-        e.lineCount = moreCount_;
-        kept = styled_.Append(style_, e, text_);
-        if (!kept) ++leftOut_;
+bool FilesBbsWriter::Format(ListStyle style, const FileEntry& entry, std::string& text) {
+    text.clear();
+    if (style == ListStyle::Classic) {
+        text.append(first_).append("\r\n");
+        for (std::size_t i = 0; i < moreCount_; ++i) text.append(kIndent).append(more_[i]).append("\r\n");
+        if (extended_) text.append("\r\n");
+        return true;
     }
-    if (!kept) return;
-    state_.OutputFile.Write(text_);
-    if (master_ != nullptr && master_->Keeps(facts_.found, facts_.time)) master_->AddEntry(text_);
+    ListEntry e;
+    e.name = entry.FileNameView();
+    e.onDisk = facts_.found;
+    e.size = facts_.size;
+    e.time = facts_.time;
+    e.description = TrimmedSpaces(entry.DescriptionView());
+    e.lines = more_.data();
+    e.lineCount = moreCount_;
+    return styled_.Append(style, e, text);
+}
+
+void FilesBbsWriter::Emit(const FileEntry& entry) {
+    const bool kept = Format(style_, entry, text_);
+    if (kept)
+        state_.OutputFile.Write(text_);
+    else
+        ++leftOut_;
+    if (master_ == nullptr || !master_->Keeps(facts_.found, facts_.time)) return;
+    if (masterStyle_ == style_) {
+        if (kept) master_->AddEntry(text_);
+    } else if (Format(masterStyle_, entry, masterText_)) {
+        master_->AddEntry(masterText_);
+    }
 }
 
 void FilesBbsWriter::Lines(const FileEntry& entry) {
@@ -149,7 +165,9 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
         path_.assign(state_.FilesPath.View());
         path_.append(name);
         facts = files_.LookUp(path_);
+        if (facts.Failed()) [[unlikely]] LookupFailed(facts);
     }
+    missing_ += facts.found ? 0 : 1;
     // The name padded to 12 (a NUL shows as a space), the size in 8, the date, the
     // one-line description without its outer spaces.
     LineBuffer line;
@@ -167,7 +185,7 @@ void FilesBbsWriter::Lines(const FileEntry& entry) {
     line.Put(' ');
     line.Put(TrimmedSpaces(entry.DescriptionView()));
     if (gathering_) {
-        if (style_ == ListStyle::Classic) first_.assign(line.View());
+        if (style_ == ListStyle::Classic || masterStyle_ == ListStyle::Classic) first_.assign(line.View());
         facts_ = facts;
     } else {
         state_.OutputFile.WriteLn(line.View());

@@ -19,22 +19,40 @@
 
 namespace qbx {
 
+// A file of the list could not be looked up (its directory cannot be searched, an I/O
+// error, a stale handle): the list cannot say whether it is on disk, so it is not
+// written. Thrown out of the walk to the mode that runs it.
+struct LookupFailure {
+    std::string file;  // its DOS name
+    uint16_t code = 0;
+    int error = 0;     // the errno; 0 when no host call failed (a drive that is not mapped)
+};
+
 class FilesBbsWriter {
 public:
     FilesBbsWriter(DriverState& state, FileUtilities& files, DescriptionTexts& descriptions, TextWrapper& wrapper,
                    Console& console)
         : state_(state), files_(files), descriptions_(descriptions), wrapper_(wrapper), console_(console) {}
 
-    // The layout of every list the run writes, and the master list, if any.
-    void SetLayout(ListStyle style, MasterList* master) {
+    // The layout of every list the run writes, and the master list, if any, with its
+    // own.
+    void SetLayout(ListStyle style, MasterList* master, ListStyle masterStyle) {
         style_ = style;
         master_ = master;
+        masterStyle_ = master != nullptr ? masterStyle : style;
     }
     void WriteEntry(const FileEntry& entry);
     // Entries a DATED list left out since the last call (their file is not on disk).
     uint32_t TakeLeftOut() {
         uint32_t n = leftOut_;
         leftOut_ = 0;
+        return n;
+    }
+    // Entries whose file is not on disk since the last call, whether the layout lists
+    // them (size 0, no date) or leaves them out.
+    uint32_t TakeMissing() {
+        uint32_t n = missing_;
+        missing_ = 0;
         return n;
     }
     // One description text as one or two continuation lines; compares with the
@@ -61,6 +79,9 @@ private:
     void EndOfExtended();
     // Writes a gathered entry in the run's layout.
     void Emit(const FileEntry& entry);
+    // A gathered entry's text in a layout; false when the layout leaves it out.
+    bool Format(ListStyle style, const FileEntry& entry, std::string& text);
+    [[noreturn]] [[gnu::cold]] [[gnu::noinline]] void LookupFailed(const FileFacts& facts);
 
     DriverState& state_;
     FileUtilities& files_;
@@ -70,6 +91,7 @@ private:
     std::string path_;  // reused for the full name of each file
     ListStyle style_ = ListStyle::Classic;
     MasterList* master_ = nullptr;
+    ListStyle masterStyle_ = ListStyle::Classic;
     bool gathering_ = false;
     // The entry being gathered: its first line (classic), what is known of its file,
     // its further lines (reused from entry to entry) and whether an extended
@@ -79,9 +101,10 @@ private:
     std::vector<std::string> more_;
     std::size_t moreCount_ = 0;
     bool extended_ = false;
-    std::string text_;
+    std::string text_, masterText_;
     StyledEntries styled_;
     uint32_t leftOut_ = 0;
+    uint32_t missing_ = 0;
 };
 
 }  // namespace qbx

@@ -30,6 +30,25 @@ void AppendNumber(int64_t v, std::size_t width, std::string& out) {
     out.append(text, PutRightAligned(v, width, text));
 }
 
+// The size in its 9 columns: in bytes, or where those do not fit, in K, M or G (of
+// 1024, rounded up), so that the date keeps its columns.
+void AppendSize(int64_t size, std::string& out) {
+    constexpr int64_t kFits = 999'999'999, kFitsWithUnit = 99'999'999;
+    if (size <= kFits) {
+        AppendNumber(size, 9, out);
+        return;
+    }
+    int64_t v = size;
+    for (char unit : {'K', 'M', 'G', 'T'}) {
+        v = v / 1024 + (v % 1024 != 0 ? 1 : 0);
+        if (v <= kFitsWithUnit || unit == 'T') {
+            AppendNumber(v, 8, out);
+            out += unit;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void StyledEntries::Wrap(std::string_view line, std::vector<std::string_view>& pieces) {
@@ -92,7 +111,7 @@ bool StyledEntries::Append(ListStyle style, const ListEntry& entry, std::string&
             break;
         case ListStyle::Dated:
             out += ' ';
-            AppendNumber(entry.size, 9, out);
+            AppendSize(entry.size, out);
             out += "  ";
             AppendDate(entry.time, out);
             out += "  ";

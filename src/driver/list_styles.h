@@ -11,7 +11,8 @@
 //                                                  empty line)
 //   PLAIN  NAME........ first line                (column 14; further lines at 14;
 //                                                  empty lines left out)
-//   DATED  NAME........      SIZE  MM-DD-YY  first line   (size ends at column 22, the
+//   DATED  NAME........      SIZE  MM-DD-YY  first line   (size ends at column 22, in
+//                                                  K, M or G where bytes do not fit; the
 //                                                  date at 25 to 32, text at 35; further
 //                                                  lines at 35; empty lines left out; a
 //                                                  file not on disk has no date and is

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     qbx::FdOutput out(outputCalls, 1);
     qbx::FdOutput err(outputCalls, 2);
 
-    // On a terminal of at least 80 x 25 that can be driven the screen is drawn in
+    // On a terminal of at least 80 x 24 that can be driven the screen is drawn in
     // place — for an interactive mode with its output redirected, on the controlling
     // terminal; anywhere else only the messages are written, as lines.
     const qbx::TerminalCaps caps = qbx::ReadTerminalCaps(env);
@@ -60,5 +60,8 @@ int main(int argc, char** argv) {
     }
     int code = program.Run();
     if (presenter) presenter->Finish();
+    // What the progress screen's status row told, below the screen now left, where
+    // it stays readable after the end.
+    program.GetConsole().WriteKeptErrors();
     return code;
 }

@@ -12,6 +12,7 @@
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
 #include "driver/progress_screens.h"
+#include "driver/run_files.h"
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "ui/input_field.h"
@@ -19,24 +20,31 @@
 #include "driver/run_log.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
+#include "platform/keyboard.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {
 
 class ManualMode {
 public:
-    ManualMode(const DriverContext& context, DataLayer& data, ExtractionRun& run, PickList& pick, InputField& field)
+    ManualMode(const DriverContext& context, DataLayer& data, ExtractionRun& run, PickList& pick, InputField& field,
+               Keyboard& keys)
         : state_(context.state), screens_(context.screens), popups_(context.popups), pick_(pick), field_(field),
           log_(context.log), files_(context.files), directory_(data.directory), run_(run), config_(data.config),
-          console_(context.console), clock_(context.clock), problems_(context.problems) {}
+          console_(context.console), clock_(context.clock), problems_(context.problems), keys_(keys),
+          runFiles_(context.runFiles) {}
 
     void RunManualMode();
 
 private:
     void ExtractPicked();
+    // "Error: could not open directory" on the status row and why on the row below.
+    void NotOpened(const DirectoryProblem& problem);
     // The name the list is opened under; none when the operator left the field with Esc.
+    // A name of one of the run's files (the BBS's, QBX.CF, the log) is asked again.
     std::optional<CountedString> AskOutputName();
-    void Delay(int64_t milliseconds);
+    // Keeps a message on the screen until a key is pressed or the time has passed.
+    void ShowFor(int64_t milliseconds);
 
     DriverState& state_;
     ProgressScreens& screens_;
@@ -51,6 +59,8 @@ private:
     Console& console_;
     DosClock& clock_;
     RunProblems& problems_;
+    Keyboard& keys_;
+    RunFiles& runFiles_;
     InputFieldState fieldState_;
 };
 

@@ -1,5 +1,6 @@
 #include "driver/master_list.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -38,8 +39,9 @@ bool MasterList::Begin(const Options& options, std::string& error) {
     footer_ = options.footerPath;
     toStandardOutput_ = name_ == "-";
     if (options.newDays) {
-        DosDate today = clock_.GetDate();
-        cutoffDay_ = DayNumber(today.year, today.month, today.day) - (*options.newDays - 1);
+        todayDate_ = clock_.GetDate();
+        today_ = DayNumber(todayDate_.year, todayDate_.month, todayDate_.day);
+        cutoffDay_ = today_ - (*options.newDays - 1);
     }
     list_.SetTextBuf(65520);
     if (toStandardOutput_) {
@@ -56,7 +58,7 @@ bool MasterList::Begin(const Options& options, std::string& error) {
         return false;
     }
     active_ = true;
-    if (options.headerPath && Copy(*options.headerPath, error) != 0) {
+    if (options.headerPath && Copy(*options.headerPath, "/HEADER", error) != 0) {
         list_.Discard();
         active_ = false;
         return false;
@@ -66,7 +68,7 @@ bool MasterList::Begin(const Options& options, std::string& error) {
     if (footer_) {
         int fd = -1;
         if (uint16_t code = files_.OpenForReading(*footer_, fd); code != 0) {
-            error = *footer_ + ": " + files_.Cause(*footer_, code);
+            InputFailed(*footer_, "/FOOTER", code, error);
             list_.Discard();
             active_ = false;
             return false;
@@ -76,32 +78,70 @@ bool MasterList::Begin(const Options& options, std::string& error) {
     return true;
 }
 
-uint16_t MasterList::Copy(const std::string& path, std::string& error) {
+void MasterList::InputFailed(const std::string& path, const char* option, uint16_t code, std::string& error) {
+    inputFailed_ = true;
+    std::string host = files_.DescribeHostPath(path);
+    error = std::string("the ") + option + " file " + path + (host != path ? " (" + host + ")" : "") +
+            " cannot be read: " + files_.Cause(path, code);
+}
+
+uint16_t MasterList::Copy(const std::string& path, const char* option, std::string& error) {
     int fd = -1;
     uint16_t code = files_.OpenForReading(path, fd);
     if (code != 0) {
-        error = path + ": " + files_.Cause(path, code);
+        InputFailed(path, option, code, error);
         return code;
     }
+    // Copied as lines: each ends with CR LF in the list, whether it ended with CR LF,
+    // LF or CR in the file, or with the file itself; a Ctrl-Z ends the text.
     std::vector<char> chunk(65536);
+    std::string lines;
     int64_t at = 0;
-    for (;;) {
+    bool afterCr = false, inLine = false, ended = false;
+    while (!ended) {
         std::size_t got = 0;
         code = files_.ReadSome(fd, chunk.data(), at, chunk.size(), got);
         if (code != 0 || got == 0) break;
-        list_.Write(std::string_view(chunk.data(), got));
         at += static_cast<int64_t>(got);
+        lines.clear();
+        for (std::size_t i = 0; i < got; ++i) {
+            const char c = chunk[i];
+            if (c == 0x1A) {
+                ended = true;
+                break;
+            }
+            const bool lfOfCrLf = afterCr && c == '\n';
+            afterCr = c == '\r';
+            if (lfOfCrLf) continue;
+            if (c == '\r' || c == '\n') {
+                lines += "\r\n";
+                inLine = false;
+            } else {
+                lines += c;
+                inLine = true;
+            }
+        }
+        list_.Write(lines);
     }
     files_.Close(fd);
     if (code != 0) {
-        error = path + ": " + files_.Cause(path, code);
+        InputFailed(path, option, code, error);
         return code;
     }
+    if (inLine) list_.WriteLn();
     return Check(error);
 }
 
 void MasterList::BeginArea(const CountedString& name, const CountedString& title) {
     if (!active_) return;
+    areaListed_ = !areasBegun_.insert(name.Str()).second;
+    headingDue_ = false;
+    if (areaListed_) return;
+    areaName_ = name.Str();
+    areaStart_ = list_.Position();
+    filesBefore_ = files_count_;
+    futureBefore_ = future_;
+    areasBefore_ = areas_;
     heading_.assign(name.View());
     if (!title.Empty()) heading_.append(" - ").append(title.View());
     areaHasEntries_ = false;
@@ -117,12 +157,28 @@ void MasterList::Heading() {
     list_.WriteLn(std::string(std::min<std::size_t>(heading_.size(), 79), '-'));
 }
 
-bool MasterList::Keeps(bool onDisk, uint32_t packedTime) const {
-    if (!active_) return false;
+bool MasterList::Keeps(bool onDisk, uint32_t packedTime) {
+    if (!active_ || areaListed_) return false;
     if (!cutoffDay_) return true;
     if (!onDisk) return false;
     const uint32_t date = packedTime >> 16;
-    return DayNumber(static_cast<int32_t>(1980 + (date >> 9)), (date >> 5) & 0x0F, date & 0x1F) >= *cutoffDay_;
+    const int32_t day = DayNumber(static_cast<int32_t>(1980 + (date >> 9)), (date >> 5) & 0x0F, date & 0x1F);
+    // From the start of the first of the days to the end of today: a later date is a
+    // clock gone wrong, not a new file.
+    if (day > today_) {
+        ++future_;
+        return false;
+    }
+    return day >= *cutoffDay_;
+}
+
+std::string MasterList::FutureNote() const {
+    if (future_ == 0) return {};
+    char today[16];
+    std::snprintf(today, sizeof today, "%02u-%02u-%04u", static_cast<unsigned>(todayDate_.month),
+                  static_cast<unsigned>(todayDate_.day), static_cast<unsigned>(todayDate_.year));
+    return "quillbox: " + std::to_string(future_) + (future_ == 1 ? " file is" : " files are") +
+           " dated in the future (after today, " + today + ") and not counted as new";
 }
 
 void MasterList::AddEntry(std::string_view text) {
@@ -133,8 +189,21 @@ void MasterList::AddEntry(std::string_view text) {
 }
 
 void MasterList::EndArea() {
-    if (!active_ || headingDue_) return;
+    if (!active_ || headingDue_ || areaListed_) return;
     list_.WriteLn();
+}
+
+bool MasterList::AbandonArea(std::string& error) {
+    // An area listed before has nothing here to take back.
+    if (!active_ || areaListed_) return true;
+    areasBegun_.erase(areaName_);
+    headingDue_ = false;
+    files_count_ = filesBefore_;
+    future_ = futureBefore_;
+    areas_ = areasBefore_;
+    if (list_.Rewind(areaStart_) == 0) return true;
+    Check(error);
+    return false;
 }
 
 uint16_t MasterList::Finish(std::string& error) {
@@ -142,7 +211,7 @@ uint16_t MasterList::Finish(std::string& error) {
     list_.WriteLn(std::to_string(files_count_) + (files_count_ == 1 ? " file in " : " files in ") +
                   std::to_string(areas_) + (areas_ == 1 ? " area" : " areas"));
     if (footer_) {
-        if (uint16_t code = Copy(*footer_, error); code != 0) return code;
+        if (uint16_t code = Copy(*footer_, "/FOOTER", error); code != 0) return code;
     }
     if (uint16_t code = Check(error); code != 0) return code;
     if (toStandardOutput_) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "driver/options.h"
 #include "platform/counted_string.h"
@@ -33,13 +34,20 @@ public:
     bool Active() const { return active_; }
 
     // An area's section: its heading is written before its first entry (with /NEW,
-    // an area without new files has none).
+    // an area without new files has none). An area the list holds already is not
+    // listed again (QBX.CF may write it to two lists).
     void BeginArea(const CountedString& name, const CountedString& title);
-    // Whether an entry of this file's date belongs in the list.
-    bool Keeps(bool onDisk, uint32_t packedTime) const;
+    // Whether an entry of this file's date belongs in the list. With /NEW a file dated
+    // after today is not new; such files are counted.
+    bool Keeps(bool onDisk, uint32_t packedTime);
+    // With /NEW and files dated after today: a warning that says how many, else "".
+    std::string FutureNote() const;
     // The text of one entry, as its layout writes it; counted as one file.
     void AddEntry(std::string_view text);
     void EndArea();
+    // Takes back the area's section (the area's list was not written): true, or false
+    // with `error` set when what was written cannot be taken back (a device).
+    bool AbandonArea(std::string& error);
 
     // The totals line and the footer; then the list takes its place (or goes to
     // standard output). The DOS code of a failure, else 0.
@@ -47,10 +55,17 @@ public:
 
     // For messages: the list's name as given.
     const std::string& Name() const { return name_; }
+    // The entries the list holds so far.
+    uint64_t Files() const { return files_count_; }
+    // The last failure was of the header or footer file, which `error` names alone.
+    bool InputFailedLast() const { return inputFailed_; }
 
 private:
     void Heading();
-    uint16_t Copy(const std::string& path, std::string& error);
+    // Copies the /HEADER or /FOOTER file (`option`) into the list.
+    uint16_t Copy(const std::string& path, const char* option, std::string& error);
+    // `error` for a header or footer file that cannot be read.
+    void InputFailed(const std::string& path, const char* option, uint16_t code, std::string& error);
     uint16_t Check(std::string& error);
 
     DosFiles& files_;
@@ -58,14 +73,25 @@ private:
     OutputStream& out_;
     TextFile list_;
     bool active_ = false;
+    bool inputFailed_ = false;
     bool toStandardOutput_ = false;
     bool underTemporaryName_ = false;  // a file replaced, not a device written in place
     std::string name_;
     std::optional<std::string> footer_;
     std::optional<int32_t> cutoffDay_;  // the first day kept, with /NEW
+    int32_t today_ = 0;                 // the last one
+    DosDate todayDate_{};
+    uint64_t future_ = 0;               // files dated after today
     std::string heading_;               // the area's heading, until it is written
     bool headingDue_ = false;
     bool areaHasEntries_ = false;
+    int64_t areaStart_ = 0;             // where the area's section began, and the counts then
+    uint64_t filesBefore_ = 0;
+    uint64_t futureBefore_ = 0;
+    uint32_t areasBefore_ = 0;
+    bool areaListed_ = false;  // the area being written was listed before
+    std::unordered_set<std::string> areasBegun_;
+    std::string areaName_;  // the area being written
     uint64_t files_count_ = 0;
     uint32_t areas_ = 0;
 };

@@ -17,16 +17,25 @@ bool Path(std::optional<std::string> Options::*field, Options& o, std::string_vi
     return true;
 }
 
-bool Style(Options& o, std::string_view v, std::string& error) {
+bool StyleNamed(std::string_view v, ListStyle& style, std::string& error) {
     std::string name = DosPaths::FoldCase(v);
     for (ListStyle s : {ListStyle::Classic, ListStyle::Bar, ListStyle::Plain, ListStyle::Dated}) {
         if (name == StyleName(s)) {
-            o.style = s;
+            style = s;
             return true;
         }
     }
     error = "no such style (CLASSIC, BAR, PLAIN or DATED)";
     return false;
+}
+
+bool Style(Options& o, std::string_view v, std::string& error) { return StyleNamed(v, o.style, error); }
+
+bool MasterStyle(Options& o, std::string_view v, std::string& error) {
+    ListStyle style = ListStyle::Classic;
+    if (!StyleNamed(v, style, error)) return false;
+    o.allStyle = style;
+    return true;
 }
 
 bool Days(Options& o, std::string_view v, std::string& error) {
@@ -70,6 +79,9 @@ const std::vector<OptionRow> kOptions = {
     {"style", "", "NAME", "the layout: CLASSIC (the default), BAR, PLAIN, DATED", Style},
     {"all", "", "PATH", "also a master list of every area (-: to stdout)",
      [](Options& o, std::string_view v, std::string&) { return Path(&Options::allPath, o, v); }},
+    {"only", "", nullptr, "with --all: the master list alone, nothing else",
+     [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::only, o, v, e); }},
+    {"allstyle", "", "NAME", "the master list's layout (default: --style's)", MasterStyle},
     {"header", "", "PATH", "a text file put at the top of the master list",
      [](Options& o, std::string_view v, std::string&) { return Path(&Options::headerPath, o, v); }},
     {"footer", "", "PATH", "a text file put at the end of the master list",
@@ -289,6 +301,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     if (!o.allPath) {
         if (o.newDays) Fail(o, "/NEW needs /ALL: only the master list is limited to new files");
         if (o.headerPath || o.footerPath) Fail(o, "/HEADER and /FOOTER need /ALL: they frame the master list");
+        if (o.only) Fail(o, "/ONLY needs /ALL: it writes the master list alone");
+        if (o.allStyle) Fail(o, "/ALLSTYLE needs /ALL: it is the master list's layout");
     }
     return o;
 }
@@ -347,7 +361,7 @@ std::vector<std::string> HelpText() {
         "       list, the terminal)",
         "  2    a BBS record file failed after every retry",
         "  3    done, but some lists were not written (each is named)",
-        "  64   an unknown parameter or option",
+        "  64   a command line that cannot run (an unknown option, colliding files)",
         "  130  interrupted",
         "",
         "See quillbox(1).",

@@ -32,8 +32,16 @@ struct Options {
     std::optional<std::string> footerPath;  // and at its bottom
     std::optional<int32_t> newDays;         // the master list keeps files of these last days
     std::vector<std::string> exclude;       // area names, upper-cased
+    bool only = false;                      // /ONLY: the master list and nothing else
+    std::optional<ListStyle> allStyle;      // the master list's own layout
     // Whether /EXCLUDE names this area (without regard to case).
     bool Excludes(std::string_view areaName) const;
+    ListStyle MasterStyle() const { return allStyle.value_or(style); }
+    // What the run writes besides the master list and the log: the area lists and
+    // QBX.CF, and the BBS's own files (a short node table extended, an index rebuilt,
+    // a missing description file made).
+    bool WritesLists() const { return !only; }
+    bool WritesBbsFiles() const { return !only; }
 
     // A command line the program cannot run. With `showUsage` a word names no mode:
     // the usage text answers it, after `error` when that says more. Otherwise a

@@ -16,6 +16,7 @@
 #include "driver/files_bbs_writer.h"
 #include "driver/manual_mode.h"
 #include "driver/progress_screens.h"
+#include "driver/run_files.h"
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "ui/input_field.h"
@@ -95,6 +96,7 @@ private:
     TextWrapper wrapper_;
     RunProblems problems_;
     MasterList master_;
+    RunFiles runFiles_;
     ProgressScreens screens_;
     DriverContext context_;
     FilesBbsWriter writer_;

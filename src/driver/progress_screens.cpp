@@ -112,6 +112,13 @@ void ProgressScreens::ShowStatus(std::string_view message) {
     WriteInside(message);
     // Blanks what a longer previous message left.
     WriteInside("                             ");
+    // A problem or warning on the row since the last status may be longer still: the
+    // status takes the row up to the frame.
+    if (console_.MessageRowWrites() != messagesSeen_) {
+        const int rest = LastInside + 1 - console_.WhereX();
+        if (rest > 0) console_.Write(std::string(static_cast<std::size_t>(rest), ' '));
+    }
+    messagesSeen_ = console_.MessageRowWrites();
     console_.WriteLn();
     Remember(line, 11, shown, message);
     CarryOver(before, 11);

@@ -76,6 +76,8 @@ private:
     // The status line's last drawing and the one before it, which take turns.
     std::array<DrawnLine, 2> status_;
     std::size_t lastStatus_ = 0;
+    // The console's count of message-row lines at the last status drawing.
+    uint64_t messagesSeen_ = 0;
 };
 
 }  // namespace qbx

@@ -1,10 +1,14 @@
 #pragma once
 // What kept a directory's list from being written. Each problem is one line naming the
 // directory, the file (its DOS name and the host path it maps to) and the cause: on the
-// status row of the screen, on standard error in line mode, and in the log. The run
-// goes on with the next directory; the previous list stays, and the end of the run
-// says how many were not written.
+// screen's message row (the status row), on standard error in line mode, and in the
+// log. Where a mode shows it on a detail row of its own, the row gets the short form:
+// the file's host path, shortened from its start to fit, and the cause; the whole line
+// is told on standard error once the screen is left. The run goes on with the next
+// directory; the previous list stays, and the end of the run says how many were not
+// written.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,11 +29,14 @@ public:
     // A problem that names no file (an entry of QBX.CF that names no area, say).
     void ReportText(const CountedString& area, std::string_view text);
     // A problem that belongs to no area (a line of QBX.CF that is no entry).
-    void ReportOther(std::string_view text) { Show(std::string(text)); }
+    void ReportOther(std::string_view text) { Show(std::string(text), 0, std::string(text)); }
+    // A line that is no problem (the run does what it should, and says so), shown
+    // where problems are; not counted, not logged.
+    void Warn(std::string_view text);
 
-    // The screen row the next line is drawn on (the status row, unless a mode puts
-    // a message of its own there).
-    int Row = 11;
+    // Where the screen shows a problem in short instead of on the message row (the
+    // row below a mode's own message); none: on the message row.
+    std::optional<MessageRow> DetailRow;
 
     int Count() const { return count_; }
     // "2 of 5 directories not written; see LOG" at the end of a run that had any.
@@ -37,11 +44,14 @@ public:
 
     // The DOS name with the host path it maps to, and the cause.
     std::string Describe(std::string_view dosFile, uint16_t code, std::string_view cause);
+    // The short form, `width` characters at most where the cause leaves room: the host
+    // path (the DOS name where its drive is not mapped), shortened from its start, and
+    // the cause.
+    std::string Detail(std::string_view dosFile, uint16_t code, std::string_view cause, std::size_t width);
 
 private:
-    // `code`: the DOS code behind it, for its advice.
-    void Show(const std::string& line, uint16_t code = 0);
-
+    // `code`: the DOS code behind it, for its advice; `detail`: its short form.
+    void Show(const std::string& line, uint16_t code = 0, const std::string& detail = {});
 
     Console& console_;
     RunLog& log_;

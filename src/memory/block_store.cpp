@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <string>
+
+#include "platform/dos_errors.h"
 
 namespace qbx {
 
@@ -18,7 +21,8 @@ constexpr uint32_t RoundUp(uint32_t n) { return (n + 15u) & ~15u; }
 
 }  // namespace
 
-BlockStore::BlockStore(EmsStore& ems, DosFiles& files, HeapInfo& heap) : ems_(ems), files_(files), heap_(heap) {
+BlockStore::BlockStore(EmsStore& ems, DosFiles& files, HeapInfo& heap, Console& console)
+    : ems_(ems), files_(files), heap_(heap), console_(console) {
     nodes_.resize(1);
 }
 
@@ -118,8 +122,9 @@ uint16_t BlockStore::PrepareTempFile() {
 uint16_t BlockStore::AppendTempPage() {
     // Page numbers are 16-bit; a file of 65535 pages takes no more.
     if (!tempOpen_ || tempPages_ == 0xFFFF) return 0;
-    CheckIo(files_.WriteAt(tempFd_, BlankPage.data(), static_cast<int64_t>(tempPages_) * PageSize, PageSize),
-            "AppendTempPage");
+    if (uint16_t code = files_.WriteAt(tempFd_, BlankPage.data(), static_cast<int64_t>(tempPages_) * PageSize, PageSize);
+        code != 0)
+        TempFileFailed(code, false);
     return ++tempPages_;
 }
 
@@ -130,7 +135,16 @@ void BlockStore::CloseTempFile() {
     uint16_t code = files_.Close(tempFd_);
     tempOpen_ = false;
     tempFd_ = -1;
-    CheckIo(code, "CloseTempFile");
+    // Nothing is read from the file any more, so a failed close loses nothing and
+    // ends nothing.
+    (void)code;
+}
+
+void BlockStore::TempFileFailed(uint16_t code, bool reading) {
+    console_.ErrorMessage(std::string("quillbox: the working file ") + TempFileName +
+                          " (in the current directory) could not be " + (reading ? "read: " : "written: ") +
+                          DosErrorText(code));
+    Halt(1);
 }
 
 bool BlockStore::EnsureFreeSpace() {
@@ -332,7 +346,7 @@ void BlockStore::ShrinkBlock(BlockHandle h, uint32_t count) {
 }
 
 void BlockStore::TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from, uint64_t position,
-                               uint64_t count, const char* place) {
+                               uint64_t count) {
     // Positions count from 1; there is no byte 0 to start at.
     if (h == 0 || h > Capacity() || position == 0) return;
     uint64_t start = 1;
@@ -351,9 +365,10 @@ void BlockStore::TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from
                 }
             } else {
                 int64_t offset = static_cast<int64_t>(e.page - 1) * PageSize + inPage;
-                CheckIo(into != nullptr ? files_.ReadAt(tempFd_, into + at, offset, n)
-                                        : files_.WriteAt(tempFd_, from + at, offset, n),
-                        place);
+                if (uint16_t code = into != nullptr ? files_.ReadAt(tempFd_, into + at, offset, n)
+                                                    : files_.WriteAt(tempFd_, from + at, offset, n);
+                    code != 0)
+                    TempFileFailed(code, into != nullptr);
             }
             at += n;
             count -= n;
@@ -364,27 +379,25 @@ void BlockStore::TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from
 }
 
 void BlockStore::WriteBlock(BlockHandle h, const void* buffer, uint32_t position, uint16_t count) {
-    TransferBlock(h, nullptr, static_cast<const uint8_t*>(buffer), position, count, "WriteBlock");
+    TransferBlock(h, nullptr, static_cast<const uint8_t*>(buffer), position, count);
 }
 
 void BlockStore::ReadBlock(BlockHandle h, void* buffer, uint32_t position, uint16_t count) {
-    TransferBlock(h, static_cast<uint8_t*>(buffer), nullptr, position, count, "ReadBlock");
+    TransferBlock(h, static_cast<uint8_t*>(buffer), nullptr, position, count);
 }
 
 void BlockStore::ReadWholeBlock(BlockHandle h, void* buffer, std::size_t bufferSize) {
-    TransferBlock(h, static_cast<uint8_t*>(buffer), nullptr, 1, bufferSize, "ReadWholeBlock");
+    TransferBlock(h, static_cast<uint8_t*>(buffer), nullptr, 1, bufferSize);
 }
 
 void BlockStore::PutBlockRecord(BlockHandle h, const void* buffer, uint32_t index, uint16_t size) {
     if (index == 0) return;
-    TransferBlock(h, nullptr, static_cast<const uint8_t*>(buffer), (uint64_t{index} - 1) * size + 1, size,
-                  "PutBlockRecord");
+    TransferBlock(h, nullptr, static_cast<const uint8_t*>(buffer), (uint64_t{index} - 1) * size + 1, size);
 }
 
 void BlockStore::GetBlockRecord(BlockHandle h, void* buffer, uint32_t index, uint16_t size) {
     if (index == 0) return;
-    TransferBlock(h, static_cast<uint8_t*>(buffer), nullptr, (uint64_t{index} - 1) * size + 1, size,
-                  "GetBlockRecord");
+    TransferBlock(h, static_cast<uint8_t*>(buffer), nullptr, (uint64_t{index} - 1) * size + 1, size);
 }
 
 std::vector<BlockStore::ExtentView> BlockStore::Chain(BlockHandle h) const {

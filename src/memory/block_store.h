@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/memory.h"
 #include "platform/program_exit.h"
@@ -40,7 +41,8 @@ public:
         bool operator==(const ExtentView&) const = default;
     };
 
-    BlockStore(EmsStore& ems, DosFiles& files, HeapInfo& heap);
+    // A transfer of TEMPF.$$$ that fails ends the run with a line on `console`.
+    BlockStore(EmsStore& ems, DosFiles& files, HeapInfo& heap, Console& console);
     ~BlockStore();
     BlockStore(const BlockStore&) = delete;
     BlockStore& operator=(const BlockStore&) = delete;
@@ -108,8 +110,9 @@ private:
     uint16_t AppendTempPage();
     // Reads into `into`, or writes from `from`, `count` bytes from block position
     // `position` on, stopping at the block's end.
-    void TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from, uint64_t position, uint64_t count,
-                       const char* place);
+    void TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from, uint64_t position, uint64_t count);
+    // The working file cannot be read or written: the run cannot go on (exit code 1).
+    [[noreturn]] void TempFileFailed(uint16_t code, bool reading);
 
     uint32_t NewNode();
     void ReleaseNode(uint32_t node);
@@ -117,6 +120,7 @@ private:
     EmsStore& ems_;
     DosFiles& files_;
     HeapInfo& heap_;
+    Console& console_;
 
     std::vector<std::unique_ptr<Piece>> table_;
     uint16_t nextHandle_ = 1;

@@ -113,7 +113,44 @@ std::string Console::EchoText(std::string_view text) const {
     return TerminalPresenter::SgrChange(-1, attr_) + out + "\x1b[0m";
 }
 
+void Console::ShowOnRow(const MessageRow& row, std::string_view text) {
+    const int first = std::max(row.first, 1), last = std::min(row.last, VideoMemory::Cols);
+    for (int x = first; x <= last; ++x) {
+        const auto i = static_cast<std::size_t>(x - first);
+        video_.Put(x, row.row, i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{' '}, row.attr);
+    }
+    video_.Changed();
+}
+
+bool Console::OnMessageRow(std::string_view line, bool error, std::string_view told) {
+    if (!messageRow_ || Echoing()) return false;
+    if (error && messageRow_->keepErrors) keptErrors_.emplace_back(told);
+    // An empty line (a report's spacing) would only wipe the line before it.
+    if (!line.empty()) {
+        ShowOnRow(*messageRow_, line);
+        ++messageRowWrites_;
+    }
+    return true;
+}
+
+void Console::AddedError(std::string_view line) {
+    const std::string told = std::string(kMessagePrefix).append(line);
+    if (Echoing()) {
+        ErrorMessage(told);
+        return;
+    }
+    if (!line.empty()) lastError_ = told;
+    if (OnMessageRow(line, true, told)) return;
+    WriteLn(line);
+}
+
+void Console::WriteKeptErrors() {
+    for (const std::string& line : keptErrors_) err_.Write(Cp437ToText(line, glyphs_) + "\n");
+    keptErrors_.clear();
+}
+
 void Console::Message(std::string_view line) {
+    if (OnMessageRow(line, false, line)) return;
     bool echo = Echoing();
     WriteLn(line);
     if (echo) {
@@ -127,6 +164,7 @@ void Console::Message(std::string_view line) {
 
 void Console::ErrorMessage(std::string_view line) {
     if (!line.empty()) lastError_.assign(line);
+    if (OnMessageRow(line, true, line)) return;
     bool echo = Echoing();
     WriteLn(line);
     if (!echo) return;
@@ -141,6 +179,7 @@ void Console::ErrorMessage(std::string_view line) {
 
 // A part of a line goes out at once, so that a prompt is seen before its answer.
 void Console::EchoPart(std::string_view text, OpenLine kind) {
+    if (OnMessageRow(text, false, text)) return;
     bool echo = Echoing();
     Write(text);
     if (echo && !text.empty()) {

@@ -9,8 +9,10 @@
 // on a terminal until the first drawing call, there in their colours. Echoed text is
 // UTF-8 or ASCII as the terminal's capabilities say, and never holds a control byte.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display_choice.h"
 #include "platform/output_stream.h"
@@ -21,6 +23,19 @@ namespace qbx {
 // Every message the program adds on standard error starts with this; the texts the
 // program has always written (and the reports that carry DOS codes) stay as they were.
 inline constexpr std::string_view kMessagePrefix = "quillbox: ";
+
+// A row of the screen that takes the messages while the screen is shown (the status
+// row inside a progress box): each line replaces the one before it, cut at the last
+// column and with the rest of the row blanked, so that no message moves the cursor,
+// wraps, breaks a frame or scrolls the screen.
+struct MessageRow {
+    int row = 11;
+    int first = 3, last = 79;  // the columns
+    uint8_t attr = 0x1F;
+    // The error messages shown there are written again, whole, on the error stream
+    // once the screen is left (WriteKeptErrors), where they stay readable.
+    bool keepErrors = false;
+};
 
 class Console {
 public:
@@ -73,6 +88,29 @@ public:
     // Ends a message line left open (at the end of the run).
     void FinishMessages();
 
+    // From now on, while the screen is shown, messages go on this row; none: at the
+    // cursor, as the run-time writes them.
+    void SetMessageRow(std::optional<MessageRow> row) { messageRow_ = row; }
+    const std::optional<MessageRow>& CurrentMessageRow() const { return messageRow_; }
+    // Counts the lines drawn on a message row, so that what draws there in its own
+    // way knows when a message came in between.
+    uint64_t MessageRowWrites() const { return messageRowWrites_; }
+    // Text on a row: cut at the last column, the rest of the row blanked, the cursor
+    // and the colours in force left as they are.
+    void ShowOnRow(const MessageRow& row, std::string_view text);
+    // An error message the program adds: on standard error — in line mode, and when a
+    // message row's line is told again after the screen — it starts with
+    // kMessagePrefix; on the screen, where room is short, it does not.
+    void AddedError(std::string_view line);
+    // An error the screen shows in a form of its own, kept to be written whole on the
+    // error stream once the screen is left (where messages are echoed, nothing).
+    void KeepError(std::string_view line) {
+        if (!Echoing()) keptErrors_.emplace_back(line);
+    }
+    // Writes the error messages kept on the error stream; called once the screen has
+    // been left.
+    void WriteKeptErrors();
+
     bool LineMode() const { return lineMode_; }
     VideoMemory& Video() { return video_; }
     // Shows the screen now, where a terminal shows it.
@@ -82,6 +120,9 @@ private:
     enum class OpenLine { None, Part, Prompt };
 
     bool Echoing() const { return lineMode_ || !video_.DrawingStarted(); }
+    // A message the screen shows on its message row; false when there is none. An
+    // error is kept as `told`.
+    bool OnMessageRow(std::string_view line, bool error, std::string_view told);
     std::string EchoText(std::string_view text) const;
     void EchoPart(std::string_view text, OpenLine kind);
     void PutChar(char c);
@@ -100,6 +141,9 @@ private:
     int x_ = 1, y_ = 1;
     uint8_t attr_ = 0x07;
     OpenLine open_ = OpenLine::None;  // an echoed message line still waits for its end
+    std::optional<MessageRow> messageRow_;
+    uint64_t messageRowWrites_ = 0;
+    std::vector<std::string> keptErrors_;
 };
 
 }  // namespace qbx

@@ -61,6 +61,16 @@ uint16_t DosFiles::Open(std::string_view dosPath, int& fd) {
 
 uint16_t DosFiles::OpenForReading(std::string_view dosPath, int& fd) { return OpenExisting(dosPath, O_RDONLY, fd); }
 
+uint16_t DosFiles::OpenShared(std::string_view dosPath, int& fd, bool& writable) {
+    writable = (openMode_ & 7) != 0;
+    uint16_t code = Open(dosPath, fd);
+    if (code != dos::AccessDenied || (openMode_ & 7) != 2) return code;
+    code = OpenExisting(dosPath, O_RDONLY, fd);
+    if (code == 0) writable = false;
+    return code;
+}
+
+
 uint16_t DosFiles::OpenMaking(std::string_view dosPath, int flags, int& fd) {
     fd = -1;
     HostPath hp = paths_.Resolve(dosPath);
@@ -232,8 +242,14 @@ uint16_t DosFiles::SetTime(int fd, uint32_t packed) {
 }
 
 uint16_t DosFiles::FindFailed(int r) {
+    lookupError_ = -r;
     uint16_t code = DosCodeFromErrno(-r);
     return code == dos::FileNotFound ? dos::NoMoreFiles : code;
+}
+
+uint16_t DosFiles::ResolveFailed(uint16_t code) {
+    lookupError_ = -paths_.ResolveError();
+    return code;
 }
 
 void DosFiles::Commit(int fd) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -37,6 +39,25 @@ inline constexpr uint8_t Archive = 0x20;
 
 // What a host path names; a link counts as what it points at.
 enum class HostKind : uint8_t { Missing, Regular, Other };
+
+// What a DOS path names, so that two names of one file can be told apart from two
+// files: the file's device and inode when it exists, and always the directory it is in
+// with its name in one case (a file not made yet, or made since) — of the file that
+// links lead to, which is what a list written under the name replaces.
+struct FileIdentity {
+    bool known = false;   // the directory it is in exists
+    bool exists = false;  // the file exists
+    uint64_t dev = 0, ino = 0;        // the file's, when it exists
+    uint64_t dirDev = 0, dirIno = 0;  // its directory's, when known
+    std::string name;                 // its name in that directory, a to z upper-cased
+    std::string hostPath;             // where the links lead, for messages
+    // One file: the same device and inode, or the same name in the same directory.
+    bool SameFileAs(const FileIdentity& other) const {
+        if (!known || !other.known) return false;
+        if (exists && other.exists && dev == other.dev && ino == other.ino) return true;
+        return dirDev == other.dirDev && dirIno == other.dirIno && name == other.name;
+    }
+};
 
 // What finishing a list did to the file it replaces.
 enum class ReplaceOutcome : uint8_t {
@@ -74,6 +95,10 @@ public:
     // with 5 and never wait on one.
     uint16_t Open(std::string_view dosPath, int& fd);
     uint16_t OpenForReading(std::string_view dosPath, int& fd);
+    // Open, except that a file the program may only read (its own mode, a directory
+    // or file system it may not write) is opened for reading, deny-none as well:
+    // `writable` says which it got.
+    uint16_t OpenShared(std::string_view dosPath, int& fd, bool& writable);
     uint16_t Create(std::string_view dosPath, int& fd);
     // A file that every write extends at its end (O_APPEND), made when missing (mode
     // 0666 before the umask). A link is followed; a FIFO nobody reads answers at once.
@@ -164,12 +189,14 @@ public:
     // Find-first for one name (no wildcards): normal files always, read-only and
     // archive files always (every host file counts as archive), directories when the
     // mask asks for them. Inline: a list looks up every entry's file.
+    // 18 (no more files) means that the directory holds no such file; any other
+    // failure is a failure to look, whose errno LookupError gives.
     uint16_t FindFirst(std::string_view dosPath, uint8_t attrMask, FindData& found) {
         found = FindData{};
         DosPaths::Directory* in = nullptr;
         std::string_view leaf;
         uint16_t code = paths_.ResolveInPlace(dosPath, in, leaf);
-        if (code != 0) return code;
+        if (code != 0) return ResolveFailed(code);
         if (leaf.empty()) return dos::PathNotFound;
         struct stat st;
         if (int r = paths_.StatFile(*in, leaf, st, found.Name); r < 0) return FindFailed(r);
@@ -182,6 +209,19 @@ public:
         found.Attr = static_cast<uint8_t>(dir ? attr::Directory : attr::Archive);
         if ((st.st_mode & S_IWUSR) == 0) found.Attr |= attr::ReadOnly;
         return 0;
+    }
+    // What the path names, for telling two names of one file; unknown when its
+    // directory cannot be reached. Links are followed as a replacement follows them.
+    FileIdentity Identify(std::string_view dosPath);
+    // The errno of the last find-first that failed for another reason than a missing
+    // file (0 when no host call failed: a drive that is not mapped).
+    int LookupError() const { return lookupError_; }
+    // Whether the directory a DOS path's files are in (all of it, for a path ending
+    // in a separator) is there: 0, or the errno (ENOENT, ENOTDIR, EACCES, EIO, ...;
+    // ENXIO for a drive that is not mapped).
+    int CheckDirectory(std::string_view dosPath) {
+        std::string host;
+        return -paths_.CheckDirectory(dosPath, host);
     }
     // Whether the program may make files in a host directory.
     bool DirectoryWritable(const std::string& hostDir) { return DirectoryWriteCode(hostDir) == 0; }
@@ -227,8 +267,10 @@ private:
     template <typename Op>
     int WithHostPath(std::string_view dosPath, Op op, uint16_t& code);
 
-    // What find-first answers for a lookup that failed with -errno `r`.
-    static uint16_t FindFailed(int r);
+    // What find-first answers for a lookup that failed with -errno `r`, or whose
+    // directories could not be resolved.
+    uint16_t FindFailed(int r);
+    uint16_t ResolveFailed(uint16_t code);
     // ReadAt after a first read that answered `first` (when it was made) without all.
     uint16_t ReadRest(int fd, void* buf, int64_t offset, std::size_t count, long first);
 
@@ -236,9 +278,12 @@ private:
     DirectSysCalls direct_{sys_};
     DosPaths& paths_;
     uint8_t openMode_ = 0x42;
+    // The directories Identify has looked at: their device and inode.
+    std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> directoryIds_;
     std::vector<char> compareBuffer_;  // the target's bytes being compared with a piece written
     std::string leaf_;  // the last component being looked up
     std::string path_;  // the host path tried last
+    int lookupError_ = 0;
 };
 
 }  // namespace qbx

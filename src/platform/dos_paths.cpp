@@ -117,7 +117,10 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
         char letter = static_cast<char>(dosPath[0] & ~0x20);
         std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
         if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
-        if (!root || root->empty()) return dos::PathNotFound;
+        if (!root || root->empty()) {
+            resolveError_ = 0;  // no host call failed: the drive is not mapped
+            return dos::PathNotFound;
+        }
         base = *root;
         if (base.back() != '/') base += '/';
     } else if (!dosPath.empty() && dosPath[0] == '/') {
@@ -149,7 +152,7 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
             continue;
         }
         std::optional<std::string> found = ResolveComponent(dir, name);
-        if (!found) return dos::PathNotFound;
+        if (!found) return dos::PathNotFound;  // why is in resolveError_
         parents.push_back(dir.size());
         dir += *found + "/";
     }
@@ -213,15 +216,37 @@ std::optional<std::string> DosPaths::ResolveComponent(const std::string& dir, co
     if (name == "." || name == "..") return name;
     struct stat st;
     std::string exact = dir + name;
-    if (sys_.Stat(exact.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return std::nullopt;
+    int r = sys_.Stat(exact.c_str(), &st);
+    if (r == 0) {
+        if (!S_ISDIR(st.st_mode)) return Unresolved(-ENOTDIR);
         return name;
     }
+    // Only a name that is not there is looked for in another case; any other failure
+    // is the answer.
+    if (r != -ENOENT) return Unresolved(r);
+    listingError_ = 0;
     std::optional<std::string> other = FindIgnoringCase(dir, name);
-    if (!other) return std::nullopt;
+    if (!other) return Unresolved(listingError_ != 0 ? listingError_ : -ENOENT);
     std::string alt = dir + *other;
-    if (sys_.Stat(alt.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    r = sys_.Stat(alt.c_str(), &st);
+    if (r != 0) return Unresolved(r);
+    if (!S_ISDIR(st.st_mode)) return Unresolved(-ENOTDIR);
     return other;
+}
+
+int DosPaths::CheckDirectory(std::string_view dosPath, std::string& hostDir) {
+    hostDir.clear();
+    resolveError_ = 0;
+    Directory* dir = nullptr;
+    std::string_view leaf;
+    if (ResolveInPlace(dosPath, dir, leaf) != 0) return resolveError_ != 0 ? resolveError_ : -ENXIO;
+    hostDir = dir->path;
+    // The directory is looked at now, not taken from what was resolved before: it may
+    // have gone since.
+    struct stat st;
+    int r = sys_.Stat(dir->path.empty() ? "." : dir->path.c_str(), &st);
+    if (r != 0) return r;
+    return S_ISDIR(st.st_mode) ? 0 : -ENOTDIR;
 }
 
 DosPaths::Directory& DosPaths::DirectoryAt(const std::string& path) {
@@ -271,7 +296,7 @@ int DosPaths::StatAtOther(Directory& dir, const char* name, struct stat& st, boo
     return follow ? sys_.Stat(path_.c_str(), &st) : sys_.Lstat(path_.c_str(), &st);
 }
 
-bool DosPaths::DirTime(Directory& dir, struct timespec& t) {
+int DosPaths::DirTime(Directory& dir, struct timespec& t) {
     struct stat st;
     int fd = Descriptor(dir);
     int r = fd >= 0 ? sys_.Fstat(fd, &st) : -1;
@@ -282,33 +307,36 @@ bool DosPaths::DirTime(Directory& dir, struct timespec& t) {
         r = fd >= 0 ? sys_.Fstat(fd, &st) : -1;
     }
     if (fd < 0) r = sys_.Stat(dir.path.empty() ? "." : dir.path.c_str(), &st);
-    if (r != 0) return false;
+    if (r != 0) return r < 0 ? r : -EIO;
     t = st.st_mtim;
-    return true;
+    return 0;
 }
 
-bool DosPaths::LoadListing(Directory& dir) {
+int DosPaths::LoadListing(Directory& dir) {
     struct timespec before {};
-    if (!DirTime(dir, before)) return false;
+    if (int t = DirTime(dir, before); t != 0) return listingError_ = t;
     if (!dir.listing) dir.listing = std::make_unique<Directory::Listing>();
     FoldedNames& names = dir.listing->names;
     names.Clear();
     int r = sys_.ListDirectory(dir.path.empty() ? "." : dir.path.c_str(), [&](const char* n) { names.Add(n); });
     if (r != 0) {
         dir.listing.reset();
-        return false;
+        return listingError_ = r < 0 ? r : -EIO;
     }
     names.Seal();
     dir.listing->mtime = before;
-    return true;
+    return 0;
 }
 
 DosPaths::Directory::Listing* DosPaths::GetListing(Directory& dir, bool refreshIfChanged) {
-    if (!dir.listing) return LoadListing(dir) ? dir.listing.get() : nullptr;
+    if (!dir.listing) return LoadListing(dir) == 0 ? dir.listing.get() : nullptr;
     if (refreshIfChanged) {
         struct timespec now {};
-        if (!DirTime(dir, now)) return nullptr;
-        if (!SameTime(now, dir.listing->mtime) && !LoadListing(dir)) return nullptr;
+        if (int t = DirTime(dir, now); t != 0) {
+            listingError_ = t;
+            return nullptr;
+        }
+        if (!SameTime(now, dir.listing->mtime) && LoadListing(dir) != 0) return nullptr;
     }
     return dir.listing.get();
 }
@@ -321,14 +349,20 @@ int DosPaths::StatListed(Directory& dir, struct stat& st, std::string& found, bo
         found.assign(name);
         return true;
     };
-    if (fresh && !LoadListing(dir)) return -ENOENT;
+    // A directory that cannot be listed cannot tell that a name is missing from it: the
+    // failure is the lookup's. One that has gone is no directory any more.
+    auto unlisted = [](int e) { return e == -ENOENT ? -ENOTDIR : e; };
+    if (fresh) {
+        if (int l = LoadListing(dir); l != 0) return unlisted(l);
+    }
     if (dir.listing->names.ForEach(name_, look)) return r;
     // Nothing of that name was listed, or what was has gone: a directory unchanged
     // since it was read has no such file.
     if (fresh) return -ENOENT;
     struct timespec now {};
-    if (!DirTime(dir, now) || SameTime(now, dir.listing->mtime)) return -ENOENT;
-    if (!LoadListing(dir)) return -ENOENT;
+    if (int t = DirTime(dir, now); t != 0) return unlisted(t);
+    if (SameTime(now, dir.listing->mtime)) return -ENOENT;
+    if (int l = LoadListing(dir); l != 0) return unlisted(l);
     dir.listing->names.ForEach(name_, look);
     return r;
 }

@@ -79,6 +79,14 @@ public:
         }
         return StatListed(dir, st, found, false);
     }
+    // Whether the directory part of a DOS path (all of it, for a path ending in a
+    // separator) names a directory that is there: 0, or -errno (-ENOENT: it does not
+    // exist, -ENOTDIR: it or a component of it is not a directory, -EACCES, -EIO, ...).
+    // A drive that is not mapped answers -ENXIO. `hostDir` is the host directory found.
+    int CheckDirectory(std::string_view dosPath, std::string& hostDir);
+    // -errno of the last path whose directories could not be resolved (0: a drive
+    // that is not mapped).
+    int ResolveError() const { return resolveError_; }
     // The name under which `leaf` exists in `dir` with another case, if any.
     std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& leaf);
     // A file the program created: later lookups find it without a new scan.
@@ -119,14 +127,21 @@ private:
     // StatFile for name_ through the directory's listing, read first when `fresh`
     // (the name as given was not there and no listing was held).
     int StatListed(Directory& dir, struct stat& st, std::string& found, bool fresh);
-    // The directory's modification time, or false when it cannot be had.
-    bool DirTime(Directory& dir, struct timespec& t);
-    bool LoadListing(Directory& dir);
+    // The directory's modification time: 0, or -errno when it cannot be had.
+    int DirTime(Directory& dir, struct timespec& t);
+    // 0, or -errno (kept in listingError_ too).
+    int LoadListing(Directory& dir);
     // The listing, read when there is none and, with refreshIfChanged, read again when
     // the directory has changed since; null when the directory cannot be read.
     Directory::Listing* GetListing(Directory& dir, bool refreshIfChanged);
     std::optional<std::string> FindIgnoringCase(Directory& dir, std::string_view leaf);
+    // A directory component as it is on disk; none, with the errno in resolveError_,
+    // when it is not there or is no directory.
     std::optional<std::string> ResolveComponent(const std::string& dir, const std::string& name);
+    std::optional<std::string> Unresolved(int err) {
+        resolveError_ = err;
+        return std::nullopt;
+    }
 
     SysCalls& sys_;
     DirectSysCalls direct_{sys_};
@@ -138,6 +153,8 @@ private:
     std::string lastHead_;  // the directory part of the last path resolved, as given
     Directory* lastDirectory_ = nullptr;
     std::string name_;  // the name being looked up, NUL-terminated
+    int resolveError_ = 0;  // -errno of the last path that could not be resolved
+    int listingError_ = 0;  // -errno of the last listing that could not be read
     std::string path_;  // a host path being looked at
 };
 

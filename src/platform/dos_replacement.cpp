@@ -414,4 +414,48 @@ std::string DosFiles::Cause(std::string_view dosPath, uint16_t code) {
     return DosErrorText(code);
 }
 
+FileIdentity DosFiles::Identify(std::string_view dosPath) {
+    FileIdentity id;
+    HostPath hp = paths_.Resolve(dosPath);
+    if (hp.code != 0 || hp.leaf.empty()) {
+        id.hostPath = paths_.DescribeHostPath(dosPath);
+        return id;
+    }
+    // The name on disk in any case; through links, the file they lead to, which is
+    // what a list written under the name replaces.
+    std::string path = hp.dir + hp.leaf;
+    struct stat st;
+    int s = sys_.Lstat(path.c_str(), &st);
+    if (s == -ENOENT) {
+        if (std::optional<std::string> other = paths_.FindIgnoringCase(hp.dir, hp.leaf)) {
+            path = hp.dir + *other;
+            s = sys_.Lstat(path.c_str(), &st);
+        }
+    }
+    for (int hop = 0; s == 0 && S_ISLNK(st.st_mode) && hop < kLinkHops; ++hop) {
+        std::string target;
+        if (sys_.Readlink(path.c_str(), target) < 0) break;
+        path = !target.empty() && target[0] == '/' ? target : DirectoryOf(path) + target;
+        s = sys_.Lstat(path.c_str(), &st);
+    }
+    id.hostPath = path;
+    const std::string dir = DirectoryOf(path);
+    auto known = directoryIds_.find(dir);
+    if (known == directoryIds_.end()) {
+        struct stat d;
+        if (sys_.Stat(dir.empty() ? "." : dir.c_str(), &d) != 0 || !S_ISDIR(d.st_mode)) return id;
+        known = directoryIds_.emplace(dir, std::make_pair(uint64_t{d.st_dev}, uint64_t{d.st_ino})).first;
+    }
+    id.known = true;
+    id.dirDev = known->second.first;
+    id.dirIno = known->second.second;
+    id.name = DosPaths::FoldCase(LeafOf(path));
+    if (s == 0 && !S_ISLNK(st.st_mode)) {
+        id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+    }
+    return id;
+}
+
 }  // namespace qbx

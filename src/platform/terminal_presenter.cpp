@@ -109,9 +109,17 @@ void TerminalPresenter::MoveTo(int x, int y) {
     curY_ = y;
 }
 
+int TerminalPresenter::ShownRows() const {
+    // A window too small for the screen shows none of it; it will be drawn on one of
+    // 24 rows at the least.
+    return size_.rows > 0 && size_.rows < Rows ? ScreenSizeNeeded.rows : Rows;
+}
+
 void TerminalPresenter::Draw(bool everything) {
     const auto& cells = std::as_const(video_).Cells();
-    for (int y = 1; y <= Rows; ++y) {
+    // A row below the window would be drawn over its last row.
+    const int rows = ShownRows();
+    for (int y = 1; y <= rows; ++y) {
         std::size_t rowStart = VideoMemory::Offset(1, y);
         if (!everything && std::memcmp(&cells[rowStart], &shown_[rowStart], Cols * 2) == 0) continue;
         for (int x = 1; x <= Cols; ++x) {
@@ -137,7 +145,8 @@ void TerminalPresenter::Draw(bool everything) {
 }
 
 void TerminalPresenter::PlaceCursor() {
-    if (video_.CursorVisible() && VideoMemory::InScreen(video_.CursorX(), video_.CursorY())) {
+    if (video_.CursorVisible() && VideoMemory::InScreen(video_.CursorX(), video_.CursorY()) &&
+        video_.CursorY() <= ShownRows()) {
         MoveTo(video_.CursorX(), video_.CursorY());
         if (!cursorShown_) buf_ += "\x1b[?25h";
         cursorShown_ = true;
@@ -244,9 +253,9 @@ void TerminalPresenter::Finish() {
         attr_ = -1;
         if (held_) {
             buf_ += "\r\n";  // below the size request
-        } else if (size_.rows == Rows) {
+        } else if (size_.rows > 0 && size_.rows <= Rows) {
             // No row below the screen: a line feed would scroll its first row away.
-            MoveTo(1, Rows);
+            MoveTo(1, ShownRows());
             buf_ += "\x1b[2K";
         } else {
             MoveTo(1, Rows);

@@ -9,11 +9,12 @@
 // shown only while the video memory's cursor is visible, and then stands where that
 // one is.
 //
-// A change of the window's size draws everything anew; a window smaller than the
-// screen shows one line asking for a larger one instead, and the screen is held
-// (nothing drawn, no key read) until the window is large enough again. At the end
-// the last screen stays, with the cursor on the line below it — or on row 25 itself,
-// cleared, where the terminal has exactly 25 rows, so that nothing scrolls.
+// A window of 24 rows shows rows 1 to 24; row 25 is never drawn there. A change of
+// the window's size draws everything anew; a window smaller than 80 x 24 shows one
+// line asking for a larger one instead, and the screen is held (nothing drawn, no key
+// read) until the window is large enough again. At the end the last screen stays,
+// with the cursor on the line below it — or on the last row shown, cleared, where
+// the terminal has no row below the screen (24 or 25 rows), so that nothing scrolls.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -57,6 +58,7 @@ public:
     void Changed() override;
     void Flush() override;
     bool Held() const override { return held_; }
+    int ShownRows() const override;
     // The end of the run: what is pending is drawn, colours are reset and the cursor
     // is put where nothing scrolls. Nothing is drawn afterwards.
     void Finish();

@@ -18,10 +18,12 @@ constexpr int kSignals[5] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH};
 constexpr const char* kEnterScreen = "\x1b[?7l\x1b[?25l";
 constexpr const char* kLeaveScreen = "\x1b[?7h\x1b[?25h";
 // A screen left in an emergency: colours reset, the cursor on the line below row 25,
-// or on row 25 itself, cleared, where the terminal has no row below it (a line feed
-// there would scroll the title row away).
+// or on the last row shown (25, or 24 on a terminal of 24 rows), cleared, where the
+// terminal has no row below the screen (a line feed there would scroll the title row
+// away).
 constexpr const char* kAbandonScreen = "\x1b[0m\x1b[25H\r\n\x1b[?7h\x1b[?25h";
 constexpr const char* kAbandonLastRow = "\x1b[0m\x1b[25H\x1b[2K\x1b[?7h\x1b[?25h";
+constexpr const char* kAbandonRow24 = "\x1b[0m\x1b[24H\x1b[2K\x1b[?7h\x1b[?25h";
 
 // A signal handler can reach the session only through a static: the one process-wide
 // handler state there is.
@@ -152,7 +154,8 @@ bool TerminalSession::TakeResumed() {
 void TerminalSession::Restore() {
     if (screenSet_ != 0) {
         screenSet_ = 0;
-        WriteOut(Size().rows == ScreenSizeNeeded.rows ? kAbandonLastRow : kAbandonScreen);
+        const int rows = Size().rows;
+        WriteOut(rows == 25 ? kAbandonLastRow : rows == 24 ? kAbandonRow24 : kAbandonScreen);
     }
     if (rawSet_ != 0) {
         rawSet_ = 0;

@@ -24,6 +24,7 @@ void TextFile::ReleaseDescriptor() {
     }
     fd_ = -1;
     mode_ = Mode::Closed;
+    sink_ = Sink::Descriptor;
 }
 
 void TextFile::Discard() {
@@ -134,6 +135,39 @@ uint16_t TextFile::RewriteUnnamed(std::string_view dosName) {
     return 0;
 }
 
+uint16_t TextFile::RewriteNowhere() {
+    if (error_ != 0) return error_;
+    ReleaseDescriptor();
+    outcome_ = ReplaceOutcome::Replaced;
+    StartOutput(-1, 0);
+    sink_ = Sink::Nowhere;
+    return 0;
+}
+
+uint16_t TextFile::RewriteInMemory() {
+    if (error_ != 0) return error_;
+    ReleaseDescriptor();
+    outcome_ = ReplaceOutcome::Replaced;
+    StartOutput(-1, 0);
+    sink_ = Sink::Memory;
+    memory_.clear();
+    return 0;
+}
+
+uint16_t TextFile::ResetFromText(std::string text) {
+    if (error_ != 0) return error_;
+    ReleaseDescriptor();
+    mode_ = Mode::Input;
+    sink_ = Sink::Memory;
+    buf_.assign(text.begin(), text.end());
+    pos_ = 0;
+    end_ = buf_.size();
+    fileOffset_ = static_cast<int64_t>(end_);
+    // The whole text is in the buffer: there is nothing more to read.
+    atEnd_ = true;
+    return 0;
+}
+
 uint16_t TextFile::CopyTo(OutputStream& out, bool& outFailed) {
     outFailed = false;
     if (uint16_t code = Flush(); code != 0) return code;
@@ -180,6 +214,12 @@ uint16_t TextFile::Flush() {
     if (error_ != 0) return error_;
     if (mode_ != Mode::Output) return 0;
     if (pos_ == 0) return 0;
+    if (sink_ != Sink::Descriptor) {
+        if (sink_ == Sink::Memory) memory_.append(buf_.data(), pos_);
+        fileOffset_ += static_cast<int64_t>(pos_);
+        pos_ = 0;
+        return 0;
+    }
     uint16_t code = files_.WriteAt(fd_, buf_.data(), fileOffset_, pos_);
     if (code != 0) return Fail(code);
     const int64_t before = fileOffset_;
@@ -201,10 +241,29 @@ uint16_t TextFile::Flush() {
     return 0;
 }
 
+uint16_t TextFile::Rewind(int64_t position) {
+    if (error_ != 0) return error_;
+    if (mode_ != Mode::Output || position < 0 || position > Position()) return Fail(dos::FileNotOpen);
+    if (position >= fileOffset_) {
+        pos_ = static_cast<std::size_t>(position - fileOffset_);
+        return 0;
+    }
+    // Written out already: only a file of the program's own is cut back.
+    if (replacing_ && !UnderTemporaryName()) return Fail(dos::AccessDenied);
+    if (uint16_t code = files_.Truncate(fd_, position); code != 0) return Fail(code);
+    fileOffset_ = position;
+    pos_ = 0;
+    return 0;
+}
+
 uint16_t TextFile::Close() {
     if (error_ != 0) return error_;
     if (mode_ == Mode::Closed) return Fail(dos::FileNotOpen);
     uint16_t code = mode_ == Mode::Output ? Flush() : 0;
+    if (sink_ != Sink::Descriptor) {
+        ReleaseDescriptor();
+        return code;
+    }
     if (replacing_) {
         if (code != 0) {
             ReleaseDescriptor();

@@ -49,6 +49,14 @@ public:
     // A file of the program's own that nothing else sees: made under `dosName` and
     // removed at once, so no end leaves anything of it. CopyTo reads it back.
     uint16_t RewriteUnnamed(std::string_view dosName);
+    // Output that goes nowhere: every write is taken and dropped (a list the run
+    // formats but must not write).
+    uint16_t RewriteNowhere();
+    // Output kept in memory (a file the run makes but must not write), and input read
+    // from such a text.
+    uint16_t RewriteInMemory();
+    const std::string& MemoryText() const { return memory_; }
+    uint16_t ResetFromText(std::string text);
     // Everything written so far, in order, into `out`; a reader of `out` that has gone
     // (a closed pipe) ends it without a failure. `outFailed` tells that the code is
     // that of a write to `out`.
@@ -71,6 +79,12 @@ public:
     uint16_t WriteLn(std::string_view text = {});
     // Writes out what the buffer holds.
     uint16_t Flush();
+    // Output: bytes written so far, buffered ones included.
+    int64_t Position() const { return fileOffset_ + static_cast<int64_t>(pos_); }
+    // Output: drops what was written after `position` (a Position of this file), so
+    // that writing goes on from there. A device or FIFO written in place cannot take
+    // back what has gone out: 5.
+    uint16_t Rewind(int64_t position);
 
     // Up to `max` characters of the current line; stops before its end.
     uint16_t Read(std::size_t max, std::string& out);
@@ -85,6 +99,8 @@ public:
 
 private:
     enum class Mode { Closed, Input, Output };
+    // Where output goes, and input comes from.
+    enum class Sink { Descriptor, Memory, Nowhere };
     uint16_t Fail(uint16_t code) {
         if (error_ == 0) error_ = code;
         return code;
@@ -114,6 +130,8 @@ private:
     uint16_t error_ = 0;
     bool replacing_ = false;
     Replacement replacement_;
+    Sink sink_ = Sink::Descriptor;
+    std::string memory_;
     ReplaceOutcome outcome_ = ReplaceOutcome::Replaced;
 };
 

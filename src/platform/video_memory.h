@@ -17,6 +17,8 @@ public:
     virtual void Flush() = 0;
     // The screen cannot be shown now (the window is too small for it): keys wait.
     virtual bool Held() const { return false; }
+    // The rows of the screen the terminal shows, from the first; 0 for all of them.
+    virtual int ShownRows() const { return 0; }
 };
 
 class VideoMemory {
@@ -92,6 +94,11 @@ public:
         if (presenter_ != nullptr) presenter_->Flush();
     }
     bool ScreenHeld() const { return presenter_ != nullptr && presenter_->Held(); }
+    // The rows from the first that can be seen: all 25, or 24 on a terminal of 24 rows.
+    int ShownRows() const {
+        const int shown = presenter_ != nullptr ? presenter_->ShownRows() : 0;
+        return shown > 0 && shown < Rows ? shown : Rows;
+    }
 
     static bool InScreen(int x, int y) { return x >= 1 && x <= Cols && y >= 1 && y <= Rows; }
     static std::size_t Offset(int x, int y) { return static_cast<std::size_t>(((y - 1) * Cols + (x - 1)) * 2); }

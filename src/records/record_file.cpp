@@ -40,7 +40,7 @@ void RecordFiles::Transfer(BoundFile& file, ReportKind kind, Try tryOnce) {
 }
 
 template <class Try>
-void RecordFiles::TransferAfter(BoundFile& file, ReportKind kind, Try tryOnce) {
+bool RecordFiles::Retried(BoundFile& file, ReportKind kind, Try tryOnce) {
     // Only a read can end short because another node has just appended; on Linux
     // every descriptor of a file sees one size, so the records it wrote are there to
     // be read at once.
@@ -49,7 +49,7 @@ void RecordFiles::TransferAfter(BoundFile& file, ReportKind kind, Try tryOnce) {
     for (;; LastIOError = file.Open() ? tryOnce() : dos::FileNotOpen) {
         switch (retry.After(LastIOError)) {
             case TransferStep::Done:
-                return;
+                return true;
             case TransferStep::RetryShortRead:
                 continue;
             case TransferStep::WaitAndRetry:
@@ -57,13 +57,23 @@ void RecordFiles::TransferAfter(BoundFile& file, ReportKind kind, Try tryOnce) {
                 continue;
             case TransferStep::PauseAndGiveUp:
                 retry.Pause();
-                break;
+                return false;
             case TransferStep::GiveUp:
-                break;
+                return false;
         }
-        reports_.ReportFileError(file.Name, kind, LastIOError);
-        return;
     }
+}
+
+template <class Try>
+void RecordFiles::TransferAfter(BoundFile& file, ReportKind kind, Try tryOnce) {
+    if (!Retried(file, kind, tryOnce)) reports_.ReportFileError(file.Name, kind, LastIOError);
+}
+
+uint16_t RecordFiles::WriteOrAnswer(BoundFile& file, const void* buffer, int64_t offset, uint16_t count) {
+    auto tryOnce = [&] { return files_.WriteAt(file.Handle, buffer, offset, count); };
+    LastIOError = file.Open() ? tryOnce() : dos::FileNotOpen;
+    if (LastIOError != 0 && !Retried(file, ReportKind::Write, tryOnce)) return LastIOError;
+    return 0;
 }
 
 void RecordFiles::ReadAt(BoundFile& file, void* buffer, int64_t offset, uint16_t count) {
@@ -77,7 +87,8 @@ void RecordFiles::WriteAt(BoundFile& file, const void* buffer, int64_t offset, u
 bool RecordFiles::OpenRecordFile(RecordFile& rf) {
     rf.File.Handle = -1;
     int fd = -1;
-    LastIOError = files_.Open(rf.File.Name, fd);
+    bool writable = false;
+    LastIOError = files_.OpenShared(rf.File.Name, fd, writable);
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
     rf.LockCount = 0;
@@ -93,16 +104,24 @@ bool RecordFiles::CreateRecordFile(RecordFile& rf, std::string_view createName, 
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
     rf.LockCount = 0;
+    // The header is written under its lock, as WriteHeader writes it; a write that
+    // fails (a full disk) is the answer, not the end of the run: the caller names it.
     const RecordFileHeader header{10, recordSize, 12 + applicationBytes, 0};
-    if (!WriteHeader(rf, header)) {
+    uint8_t bytes[12];
+    header.Encode(bytes);
+    if (!LockRecordFile(rf)) {
         LastIOError = dos::LockViolation;
         return false;
     }
-    if (applicationBytes > 0) {
+    uint16_t code = WriteOrAnswer(rf.File, bytes, 0, 12);
+    UnlockRecordFile(rf);
+    if (code == 0) rf.Header = header;
+    if (code == 0 && applicationBytes > 0) {
         std::vector<uint8_t> zeros(static_cast<std::size_t>(applicationBytes), 0);
-        WriteAt(rf.File, zeros.data(), 12, static_cast<uint16_t>(zeros.size()));
+        code = WriteOrAnswer(rf.File, zeros.data(), 12, static_cast<uint16_t>(zeros.size()));
     }
-    return true;
+    LastIOError = code;
+    return code == 0;
 }
 
 uint16_t RecordFiles::CloseRecordFile(RecordFile& rf) {
@@ -118,8 +137,9 @@ uint16_t RecordFiles::CloseRecordFile(RecordFile& rf) {
 
 int32_t RecordFiles::RecordCount(RecordFile& rf) {
     int64_t size = 0;
+    // A size that cannot be had is a failure of the file, reported as a failed read is.
     if (uint16_t code = rf.IsOpen() ? files_.Size(rf.File.Handle, size) : dos::FileNotOpen; code != 0)
-        RunError(code, "RecordCount");
+        ReportFailure(rf.File, ReportKind::Read, code);
     // A record size of 0 makes the file unusable; its owner refuses it at open.
     if (rf.RecordSize() == 0) return 0;
     int64_t n = (size - rf.DataStart()) / rf.RecordSize();

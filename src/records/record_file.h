@@ -53,15 +53,23 @@ public:
     void StartUp(ExitStack& exits);
 
     bool LockingEnabled = false;
+    // Whether the run may write the BBS's own files. A run that may not (the master
+    // list alone; a dry run) keeps an index that needs a rebuild in memory, reads a
+    // missing description file as empty and leaves a short node table as it is.
+    bool WriteBbsFiles = true;
     uint16_t LastIOError = 0;
     DosVersion Dos{7, 10};
 
     void InitRecordFile(RecordFile& rf);
+    // Read and write, or read only where the program may only read: a record file
+    // opened here is only read.
     bool OpenRecordFile(RecordFile& rf);
     // Makes a new record file under `createName`, exclusively and never through a
     // link, while reports keep naming rf's file: records of `recordSize` bytes after
     // the 12-byte header and `applicationBytes` zero bytes. True only when its header
-    // is written (on a multi-node system that takes the header lock).
+    // is written (on a multi-node system that takes the header lock) and its zeros;
+    // a write that fails after every retry is answered in LastIOError, with the file
+    // left open for its owner to close and remove.
     bool CreateRecordFile(RecordFile& rf, std::string_view createName, uint16_t recordSize, int32_t applicationBytes);
     // The file is closed whatever the close answers; its code matters only for a file
     // that was written.
@@ -109,6 +117,12 @@ private:
     // The same after a first try that answered LastIOError.
     template <class Try>
     void TransferAfter(BoundFile& file, ReportKind kind, Try tryOnce);
+    // The retries after a first try that answered LastIOError: true once a try went
+    // through, false (the code in LastIOError) when they are given up.
+    template <class Try>
+    bool Retried(BoundFile& file, ReportKind kind, Try tryOnce);
+    // WriteAt that answers a write given up instead of reporting it: 0 or the code.
+    uint16_t WriteOrAnswer(BoundFile& file, const void* buffer, int64_t offset, uint16_t count);
     // ReadRecord after a first try that did not go through, or for a record number
     // below 1 or a file not open.
     void ReadRecordAgain(RecordFile& rf, int32_t n, void* buffer);

@@ -5,6 +5,22 @@
 #include "platform/key_decoder.h"
 
 namespace qbx {
+namespace {
+
+// The control keys of shells and editors.
+constexpr uint8_t CtrlA = 0x01, CtrlE = 0x05, CtrlK = 0x0B, CtrlU = 0x15, CtrlW = 0x17;
+
+bool EndsWord(char c) { return c == ' ' || c == '\\' || c == '/'; }
+
+// The start of the word before `cursor`, with what separates it from the cursor.
+std::size_t WordStart(const CountedString& text, std::size_t cursor) {
+    std::size_t at = cursor;
+    while (at > 0 && EndsWord(text[at - 1])) --at;
+    while (at > 0 && !EndsWord(text[at - 1])) --at;
+    return at;
+}
+
+}  // namespace
 
 int InputField::Width(int column) const { return std::max(1, std::min(VisibleColumns, VideoMemory::Cols - column)); }
 
@@ -72,6 +88,19 @@ bool InputField::EditField(uint8_t column, uint8_t row, const CountedString& ini
                 case scan::Ins: state.Insert = !state.Insert; break;
                 default: break;
             }
+        } else if (k == CtrlA) {
+            state.Cursor = 0;
+        } else if (k == CtrlE) {
+            state.Cursor = static_cast<uint8_t>(length);
+        } else if (k == CtrlU) {
+            state.Text = CountedString();
+            state.Cursor = 0;
+        } else if (k == CtrlK) {
+            state.Text.Erase(state.Cursor, length - state.Cursor);
+        } else if (k == CtrlW) {
+            const std::size_t from = WordStart(state.Text, state.Cursor);
+            state.Text.Erase(from, state.Cursor - from);
+            state.Cursor = static_cast<uint8_t>(from);
         } else if (k == key::Backspace) {
             if (state.Cursor > 0) {
                 --state.Cursor;

@@ -3,7 +3,11 @@
 // the text output's colours, with the terminal's cursor at the editing position.
 // Left, Right, Home and End move; Backspace and Del delete; Ins switches between
 // inserting and overwriting (inserting at first); characters from a space upwards are
-// typed in; other keys, Alt keys among them, do nothing. Enter accepts the text. Esc
+// typed in. The keys of shells and editors work too: Ctrl-A and Ctrl-E go to the start
+// and the end, Ctrl-U clears the field, Ctrl-K clears it from the cursor to its end,
+// Ctrl-W deletes the word before the cursor (a word of a path ends at `\`, `/` or a
+// space, so that it takes one directory at a time). Other keys, Alt keys among them,
+// do nothing. Enter accepts the text. Esc
 // puts the initial text back and stays in the field; Esc again, with the initial text
 // still there, leaves the field without accepting anything, so that no Esc can take
 // the initial text for the operator's choice. A text longer than the field's visible

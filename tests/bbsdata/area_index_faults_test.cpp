@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_errors.h"
 #include "support/data_layer_fixture.h"
 #include "support/descriptor_path.h"
 
@@ -50,7 +51,10 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeCreatedIsPassedOver) {
     EXPECT_TRUE(bbs.End().normal);  // nor is it written at the end
     EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQX")));
     bbs.rig.console.FinishMessages();
-    EXPECT_EQ(bbs.rig.out.text, "Please wait\n");
+    // Built once and told once, however often the list is loaded again.
+    EXPECT_EQ(bbs.rig.out.text, "Please wait\nquillbox: C:\\DATA\\FILEDIR.SQX (" + bbs.Data("FILEDIR.SQX").string() +
+                                    "): " + DosErrorText(dos::AccessDenied) +
+                                    "; the area index is kept in memory for this run, not written\n");
 }
 
 TEST(AreaIndexFaults, AnIndexSeenButNotOpenedIsRebuilt) {
@@ -58,9 +62,10 @@ TEST(AreaIndexFaults, AnIndexSeenButNotOpenedIsRebuilt) {
     // As new as the list and matching it, but with other attribute bytes than the areas.
     testkit::TreeLayout layout = bbs.WriteAreas(DataLayer::Areas(kThree), {}, Index(testkit::IndexKind::Outdated, 0));
     bbs.Start();
-    bbs.rig.sys.Fail(Sys::Open, EACCES, 1, 1, OnIndexFile());  // the load's open only
+    // The load's opens only: read and write, then read only.
+    bbs.rig.sys.Fail(Sys::Open, EACCES, 1, 2, OnIndexFile());
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
-    EXPECT_EQ(bbs.rig.sys.Injected(), 1);
+    EXPECT_EQ(bbs.rig.sys.Injected(), 2);
     EXPECT_EQ(Names(bbs.areas), kThree);
     EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")),
               testkit::AreaIndexBytes(DataLayer::Areas(kThree), layout));
@@ -81,24 +86,23 @@ TEST(AreaIndexFaults, AnIndexThatCannotBeOpenedAtTheCloseKeepsItsTime) {
     EXPECT_TRUE(bbs.End().normal);
 }
 
-// A failed transfer or flush of the index file ends the program: the record layer's
-// report (the file named, exit code 2) for a read or a write, the run-time error for
-// the size and the close of a file only read. (A new index is closed only once it is
-// on disk and in place: its close has nothing left to fail.) A new index that may be
-// incomplete never takes the old one's place, and no temporary is left.
+// A failed transfer, flush, size or close of the index file ends the program with the
+// record layer's report (the file named, exit code 2): WRITE while it is written, READ
+// while it is loaded. (A new index is closed only once it is on disk and in place: its
+// close has nothing left to fail.) A new index that may be incomplete never takes the
+// old one's place, and no temporary is left.
 struct EndCase {
     const char* what;
     Sys call;
     int err;
     bool whileWriting;  // else while loading
-    const char* report;  // the report that ends the output, or none for a run-time error
-    int runtimeError = 0;
-    int nth = 1;  // the call of its kind on the index that fails
+    const char* report;  // the report that ends the output
+    int nth = 1;         // the call of its kind on the index that fails
 };
 
 class AreaIndexEnds : public testing::TestWithParam<EndCase> {};
 
-TEST_P(AreaIndexEnds, WithTheReportOrTheRunTimeError) {
+TEST_P(AreaIndexEnds, WithTheReport) {
     const EndCase& c = GetParam();
     DataLayer bbs;
     bbs.WriteAreas(DataLayer::Areas(kThree));
@@ -116,20 +120,16 @@ TEST_P(AreaIndexEnds, WithTheReportOrTheRunTimeError) {
     }
     EXPECT_EQ(bbs.rig.sys.Injected(), 1);
     EXPECT_FALSE(ending.normal);
-    EXPECT_EQ(ending.runtimeError, c.runtimeError);
-    if (c.report != nullptr) {
-        EXPECT_EQ(ending.code, 2);
-        std::vector<std::string> lines = bbs.rig.Lines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), c.report);
-    }
+    EXPECT_EQ(ending.runtimeError, 0);
+    EXPECT_EQ(ending.code, 2);
+    std::vector<std::string> lines = bbs.rig.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.report);
     bbs.End();  // the exit actions neither write the index again nor report again
     EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), before);
     EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQ$")));
-    if (c.report != nullptr) {
-        std::vector<std::string> lines = bbs.rig.Lines();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.report), 1) << bbs.rig.out.text;
-    }
+    lines = bbs.rig.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.report), 1) << bbs.rig.out.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"SyncFails", Sys::Fsync, EIO, true, "WRITE Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     EndCase{"ReadFails", Sys::Pread, EIO, false, "READ Error 31 on file C:\\DATA\\FILEDIR.SQX"},
                     // The first fstat tells the open that it is a regular file.
-                    EndCase{"SizeUnknown", Sys::Fstat, EIO, false, nullptr, 31, 2},
-                    EndCase{"CloseAfterLoadingFails", Sys::Close, EIO, false, nullptr, 31}),
+                    EndCase{"SizeUnknown", Sys::Fstat, EIO, false, "READ Error 31 on file C:\\DATA\\FILEDIR.SQX", 2},
+                    EndCase{"CloseAfterLoadingFails", Sys::Close, EIO, false,
+                            "READ Error 31 on file C:\\DATA\\FILEDIR.SQX"}),
     [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.what); });
 
 // A read of the index that another node's access keeps from the file gets the record
@@ -228,18 +229,25 @@ TEST(AreaIndexTemporary, OneThatAnotherRunHoldsIsLeftToIt) {
     EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), before);
     EXPECT_EQ(testkit::FileDosTime(bbs.Data("FILEDIR.SQX")), beforeTime);
     EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQ$")), testkit::BytesOf("theirs"));
-    // Once the other run is gone, its leftover is taken for one and the index is written.
+    // Once the other run is gone, its leftover is taken for one and the index the run
+    // holds is written, with the change it got, and without being built again.
     other.files.Close(held);
+    bbs.rig.console.FinishMessages();
+    bbs.rig.out.text.clear();
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));
     EXPECT_TRUE(bbs.End().normal);
-    EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")),
-              testkit::AreaIndexBytes(DataLayer::Areas(kThree), layout));
+    testkit::Bytes expected = testkit::AreaIndexBytes(DataLayer::Areas(kThree), layout);
+    expected[2 * 16 + 11] = 1;
+    expected[2 * 16 + 12] = 1;
+    EXPECT_EQ(testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX")), expected);
+    bbs.rig.console.FinishMessages();
+    EXPECT_EQ(bbs.rig.out.text, "");
     EXPECT_FALSE(fs::exists(bbs.Data("FILEDIR.SQ$")));
 }
 
 // Something other than a regular file at the index's name is neither read (no wait on
-// a FIFO) nor replaced: the index is rebuilt for each load and kept in memory, and the
-// run is told once.
+// a FIFO) nor replaced: the index is built once and kept in memory for every later
+// load, and the run is told once.
 TEST(AreaIndexNotAFile, IsKeptInMemoryAndToldOnce) {
     struct Case {
         const char* what;
@@ -268,6 +276,7 @@ TEST(AreaIndexNotAFile, IsKeptInMemoryAndToldOnce) {
             "quillbox: " + sqx.string() + " is not a regular file: the area index is kept in memory only, not written";
         std::vector<std::string> lines = bbs.rig.Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << bbs.rig.out.text;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Please wait"), 1) << bbs.rig.out.text;  // built once
         EXPECT_TRUE(c.still(sqx));
         EXPECT_FALSE(fs::exists(fs::symlink_status(bbs.Data("FILEDIR.SQ$"))));
     }

@@ -160,10 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteList(b);
                      testkit::ResizeFile(b.Dirs("GAMES.SL2"), 200);
                  },
-                 Outcome::Reported},
+                 Outcome::Refused},
         ListCase{"ShorterThanTheRecordHeader",
                  [](DataLayer& b) { testkit::WriteFileBytes(b.Dirs("GAMES.SL2"), Bytes{10, 0, 0, 1, 140}); },
-                 Outcome::Reported}),
+                 Outcome::Refused},
+        ListCase{"Empty", [](DataLayer& b) { testkit::WriteFileBytes(b.Dirs("GAMES.SL2"), Bytes{}); },
+                 Outcome::Refused}),
     [](const testing::TestParamInfo<ListCase>& i) { return std::string(i.param.what); });
 
 // ---------------------------------------------------------------------------------

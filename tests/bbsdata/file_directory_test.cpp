@@ -128,9 +128,10 @@ TEST_F(FileDirectoryTest, ADescriptionFileThatCannotBeMadeKeepsTheDirectoryClose
         {"dangling link", [](DataLayer& b) {
              fs::create_symlink(b.root / "GONE" / "GAMES.EDF", b.Dirs("GAMES.EDF"));
          }},
+        // A full disk is a problem of the area, not the end of the run.
         {"no room", [](DataLayer& b) {
              b.rig.sys.Fail(Sys::Pwrite, ENOSPC, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
-         }, 2},
+         }},
         {"not on disk", [](DataLayer& b) {
              b.rig.sys.Fail(Sys::Fsync, EIO, 1, 0, [](int fd, const char*) { return DescriptorOn(fd, "GAMES.ED$"); });
          }},

@@ -103,7 +103,8 @@ TEST_F(OperatorKeys, EscAndAltKeysDoWhatTheOperatorMeant) {
         "TETRIS.ARJ          0 00-00-1980 About TETRIS.ARJ\r\n"
         "3 files processed.\r\n";
     const std::vector<std::string> started{test::StartEntry()};
-    const std::vector<std::string> games{test::StartEntry(), "Processing Dir : GAMES", "Done Processing Dir : GAMES"};
+    const std::vector<std::string> games{test::StartEntry(), "Processing Dir : GAMES", "Done Processing Dir : GAMES",
+                                         "GAMES: 3 files not on disk"};
     const std::vector<std::string> utils{test::StartEntry(), "Processing Dir : UTILS", "Done Processing Dir : UTILS"};
     struct Case {
         const char* what;

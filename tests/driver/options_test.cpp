@@ -94,6 +94,8 @@ TEST(OptionsTest, ValuesInEverySpellingAndTheirFaults) {
         std::optional<int32_t> days;
         std::vector<std::string> exclude;
         std::string error;
+        bool only = false;
+        std::optional<ListStyle> master = {};  // the master list's layout, when not the run's
     };
     const ValueCase cases[] = {
         {{"/D"}, ListStyle::Classic, {}, {}, {}, ""},
@@ -121,6 +123,12 @@ TEST(OptionsTest, ValuesInEverySpellingAndTheirFaults) {
         {{"/D", "--all", "--style=bar"}, ListStyle::Bar, {}, {}, {}, "the option --all needs a value: all=PATH"},
         {{"/D", "--all", "-q"}, ListStyle::Classic, {}, {}, {}, "the option --all needs a value: all=PATH"},
         {{"/STYLE", "bar"}, ListStyle::Classic, {}, {}, {}, "the option /STYLE needs a value: STYLE=NAME"},
+        {{"/D", "/ALL=x", "/ONLY", "--allstyle=dated"}, ListStyle::Classic, "x", {}, {}, "", true, ListStyle::Dated},
+        {{"/D", "/Only"}, ListStyle::Classic, {}, {}, {}, "/ONLY needs /ALL: it writes the master list alone", true},
+        {{"/D", "/ALLSTYLE=BAR"}, ListStyle::Classic, {}, {}, {}, "/ALLSTYLE needs /ALL: it is the master list's layout",
+         false, ListStyle::Bar},
+        {{"/D", "/ALL=x", "/ALLSTYLE:FANCY"}, ListStyle::Classic, "x", {}, {},
+         "no such style (CLASSIC, BAR, PLAIN or DATED): /ALLSTYLE:FANCY"},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(Words(c.args));
@@ -130,6 +138,8 @@ TEST(OptionsTest, ValuesInEverySpellingAndTheirFaults) {
         EXPECT_EQ(o.newDays, c.days);
         EXPECT_EQ(o.exclude, c.exclude);
         EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.only, c.only);
+        EXPECT_EQ(o.MasterStyle(), c.master.value_or(c.style));
     }
 }
 

@@ -203,6 +203,37 @@ TEST_F(ProgressScreensTest, StatusBlanksWhatALongerMessageLeft) {
     EXPECT_EQ(video.RowText(12), std::string(80, ' '));
 }
 
+TEST(ProgressScreensMessageTest, AProblemStaysUntilTheNextStatusWhichTakesTheRowUpToTheFrame) {
+    ProgressRig rig;
+    // A console that draws, as on a terminal.
+    Console shown(rig.video, rig.out, rig.out, false);
+    ProgressScreens screens(shown, rig.direct, rig.clock, rig.state);
+    shown.ClrScr();
+    shown.SetMessageRow(MessageRow{.row = 11, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = true});
+    shown.SetTextAttr(0x1F);
+    rig.video.Put(1, 11, 0xBA, 0x1F);
+    rig.video.Put(80, 11, 0xBA, 0x1F);
+    const std::string problem = "GAMES not written: C:\\BBS\\DIRS\\GAMES.SL2 (/srv/bbs/DIRS/GAMES.SL2): file not found";
+    auto row = [&] { return rig.video.RowText(11).substr(2, 77); };
+    auto pad = [](std::string s) {
+        s.resize(77, ' ');
+        return s;
+    };
+    for (int entry = 0; entry < 3; ++entry) {
+        screens.ShowStatus("Seeking head of file list");
+        screens.ShowStatus("Processing file description");
+        EXPECT_EQ(row(), pad("Status : Processing file description")) << entry;
+        shown.ErrorMessage(problem);
+        EXPECT_EQ(row(), problem.substr(0, 77)) << "it stays until the next status; " << entry;
+        screens.ShowStatus("Seeking head of file list");
+        // None of the problem's tail is left.
+        EXPECT_EQ(row(), pad("Status : Seeking head of file list")) << entry;
+        EXPECT_EQ(rig.video.Char(1, 11), 0xBA);
+        EXPECT_EQ(rig.video.Char(80, 11), 0xBA);
+        EXPECT_EQ(rig.video.RowText(12), std::string(80, ' ')) << "nothing wrapped or scrolled";
+    }
+}
+
 TEST_F(ProgressScreensTest, TitleScreen) {
     console.SetTextAttr(0x1E);
     screens.ShowTitleScreen();

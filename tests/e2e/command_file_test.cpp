@@ -83,10 +83,17 @@ TEST_F(CommandFileTest, ExcludedAreasAreLeftOutOfTheCommandFileAndOfTheRun) {
     testkit::DemoBbsSpec plan = TenAreas();
     plan.areas.resize(4);
     Make(plan);
-    // /CA: two areas left out, in any case and spelling; a name that is no area is told.
+    // A name that is no area is most likely mistyped: the run stops before it writes
+    // anything, since the area meant would be written.
     auto r = Run({"/CA", "/EXCLUDE=areab,NOSUCH", "--exclude=AreaD"});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 64);
     EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: /EXCLUDE names no file area: NOSUCH"}));
+    EXPECT_FALSE(std::filesystem::exists(bbs.home / "QBX.CF"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "bin" / "Quillbox.Log"));
+    // /CA: two areas left out, in any case and spelling.
+    r = Run({"/CA", "/EXCLUDE=areab", "--exclude=AreaD"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
     std::string cf = ReadText(bbs.home / "QBX.CF");
     EXPECT_NE(cf.find("  AREAA "), std::string::npos);
     EXPECT_NE(cf.find("  AREAC "), std::string::npos);
@@ -110,17 +117,18 @@ TEST_F(CommandFileTest, ProcessingFollowsTheFileEntryByEntry) {
     Make(plan);
     std::string f = bbs.root.string() + "/FILES/";
     // Lower-case names are upper-cased; an output that cannot be created is named and
-    // skipped, and the run ends with code 3; the same directory twice is written
-    // twice; the last entry lacks its two trailing lines.
+    // skipped, and the run ends with code 3; one directory to two outputs is written
+    // to both; the last entry lacks its two trailing lines.
     testkit::WriteFileBytes(bbs.home / "QBX.CF",
                             "  areaa         " + f + "one.bbs\r\nA\r\n\r\n"
                             "  AREAB         " + f + "nodir/x.bbs\r\nB\r\n\r\n"
                             "  AREAC         " + f + "same.bbs\r\nC\r\n\r\n"
-                            "  AREAC         " + f + "same.bbs");
+                            "  AREAC         " + f + "other.bbs");
     auto r = Run({"/D"});
     ASSERT_EQ(r.exitCode, 3) << r.out;
     EXPECT_EQ(ReadText(f + "one.bbs"), List("AREAA", Entry(0), 1));
     EXPECT_EQ(ReadText(f + "same.bbs"), List("AREAC", Entry(2), 1));
+    EXPECT_EQ(ReadText(f + "other.bbs"), List("AREAC", Entry(2), 1));
     std::string problem = "AREAB not written: " + f + "nodir/x.bbs: path not found";
     std::string summary = "1 of 4 directories not written; see " + (dir / "bin" / "Quillbox.Log").string();
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : AREAA", problem,

@@ -222,7 +222,9 @@ TEST_F(FailedRunTest, TwoRunsAtOnceBothComplete) {
     for (const char* name : {"ONE", "TWO"})
         EXPECT_NE(FilesBbs(name).find("20000 files processed.\r\n"), std::string::npos);
     EXPECT_TRUE(Temporaries().empty());
-    EXPECT_EQ(LogMessages().size(), 6u);  // two start entries and four directories, none lost
+    // Two start entries and four directories, each with its count of files not on
+    // disk: none lost.
+    EXPECT_EQ(LogMessages().size(), 10u);
 }
 
 }  // namespace

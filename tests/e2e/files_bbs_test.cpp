@@ -42,7 +42,8 @@ TEST_F(FilesBbsTest, EntriesAreWrittenByteForByte) {
         "EXTEND.ZIP         10 07-03-1996 With more\r\n" + test::kIndent + "First line\r\n" + test::kIndent +
         "Third line\r\n\r\n";
     EXPECT_EQ(FilesBbs("TEST"), test::BbsTest::List("TEST", entries, 9));
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : TEST"}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Done Processing Dir : TEST",
+                                                       "TEST: 1 file not on disk"}));
 }
 
 TEST_F(FilesBbsTest, EmptyDuplicateAndMissingDirectories) {

@@ -148,6 +148,7 @@ TEST_F(LiveBbsTest, AReadOnlyOutputDirectoryIsNamedAndTheRunGoesOn) {
     EXPECT_EQ(r.exitCode, 3);
     std::string problem = "BIG not written: " + denied + ": " + "permission denied";
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), problem, "Done Processing Dir : BIG",
+                                                       "BIG: 10 files not on disk",
                                                        "1 of 2 directories not written; see " +
                                                            (dir / "bin" / "Quillbox.Log").string()}));
     EXPECT_NE(ReadText(dir / "ok.bbs").find("10 files processed."), std::string::npos);

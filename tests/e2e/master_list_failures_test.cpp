@@ -72,7 +72,7 @@ TEST_F(MasterListFailureTest, AMasterListThatCannotBeWrittenFailsTheRunAfterTheA
              dup2(p[1], 1);
              close(p[1]);
          },
-         0, {"3 of 3 directories written, 5 files."}},
+         0, {"3 of 3 directories written, 5 files, 1 not on disk."}},
         {"a file on a full disk", "/dev/full", to("/dev/null"), 1, {"Error creating file", "quillbox: /dev/full: disk full"}},
     };
     for (const Case& c : cases) {

@@ -119,7 +119,7 @@ TEST_F(OtherReadersTest, TheMasterListOfTheSampleBbs) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.ErrLines().front(), "Finding SearchLight Main Config.");
-    EXPECT_EQ(r.ErrLines().back(), "3 of 3 directories written, 5 files.");
+    EXPECT_EQ(r.ErrLines().back(), "3 of 3 directories written, 5 files, 1 not on disk.");
     EXPECT_FALSE(fs::exists(bbs.home / "QBXALL.$$$"));
     // The area lists are the same either way.
     EXPECT_NE(FilesBbs("GAMES").find("3 files processed."), std::string::npos);
@@ -168,9 +168,8 @@ TEST_F(OtherReadersTest, WhatAFailedRunLeavesOfTheLists) {
     // A header that cannot be read: nothing is touched.
     auto r = Run({"/D", "/STYLE=DATED", "/ALL=" + Master().string(), "/HEADER=" + (dir / "none.txt").string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.ErrLines(),
-              (std::vector<std::string>{"quillbox: couldn't create the master list " + Master().string(),
-                                        "quillbox: " + (dir / "none.txt").string() + ": file not found"}));
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"quillbox: the /HEADER file " + (dir / "none.txt").string() +
+                                                      " cannot be read: file not found"}));
     // A read error in the walk: the run ends; both previous lists stay.
     testkit::ResizeFile(bbs.dirsDir / "KINDS.SL2", 268 + 256 * 2);
     r = Run({"/D", "/STYLE=DATED", "/ALL=" + Master().string()});

@@ -124,6 +124,7 @@ TEST_F(StartUpTest, ACommandLineThatCannotRunIsAnsweredBeforeAnythingElse) {
          Join({"quillbox: no such style (CLASSIC, BAR, PLAIN or DATED): /STYLE=CLASSICAL"}, tryHelp)},
         {{"/D", "--style", "/A"}, Join({"quillbox: the option --style needs a value: style=NAME"}, tryHelp)},
         {{"/NEW=3", "/D"}, Join({"quillbox: /NEW needs /ALL: only the master list is limited to new files"}, tryHelp)},
+        {{"/D", "/ONLY"}, Join({"quillbox: /ONLY needs /ALL: it writes the master list alone"}, tryHelp)},
     };
     // With a configuration and without: the command line is answered first.
     for (bool configured : {false, true}) {

@@ -43,9 +43,12 @@ TEST_F(UnchangedListsTest, ARunThatWouldChangeNothingLeavesEveryListAsItIs) {
     ASSERT_EQ(again.exitCode, 0) << again.err;
     for (std::size_t i = 0; i < Outputs().size(); ++i) EXPECT_EQ(StampOf(Outputs()[i]), before[i]) << Outputs()[i];
     std::vector<std::string> lines = again.OutLines();
-    for (const char* line : {"GAMES: 3 files, unchanged, ", "UTILS: 2 files, unchanged, ", "UPLOADS: 0 files, unchanged, "}) {
+    // GAMES lists TETRIS.ARJ, which is not on disk.
+    for (auto [line, tail] : {std::pair{"GAMES: 3 files, unchanged, ", ", 1 not on disk"},
+                              std::pair{"UTILS: 2 files, unchanged, ", ""}, std::pair{"UPLOADS: 0 files, unchanged, ", ""}}) {
         const std::string area = std::string(line).substr(0, std::string(line).find(':'));
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line + (bbs.FilesDir(area) / "FILES.BBS").string()), lines.end())
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line + (bbs.FilesDir(area) / "FILES.BBS").string() + tail),
+                  lines.end())
             << line;
     }
 
@@ -59,7 +62,8 @@ TEST_F(UnchangedListsTest, ARunThatWouldChangeNothingLeavesEveryListAsItIs) {
     EXPECT_NE(FilesBbs("GAMES").find("CHESS.ZIP       50000"), std::string::npos);
     lines = changed.OutLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "GAMES: 3 files written to " + (bbs.FilesDir("GAMES") / "FILES.BBS").string()),
+                        "GAMES: 3 files written to " + (bbs.FilesDir("GAMES") / "FILES.BBS").string() +
+                            ", 1 not on disk"),
               lines.end());
 }
 

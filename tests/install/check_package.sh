@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # `make install` honours PREFIX and DESTDIR; `make package` makes a Debian package with
-# the program, the compressed manual page and the README, its version the project's
-# and its dependencies computed; as root, the package installs with dpkg, the program
-# runs, and the package removes cleanly. Nothing is left installed.
+# the program, the compressed manual page, the README, the copyright file and the
+# changelog, its version the project's and its dependencies computed, that lintian
+# passes without an error, a warning or a hardening tag; as root, the package installs
+# with dpkg, the program runs, and the package removes cleanly. Nothing is left
+# installed.
 # Usage: check_package.sh (from anywhere; it uses the source tree it is in and ./build)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -40,7 +42,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quillbox ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), the project's is $version"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
-grep -qE '^[^<]+ <[^>]+@[^>]+>$' <<<"$(field Maintainer)" || fail "Maintainer: $(field Maintainer)"
+maintainer=$(field Maintainer)
+grep -qE '^[^<]+ <[^>]+@[^>]+>$' <<<"$maintainer" || fail "Maintainer: $maintainer"
 depends=", $(field Depends)"
 for lib in libc6 libstdc++6; do
     [[ $depends == *", $lib (>= "* ]] || fail "Depends lacks $lib: $(field Depends)"
@@ -50,10 +53,31 @@ done
 dpkg-deb -x "$deb" "$work/unpacked"
 expect_files "$work/unpacked" "usr/bin/quillbox
 usr/share/doc/quillbox/README.md
+usr/share/doc/quillbox/changelog.gz
+usr/share/doc/quillbox/copyright
 usr/share/doc/quillbox/examples/quillbox.service
 usr/share/doc/quillbox/examples/quillbox.timer
+usr/share/lintian/overrides/quillbox
 usr/share/man/man1/quillbox.1.gz"
 check_examples "$work/unpacked/usr/share/doc/quillbox/examples"
+# The changelog's latest entry is this version, signed by the package's maintainer,
+# and the copyright file names the same contact.
+changelog=$(gzip -dc "$work/unpacked/usr/share/doc/quillbox/changelog.gz")
+[ "$(head -1 <<<"$changelog")" = "quillbox ($version) unstable; urgency=medium" ] ||
+    fail "the changelog begins: $(head -1 <<<"$changelog")"
+grep -q "^ -- $maintainer  " <<<"$changelog" || fail "the changelog's entry is not signed by $maintainer"
+grep -qx "Upstream-Contact: $maintainer" "$work/unpacked/usr/share/doc/quillbox/copyright" ||
+    fail "the copyright file does not name $maintainer"
+
+# Lintian: no error, no warning, and none of its hardening tags at any level.
+command -v lintian >/dev/null || fail "lintian not found (Debian package lintian)"
+rc=0
+lintian -I -E --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1 || rc=$?
+# 1 is a tag of an error; 2 and above, lintian itself failed.
+[ $rc -le 1 ] || fail "lintian failed ($rc): $(cat "$work/lintian.out")"
+tags=$(grep -E '^(E|W): |^.: [^ ]+: hardening-' "$work/lintian.out" || true)
+[ -z "$tags" ] || fail "lintian on $deb:
+$tags"
 gzip -dc "$work/unpacked/usr/share/man/man1/quillbox.1.gz" | cmp - man/quillbox.1 ||
     fail "the packaged manual page is not the compressed man/quillbox.1"
 dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -qvx 'root/root' && fail "files in the package not owned by root"

@@ -16,11 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/environment.h"
 #include "platform/expanded_memory.h"
 #include "platform/fault_syscalls.h"
 #include "platform/memory.h"
+#include "platform/output_stream.h"
 #include "platform/program_exit.h"
 #include "memory/block_store.h"
 #include "memory/ems_store.h"
@@ -60,8 +62,11 @@ struct StoreRig {
     ExpandedMemoryPool pool;
     EmsStore ems{pool};
     HeapInfo heap;
+    VideoMemory video;
+    StringOutput out;
+    Console console{video, out, true};
     ExitStack exits;
-    BlockStore store{ems, files, heap};
+    BlockStore store{ems, files, heap, console};
 };
 
 using Kind = BlockStore::ExtentKind;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "memory/block_store_rig.h"
+#include "support/program_end.h"
 
 namespace qbx {
 namespace {
@@ -448,26 +449,27 @@ TEST(BlockStore, ARefusedEmsAllocationFallsBackToTheFile) {
     EXPECT_TRUE(SpaceIsAccountedFor(r, {h, e}));
 }
 
-TEST(BlockStore, TemporaryFileErrorsEndTheProgram) {
+TEST(BlockStore, TemporaryFileErrorsEndTheRunNamingTheFile) {
     struct Case {
         const char* name;
         Sys call;
         int err;
-        int number;
-        const char* place;
+        const char* message;
         bool afterFirstPage;  // the failing call comes once the file has a page
         void (*action)(BlockStore&, std::vector<uint8_t>&);
     };
+    const std::string written = "quillbox: the working file TEMPF.$$$ (in the current directory) could not be written: ";
+    const std::string read = "quillbox: the working file TEMPF.$$$ (in the current directory) could not be read: ";
     const Case cases[] = {
-        {"disk full on a new page", Sys::Pwrite, ENOSPC, 101, "AppendTempPage", false,
+        {"disk full on a new page", Sys::Pwrite, ENOSPC, "w disk full", false,
          [](BlockStore& s, std::vector<uint8_t>&) { s.NewBlock(64); }},
-        {"write error", Sys::Pwrite, EIO, 31, "WriteBlock", true,
+        {"write error", Sys::Pwrite, EIO, "w input/output error", true,
          [](BlockStore& s, std::vector<uint8_t>& b) { s.WriteBlock(1, b.data(), 1, 64); }},
-        {"record write error", Sys::Pwrite, EIO, 31, "PutBlockRecord", true,
+        {"record write error", Sys::Pwrite, EIO, "w input/output error", true,
          [](BlockStore& s, std::vector<uint8_t>& b) { s.PutBlockRecord(1, b.data(), 2, 16); }},
-        {"read error", Sys::Pread, EIO, 31, "ReadBlock", true,
+        {"read error", Sys::Pread, EIO, "r input/output error", true,
          [](BlockStore& s, std::vector<uint8_t>& b) { s.ReadBlock(1, b.data(), 1, 64); }},
-        {"whole read error", Sys::Pread, EIO, 31, "ReadWholeBlock", true,
+        {"whole read error", Sys::Pread, EIO, "r input/output error", true,
          [](BlockStore& s, std::vector<uint8_t>& b) { s.ReadWholeBlock(1, b.data(), b.size()); }},
     };
     for (const Case& c : cases) {
@@ -479,25 +481,19 @@ TEST(BlockStore, TemporaryFileErrorsEndTheProgram) {
         }
         r.sys.Fail(c.call, c.err);
         std::vector<uint8_t> buffer(64, 1);
-        try {
-            c.action(r.store, buffer);
-            ADD_FAILURE() << "no run-time error";
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number, c.number);
-            EXPECT_EQ(e.place, c.place);
-        }
+        EXPECT_EQ(test::ExitCodeOf([&] { c.action(r.store, buffer); }), 1);
+        const std::string message = c.message;
+        EXPECT_EQ(r.out.text, (message[0] == 'w' ? written : read) + message.substr(2) + "\n");
         EXPECT_EQ(r.End(), nullptr);
         EXPECT_FALSE(r.TempFileExists());
     }
 }
 
-TEST_F(TempFileStore, AFailedCloseIsReportedAndTheFileStillGoes) {
+TEST_F(TempFileStore, AFailedCloseEndsNothingAndTheFileStillGoes) {
     ASSERT_NE(store.NewBlock(10), 0);
     rig.sys.Fail(Sys::Close, EIO);
-    RuntimeError* error = rig.End();
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->number, 31);
-    EXPECT_EQ(error->place, "CloseTempFile");
+    EXPECT_EQ(rig.End(), nullptr);
+    EXPECT_EQ(rig.out.text, "");
     EXPECT_FALSE(rig.TempFileExists());
 }
 

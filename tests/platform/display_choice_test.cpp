@@ -30,18 +30,20 @@ TEST(DisplayChoice, WhereTheScreenGoesAndWhyAnInteractiveModeIsRefused) {
         {"batch, terminal of 80 x 25", false, true, true, false, drivable, {80, 25}, true, false, R::None},
         {"batch, larger terminal", false, true, false, false, drivable, {200, 60}, true, false, R::None},
         {"batch, too narrow", false, true, true, false, drivable, {79, 25}, false, false, R::None},
-        {"batch, too short", false, true, true, false, drivable, {80, 24}, false, false, R::None},
+        {"batch, terminal of 80 x 24", false, true, true, false, drivable, {80, 24}, true, false, R::None},
+        {"batch, too short", false, true, true, false, drivable, {80, 23}, false, false, R::None},
         {"batch, size not known", false, true, true, false, drivable, {0, 0}, false, false, R::None},
         {"batch, dumb terminal", false, true, true, false, dumb, {80, 25}, false, false, R::None},
         {"batch into a pipe from a terminal", false, false, true, true, drivable, {80, 25}, false, false, R::None},
         {"batch, no terminal at all", false, false, false, false, drivable, {0, 0}, false, false, R::None},
         {"manual on a terminal", true, true, true, false, drivable, {80, 25}, true, false, R::None},
         {"manual, keys from a file", true, true, false, false, drivable, {80, 25}, true, false, R::None},
-        {"manual, too short", true, true, true, false, drivable, {80, 24}, false, false, R::TooSmall},
+        {"manual on 80 x 24", true, true, true, false, drivable, {80, 24}, true, false, R::None},
+        {"manual, too short", true, true, true, false, drivable, {80, 23}, false, false, R::TooSmall},
         {"manual, dumb terminal", true, true, true, false, dumb, {80, 25}, false, false, R::CannotDrive},
         {"manual, output redirected", true, false, true, true, drivable, {100, 30}, true, true, R::None},
         {"manual, redirected, no /dev/tty", true, false, true, false, drivable, {0, 0}, false, false, R::NoTerminal},
-        {"manual, redirected, small /dev/tty", true, false, true, true, drivable, {80, 24}, false, true, R::TooSmall},
+        {"manual, redirected, small /dev/tty", true, false, true, true, drivable, {79, 24}, false, true, R::TooSmall},
         {"manual, redirected, dumb /dev/tty", true, false, true, true, dumb, {80, 25}, false, true, R::CannotDrive},
         {"manual without any terminal", true, false, false, false, drivable, {0, 0}, false, false, R::None},
     };
@@ -71,7 +73,7 @@ TEST(DisplayChoice, ProbesStandardOutput) {
     EXPECT_EQ(d.screenFd, pty.slave);
     EXPECT_EQ(d.size.cols, 100);
     EXPECT_EQ(d.size.rows, 30);
-    pty.SetSize(80, 24);
+    pty.SetSize(80, 23);
     d = ProbeDisplay(sys, {}, true, pty.slave, pty.slave);
     EXPECT_FALSE(d.terminal);
     EXPECT_EQ(d.refusal, ScreenRefusal::TooSmall);

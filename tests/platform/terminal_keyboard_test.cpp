@@ -342,7 +342,7 @@ TEST(TerminalKeyboard, KeysTypedWhileTheWindowIsTooSmallComeAfterTheRedraw) {
         ::kill(pid, SIGWINCH);
         std::string shown;
         for (int i = 0; i < 100 && shown.find("(it is 70 x 20)") == std::string::npos; ++i) shown += pty.Drain();
-        EXPECT_NE(shown.find("\x1b[2JPlease make the window at least 80 x 25 (it is 70 x 20)"), std::string::npos)
+        EXPECT_NE(shown.find("\x1b[2JPlease make the window at least 80 x 24 (it is 70 x 20)"), std::string::npos)
             << polling;
         pty.Type("k");
         std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -90,10 +90,12 @@ struct PresenterTest : ::testing::Test {
         return s;
     }
 
-    ::testing::AssertionResult TerminalShowsVideo(VtScreen& vt, std::string_view bytes) {
+    // The terminal shows the video memory's first `rows` rows (a terminal of 24 rows
+    // all it has room for).
+    ::testing::AssertionResult TerminalShowsVideo(VtScreen& vt, std::string_view bytes, int rows = VideoMemory::Rows) {
         vt.Feed(bytes);
         if (!vt.errors.empty()) return ::testing::AssertionFailure() << "terminal: " << vt.errors.front();
-        for (int y = 1; y <= VideoMemory::Rows; ++y)
+        for (int y = 1; y <= rows; ++y)
             for (int x = 1; x <= VideoMemory::Cols; ++x) {
                 const VtCell& c = vt.At(x, y);
                 uint8_t a = video.Attr(x, y);
@@ -296,6 +298,8 @@ TEST_F(PresenterTest, FinishLeavesTheScreenAndPutsTheCursorWhereNothingScrolls) 
         {30, "\x1b[5;5Hq\x1b[0m\x1b[25H\r\n", 26},
         // No row below the screen: row 25 is cleared and the cursor stays on it.
         {25, "\x1b[5;5Hq\x1b[0m\x1b[25H\x1b[2K", 25},
+        // Of 24 rows, the last one shown.
+        {24, "\x1b[5;5Hq\x1b[0m\x1b[24H\x1b[2K", 24},
     };
     for (const Case& c : cases) {
         VideoMemory v;
@@ -419,10 +423,12 @@ TEST_F(PresenterTest, AResizeRedrawsEverythingAndASmallWindowHoldsTheScreen) {
         int cols, rows;
         std::string request;  // the line shown while the window is too small; empty: redrawn
     } steps[] = {
-        {70, 20, "Please make the window at least 80 x 25 (it is 70 x 20)"},
-        {80, 24, "Please make the window at least 80 x 25 (it is 80 x 24)"},
-        {40, 30, "Please make the window at least 80 x 25 (it is 40 x 30)"},  // cut to the width
+        {70, 20, "Please make the window at least 80 x 24 (it is 70 x 20)"},
+        {80, 23, "Please make the window at least 80 x 24 (it is 80 x 23)"},
+        {79, 24, "Please make the window at least 80 x 24 (it is 79 x 24)"},
+        {40, 30, "Please make the window at least 80 x 24 (it is 40 x 30)"},  // cut to the width
         {100, 30, ""},
+        {80, 24, ""},  // rows 1 to 24: the last one is left out, never drawn over row 24
         {80, 25, ""},  // a size that is still large enough: drawn anew all the same
     };
     int n = 0;
@@ -445,10 +451,40 @@ TEST_F(PresenterTest, AResizeRedrawsEverythingAndASmallWindowHoldsTheScreen) {
             EXPECT_FALSE(presenter.Held());
             ASSERT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << s.cols << " x " << s.rows;
             VtScreen vt(s.cols, s.rows);
-            EXPECT_TRUE(TerminalShowsVideo(vt, bytes)) << "all of it, changes made meanwhile included";
+            EXPECT_TRUE(TerminalShowsVideo(vt, bytes, std::min(s.rows, VideoMemory::Rows)))
+                << "all of it, changes made meanwhile included; " << s.cols << " x " << s.rows;
         }
     }
     EXPECT_EQ(modes.enters, 1) << "the modes stay set through resizes";
+}
+
+TEST_F(PresenterTest, OnATerminalOf24RowsRow25IsNeverDrawnNorTheCursorPutThere) {
+    modes.size = {80, 24};
+    EXPECT_EQ(video.ShownRows(), 25) << "before the first drawing nothing is known of the window";
+    VtScreen vt(80, 24);
+    vt.cursorVisible = false;
+    video.Clear(0x1F);
+    video.MarkDrawing();
+    for (int x = 1; x <= 80; ++x) video.Put(x, 25, 'n', 0x70);
+    video.Changed();
+    EXPECT_EQ(video.ShownRows(), 24);
+    video.Put(80, 24, 's', 0x08);
+    video.Put(80, 25, 'm', 0x08);
+    video.SetCursorPosition(7, 25);
+    video.SetCursorVisible(true);
+    presenter.Flush();
+    const std::string bytes = Fresh();
+    EXPECT_TRUE(TerminalShowsVideo(vt, bytes, 24)) << "nothing of row 25 lands on row 24";
+    EXPECT_EQ(bytes.find("?25h"), std::string::npos) << "no cursor where the terminal has no row";
+    EXPECT_FALSE(vt.cursorVisible);
+
+    modes.Resize(80, 25);
+    video.Changed();
+    EXPECT_EQ(video.ShownRows(), 25);
+    VtScreen tall(80, 25);
+    EXPECT_TRUE(TerminalShowsVideo(tall, Fresh())) << "a taller window gets row 25 as well";
+    EXPECT_TRUE(tall.cursorVisible);
+    EXPECT_EQ(tall.Y(), 25);
 }
 
 TEST_F(PresenterTest, ASmallWindowAtTheFirstDrawingAsksAtOnceAndTheEndGoesBelowTheRequest) {
@@ -457,7 +493,7 @@ TEST_F(PresenterTest, ASmallWindowAtTheFirstDrawingAsksAtOnceAndTheEndGoesBelowT
     video.MarkDrawing();
     video.Changed();
     EXPECT_EQ(modes.enters, 1);
-    EXPECT_EQ(Fresh(), "\x1b[0m\x1b[H\x1b[2JPlease make the window at least 80 x 25 (it is 60 x 20)");
+    EXPECT_EQ(Fresh(), "\x1b[0m\x1b[H\x1b[2JPlease make the window at least 80 x 24 (it is 60 x 20)");
     EXPECT_TRUE(presenter.Held());
     presenter.Finish();
     EXPECT_EQ(Fresh(), "\x1b[0m\r\n");

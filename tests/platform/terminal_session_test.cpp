@@ -60,6 +60,7 @@ TEST(TerminalSession, AScreenLeftInAnEmergencyScrollsNothingOnA25RowTerminal) {
         {0, 0, "\x1b[0m\x1b[25H\r\n\x1b[?7h\x1b[?25h"},
         {80, 30, "\x1b[0m\x1b[25H\r\n\x1b[?7h\x1b[?25h"},
         {80, 25, "\x1b[0m\x1b[25H\x1b[2K\x1b[?7h\x1b[?25h"},
+        {80, 24, "\x1b[0m\x1b[24H\x1b[2K\x1b[?7h\x1b[?25h"},
         {132, 25, "\x1b[0m\x1b[25H\x1b[2K\x1b[?7h\x1b[?25h"},
     };
     for (const Case& c : cases) {

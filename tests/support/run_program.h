@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,9 +54,11 @@ inline std::string InstallProgram(const std::string& dir) {
     _exit(127);
 }
 
+// `inChild` runs in the child before it becomes the program (to drop privileges, say);
+// when it answers false the child ends with 125.
 inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                             const std::string& cwd, const std::map<std::string, std::string>& env = {},
-                            const std::string& input = "") {
+                            const std::string& input = "", const std::function<bool()>& inChild = {}) {
     int outPipe[2], errPipe[2], inPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0) return {};
     pid_t pid = fork();
@@ -64,6 +67,7 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]}) close(fd);
+        if (inChild && !inChild()) _exit(125);
         ExecProgram(program, args, cwd, env);
     }
     close(outPipe[1]);

@@ -174,7 +174,7 @@ TEST_F(CommandFileBuilderTest, AnAreaIsListedOnce) {
     EXPECT_EQ(CommandFile(), "\r\n  games         C:\\FILES\\GAMES\\FILES.BBS\r\nGames\r\n" + Entry(1) + Entry(2));
     auto r = Run({"/D"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.OutLines().back(), "3 of 3 directories written, 4 files.");
+    EXPECT_EQ(r.OutLines().back(), "3 of 3 directories written, 4 files, 2 not on disk.");
 }
 
 TEST_F(CommandFileBuilderTest, ACommandFileThatCannotBeCreatedEndsTheRun) {

@@ -140,7 +140,7 @@ TEST_F(ManualModeTest, TheDefaultNameGivesTheAreaItsFilesBbs) {
         ASSERT_TRUE(EndsWith(*pane, 0));
         EXPECT_EQ(FilesBbs("GAMES"), GamesList());
         EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES",
-                                                           "Done Processing Dir : GAMES"}));
+                                                           "Done Processing Dir : GAMES", "GAMES: 1 file not on disk"}));
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(ManualModeTest, AnInvalidNameIsRefusedAndAnotherOneAskedFor) {
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "FILES.BBS"));
     EXPECT_FALSE(std::filesystem::exists(bbs.FilesDir("GAMES") / "NOSUCH"));
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES",
-                                                       "Done Processing Dir : GAMES"}));
+                                                       "Done Processing Dir : GAMES", "GAMES: 1 file not on disk"}));
 }
 
 TEST_F(ManualModeTest, EscEscInTheNameFieldKeepsTheAreasListAndGoesBackToThePickList) {
@@ -211,13 +211,15 @@ TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFoll
     auto pane = Start({});
     ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list"));
     pane->Keys({"Enter"});
-    // Shown for a second on the status row, the screen standing still around it.
-    // What kept it closed stands on the row below.
+    // Shown on the status row, the screen standing still around it. What kept it
+    // closed stands on the row below: the file's host path and the cause.
     const std::string problem = "GAMES not written: C:\\BBS\\DIRS\\GAMES.SL2 (" +
                                 (bbs.dirsDir / "GAMES.SL2").string() + "): file not found";
+    const std::string detail = (bbs.dirsDir / "GAMES.SL2").string() + ": file not found";
+    ASSERT_LE(detail.size(), 77u) << "a test directory this long makes the path shortened";
     ASSERT_TRUE(pane->WaitFor(
         [&](const test::PaneScreen& s) {
-            return s.Find(11, "Error: could not open directory GAMES") == 3 && s.Find(12, problem.substr(0, 70)) == 3;
+            return s.Find(11, "Error: could not open directory GAMES") == 3 && s.Find(12, detail) == 3;
         },
         "the message"));
     EXPECT_EQ(pane->Last().Find(1, "SearchLight File Description Extractor"), 22);
@@ -225,6 +227,7 @@ TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFoll
     // In the box's colours, white on blue, both of them.
     EXPECT_EQ(pane->Last().AttrOf(3, 11, 37), 0x1F);
     EXPECT_EQ(pane->Last().AttrOf(3, 12, 70), 0x1F);
+    pane->Keys({"Escape"});
     ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list again"));
     pane->Keys({"Escape"});
     ASSERT_TRUE(EndsWith(*pane, 3));
@@ -235,7 +238,7 @@ TEST_F(ManualModeTest, AnAreaWhoseListCannotBeOpenedIsReportedAndTheNextPickFoll
 TEST_F(ManualModeTest, AResizedWindowIsDrawnAnewAndATooSmallOneWaitsWithTheKeysTyped) {
     auto pane = Start({});
     ASSERT_TRUE(pane->WaitFor(PickListOn(3), "the pick list"));
-    const std::string request = "Please make the window at least 80 x 25 (it is 70 x 20)";
+    const std::string request = "Please make the window at least 80 x 24 (it is 70 x 20)";
     pane->Resize(70, 20);
     ASSERT_TRUE(pane->WaitFor(
         [&](const test::PaneScreen& s) {
@@ -311,7 +314,7 @@ TEST_F(ManualModeTest, SeveralAreasInOneRunEachCountFromZero) {
     EXPECT_EQ(FilesBbs("UPLOADS"), List("UPLOADS", "", 0));
     EXPECT_EQ(LogMessages(),
               (std::vector<std::string>{test::StartEntry(), "Processing Dir : GAMES", "Done Processing Dir : GAMES",
-                                        "Processing Dir : UTILS", "Done Processing Dir : UTILS",
+                                        "GAMES: 1 file not on disk", "Processing Dir : UTILS", "Done Processing Dir : UTILS",
                                         "Processing Dir : UPLOADS", "Done Processing Dir : UPLOADS"}));
 }
 

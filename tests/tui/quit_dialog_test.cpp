@@ -36,7 +36,7 @@ protected:
     }
 
     static DemoFile Numbered(std::size_t i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "F%07zu.ZIP", i);
         return {name, "entry " + std::to_string(i), "", "", {}, false, 0, {1990, 1, 1, 0, 0, 0}};
     }
@@ -111,7 +111,8 @@ TEST_F(QuitDialogTest, EnterClearsTheDialogAndTheWalkGoesOn) {
     ASSERT_TRUE(EndsWith(*pane, 0));
     EXPECT_TRUE(FilesBbs("BIG") == WholeList());
     EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG"}));
+              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG",
+                                        "BIG: " + std::to_string(kEntries) + " files not on disk"}));
 }
 
 TEST_F(QuitDialogTest, AltKeysDuringTheWalkOpenNoDialog) {
@@ -127,7 +128,8 @@ TEST_F(QuitDialogTest, AltKeysDuringTheWalkOpenNoDialog) {
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_TRUE(FilesBbs("BIG") == WholeList());
     EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG"}));
+              (std::vector<std::string>{test::StartEntry(), "Processing Dir : BIG", "Done Processing Dir : BIG",
+                                        "BIG: " + std::to_string(kEntries) + " files not on disk"}));
 }
 
 TEST_F(QuitDialogTest, SaveClosesTheFileWithoutItsTrailer) {

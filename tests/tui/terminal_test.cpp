@@ -16,10 +16,10 @@ TEST_F(TerminalTest, AnInteractiveModeRefusesATerminalSmallerThanTheScreen) {
         int exitCode;
         std::vector<std::string> last;
     } cases[] = {
-        {80, 24, {}, 1, {"quillbox: this mode needs a terminal of at least 80 x 25; this one is 80 x 24.", batch}},
-        {79, 25, {"/CM"}, 1, {"quillbox: this mode needs a terminal of at least 80 x 25; this one is 79 x 25.", batch}},
+        {80, 23, {}, 1, {"quillbox: this mode needs a terminal of at least 80 x 24; this one is 80 x 23.", batch}},
+        {79, 25, {"/CM"}, 1, {"quillbox: this mode needs a terminal of at least 80 x 24; this one is 79 x 25.", batch}},
         // A batch mode writes its messages as lines instead.
-        {80, 24, {"/CA"}, 0, {"Creating COMMAND FIlE, please wait.", "Done creating COMMAND FIlE!!"}},
+        {80, 23, {"/CA"}, 0, {"Creating COMMAND FIlE, please wait.", "Done creating COMMAND FIlE!!"}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(bbs.home / "QBX.CF");
@@ -55,8 +55,11 @@ TEST_F(TerminalTest, TheFinalScreenStaysWholeAndOnlyATallerWindowGetsTheLineBelo
     } cases[] = {
         {{"/CA"}, 25, 25, 1, "Creating COMMAND FIlE, please wait."},
         {{"/CA"}, 30, 26, 1, "Creating COMMAND FIlE, please wait."},
+        {{"/CA"}, 24, 24, 1, "Creating COMMAND FIlE, please wait."},
         {{"/D"}, 25, 25, 1, "                     SearchLight File Description Extractor"},
         {{"/D"}, 27, 26, 1, "                     SearchLight File Description Extractor"},
+        // Rows 1 to 24 of the screen, the last one cleared for what comes after.
+        {{"/D"}, 24, 24, 1, "                     SearchLight File Description Extractor"},
     };
     for (const Case& c : cases) {
         auto pane = StartAlone(c.args, 80, c.rows);

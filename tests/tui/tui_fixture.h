@@ -19,11 +19,13 @@ protected:
         std::vector<std::string> lines;  // the pane's lines, wrapped ones joined
     };
 
-    std::unique_ptr<TmuxPane> Start(const std::vector<std::string>& args, int cols = 80, int rows = 25) {
+    // `env`: further NAME=VALUE words for the program's environment.
+    std::unique_ptr<TmuxPane> Start(const std::vector<std::string>& args, int cols = 80, int rows = 25,
+                                    const std::string& env = "") {
         // The script outlives an interrupt typed for the program; the program itself
         // starts with the signal's default action.
         std::string script = "trap : INT\nbefore=$(stty -g)\n" + bbs.driveVariable + "=" + Quote(bbs.root.string()) +
-                             " " + Quote(program);
+                             " " + env + " " + Quote(program);
         for (const std::string& a : args) script += " " + Quote(a);
         script +=
             "\ncode=$?\nafter=$(stty -g)\n"

@@ -69,7 +69,7 @@ TEST_F(InputFieldTest, EditingKeys) {
         {"an empty initial text", "", K().Text("NEW.TXT").Enter(), "NEW.TXT"},
         {"everything deleted", "AB", K().Byte(8).Byte(8).Byte(8).Enter(), ""},
         {"control keys and other extended keys do nothing", "AB",
-         K().Byte(9).Byte(1).Byte(0x7F).Ext(scan::F1).Ext(scan::Up).Ext(scan::PgDn).Enter(), "AB"},
+         K().Byte(9).Byte(2).Byte(0x7F).Ext(scan::F1).Ext(scan::Up).Ext(scan::PgDn).Enter(), "AB"},
         {"code page characters are typed in", "A", K().Byte(0x82).Byte(0xE1).Enter(), "A\x82\xE1"},
         // Alt+b's scan code is '0', Alt+]'s is Esc's code, Alt+Enter's is not Enter.
         {"Alt keys do nothing", "AB",
@@ -80,6 +80,48 @@ TEST_F(InputFieldTest, EditingKeys) {
         EXPECT_EQ(Edit(c.initial, c.keys), c.result) << c.what;
         EXPECT_TRUE(accepted) << c.what;
     }
+}
+
+TEST_F(InputFieldTest, TheEditingKeysOfShellsAndEditors) {
+    using K = KeyScript;
+    constexpr uint8_t CtrlA = 0x01, CtrlE = 0x05, CtrlK = 0x0B, CtrlU = 0x15, CtrlW = 0x17;
+    const std::string path = "C:\\FILES\\GAMES\\FILES.BBS";
+    struct Case {
+        const char* what;
+        std::string initial;
+        KeyScript keys;
+        std::string result;
+        int cursor;  // the column of the cursor at the last key read
+    } cases[] = {
+        {"Ctrl-U clears the field", path, K().Byte(CtrlU).Text("NEW.TXT").Enter(), "NEW.TXT", 11},
+        {"Ctrl-U with the cursor inside", path, K().Ext(scan::Left).Ext(scan::Left).Byte(CtrlU).Enter(), "", 4},
+        {"Ctrl-K clears to the end", path, K().Ext(scan::Home).Ext(scan::Right).Ext(scan::Right).Byte(CtrlK).Enter(),
+         "C:", 6},
+        {"Ctrl-K at the end does nothing", "AB", K().Byte(CtrlK).Enter(), "AB", 6},
+        {"Ctrl-A goes to the start", "AB", K().Byte(CtrlA).Text("x").Enter(), "xAB", 5},
+        {"Ctrl-E goes to the end", "AB", K().Ext(scan::Home).Byte(CtrlE).Text("x").Enter(), "ABx", 7},
+        {"Ctrl-W deletes the file name", path, K().Byte(CtrlW).Text("NEW.TXT").Enter(), "C:\\FILES\\GAMES\\NEW.TXT",
+         26},
+        {"Ctrl-W again: one directory a time", path, K().Byte(CtrlW).Byte(CtrlW).Enter(), "C:\\FILES\\", 13},
+        {"Ctrl-W to the start", path, K().Byte(CtrlW).Byte(CtrlW).Byte(CtrlW).Byte(CtrlW).Enter(), "", 4},
+        {"Ctrl-W takes the words of a sentence", "my new list", K().Byte(CtrlW).Byte(CtrlW).Enter(), "my ", 7},
+        {"Ctrl-W inside a word keeps what follows the cursor", path,
+         K().Ext(scan::Home).Ext(scan::Right).Ext(scan::Right).Ext(scan::Right).Ext(scan::Right).Byte(CtrlW).Enter(),
+         "C:\\ILES\\GAMES\\FILES.BBS", 7},
+        {"Ctrl-W at the start does nothing", "AB", K().Ext(scan::Home).Byte(CtrlW).Enter(), "AB", 4},
+        {"the DOS keys still edit after them", path, K().Byte(CtrlU).Text("ab").Byte(8).Text("c").Enter(), "ac", 6},
+    };
+    for (const Case& c : cases) {
+        state = InputFieldState{};
+        EXPECT_EQ(Edit(c.initial, c.keys), c.result) << c.what;
+        EXPECT_TRUE(accepted) << c.what;
+        EXPECT_EQ(keys.cursors.back(), c.cursor) << c.what;
+        EXPECT_EQ(ShownNow(), Pad(c.result)) << c.what;
+    }
+    // Esc after Ctrl-U puts the name back, and a second Esc leaves the field.
+    state = InputFieldState{};
+    EXPECT_EQ(Edit(path, K().Byte(CtrlU).Esc().Esc()), path);
+    EXPECT_FALSE(accepted);
 }
 
 TEST_F(InputFieldTest, EscOnTheInitialTextLeavesWithoutAccepting) {
