@@ -3,7 +3,8 @@
 # program and the demo tool and runs the demo, `make fuzz` runs every fuzz harness for
 # FUZZ_SECONDS (default 60) and fails on a finding, `make install` installs the program
 # (PREFIX, DESTDIR), `make package` makes a .deb, `make test-web` checks the web site in
-# headless Chromium (tests/web/run.sh).
+# headless Chromium (tests/web/run.sh). `make windows` cross-builds for Windows
+# (mingw-w64) in build-windows, `make test-windows` runs what it built under wine.
 #
 # Parallel jobs: one per core, but no more than one per 1.5 GB of available memory
 # (tools/parallel_jobs.sh); JOBS=N overrides.
@@ -13,6 +14,7 @@ endif
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+WINDOWS_BUILD := build-windows
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -23,7 +25,8 @@ CMAKE_ARGS ?=
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)")
 
-.PHONY: all build asan test test-fast test-web demo fuzz fuzz-build bench bench-large install package clean
+.PHONY: all build asan test test-fast test-web demo fuzz fuzz-build bench bench-large install package clean \
+        windows windows-build test-windows
 
 all: build
 
@@ -82,5 +85,32 @@ fuzz-build:
 fuzz: fuzz-build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 
+# The Windows cross-build with Debian's g++-mingw-w64-x86-64-posix, linked statically. Until
+# the platform layer has a Win32 backend only its Win32 pieces and their tests build; the
+# attempt at quillbox.exe then names the files that do not compile yet.
+windows-build:
+	@cmake -S . -B $(WINDOWS_BUILD) $(call generator_for,$(WINDOWS_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Ninja's and Make's ways of going on past a failure, so that every failing file is named.
+keep_going = $(if $(findstring Ninja,$(shell grep -s '^CMAKE_GENERATOR:' $(WINDOWS_BUILD)/CMakeCache.txt)),-k 0,-k)
+
+windows: windows-build
+	@if cmake --build $(WINDOWS_BUILD) --target quillbox -j $(JOBS) -- $(keep_going) \
+	    >$(WINDOWS_BUILD)/quillbox.exe.log 2>&1; then \
+	  echo "== $(WINDOWS_BUILD)/quillbox.exe"; \
+	else \
+	  echo "== quillbox.exe is not built yet: the platform layer has no Win32 backend. Not compiling:"; \
+	  grep -E '^FAILED: |\] Error [0-9]' $(WINDOWS_BUILD)/quillbox.exe.log | grep -oE '[^ []+\.cpp\.obj' | \
+	    sed -E 's|CMakeFiles/[^/]+\.dir/||; s|\.obj$$||' | sort -u | tr '\n' ' ' | fold -s -w 88 | sed 's/^/   /'; \
+	  echo; echo "   (the compiler's messages: $(WINDOWS_BUILD)/quillbox.exe.log)"; \
+	fi
+
+# Every test that builds for Windows, under wine (cmake/wine_run.sh: a private wine prefix
+# in build-windows, one wineserver for the run, no display, a time limit per program).
+test-windows: windows-build
+	@cd $(WINDOWS_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

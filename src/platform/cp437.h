@@ -14,7 +14,8 @@ enum class GlyphSet {
 };
 
 uint16_t Cp437CodePoint(uint8_t c);
-void AppendUtf8(std::string& out, uint16_t codePoint);
+// A code point (up to U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
 // The text as UTF-8, every byte shown as its glyph (NUL as a space).
 std::string Cp437ToUtf8(std::string_view cp437);
 // The ASCII stand-in of a byte's glyph: printable ASCII as it is, NUL as a space.

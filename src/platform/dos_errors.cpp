@@ -13,7 +13,10 @@ uint16_t DosCodeFromErrno(int err, IoKind kind) {
         case IoKind::Write:
             if (err == EAGAIN) return dos::LockViolation;
             // A file that may grow no further is a full disk to the program.
-            if (err == EFBIG || err == EDQUOT) return dos::WritePastEnd;
+            if (err == EFBIG) return dos::WritePastEnd;
+#ifdef EDQUOT  // not every C library has quotas (mingw-w64 has none)
+            if (err == EDQUOT) return dos::WritePastEnd;
+#endif
             break;
         case IoKind::Lock:
             if (err == EAGAIN || err == EACCES) return dos::LockViolation;
