@@ -23,7 +23,7 @@ void CommandFileGenerator::WriteCommandEntry(TextFile& file, const AreaRecord& a
 
 void CommandFileGenerator::GenerateCommandFile() {
     areas_.ReloadAreaList(FileAreas);
-    TextFile& out = state_.OutputFile;
+    TextFile out(files_);
     out.Assign(kCommandFileName);
     out.SetTextBuf(65520);
     // The new command file takes the old one's place only once it is complete; a run

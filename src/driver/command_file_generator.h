@@ -7,6 +7,8 @@
 #include "driver/driver_state.h"
 #include "driver/options.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/text_file.h"
 
 namespace qbx {
 
@@ -15,8 +17,8 @@ inline constexpr const char* kCommandFileName = "QBX.CF";
 class CommandFileGenerator {
 public:
     CommandFileGenerator(DriverState& state, AreaLists& areas, BbsConfig& config, Console& console,
-                         const Options& options)
-        : state_(state), areas_(areas), config_(config), console_(console), options_(options) {}
+                         const Options& options, DosFiles& files)
+        : state_(state), areas_(areas), config_(config), console_(console), options_(options), files_(files) {}
 
     void GenerateCommandFile();
     // The three lines of one entry.
@@ -28,6 +30,7 @@ private:
     BbsConfig& config_;
     Console& console_;
     const Options& options_;
+    DosFiles& files_;
 };
 
 }  // namespace qbx

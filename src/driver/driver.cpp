@@ -95,9 +95,6 @@ void Driver::StartLog(bool configurationLocated) {
 }
 
 void Driver::StartUp() {
-    const std::string& p = options_.modeWord;
-    state_.DirName = CountedString(p);
-    UpperCase(state_.DirName);
     // The run's outputs are told apart from its other files before anything is read.
     std::vector<NamedFile> lists;
     if (options_.mode == RunMode::Process && options_.allPath) lists = automatic_.ListsNamed();

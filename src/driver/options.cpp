@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/list_styles.h"
 #include "platform/dos_paths.h"
 
 namespace qbx {
@@ -19,13 +20,17 @@ bool Path(std::optional<std::string> Options::*field, Options& o, std::string_vi
 
 bool StyleNamed(std::string_view v, ListStyle& style, std::string& error) {
     std::string name = DosPaths::FoldCase(v);
-    for (ListStyle s : {ListStyle::Classic, ListStyle::Bar, ListStyle::Plain, ListStyle::Dated}) {
-        if (name == StyleName(s)) {
-            style = s;
+    const std::span<const StyleRow> styles = ListStyles();
+    for (const StyleRow& row : styles) {
+        if (name == row.name) {
+            style = row.style;
             return true;
         }
     }
-    error = "no such style (CLASSIC, BAR, PLAIN or DATED)";
+    error = "no such style (";
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        error += std::string(i == 0 ? "" : i + 1 == styles.size() ? " or " : ", ") + styles[i].name;
+    error += ")";
     return false;
 }
 
@@ -305,16 +310,6 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         if (o.allStyle) Fail(o, "/ALLSTYLE needs /ALL: it is the master list's layout");
     }
     return o;
-}
-
-const char* StyleName(ListStyle style) {
-    switch (style) {
-        case ListStyle::Classic: return "CLASSIC";
-        case ListStyle::Bar: return "BAR";
-        case ListStyle::Plain: return "PLAIN";
-        case ListStyle::Dated: return "DATED";
-    }
-    return "CLASSIC";
 }
 
 std::vector<std::string> HelpText() {
