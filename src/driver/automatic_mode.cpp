@@ -23,6 +23,16 @@ std::string FilesNotOnDisk(uint64_t n) {
     return std::to_string(n) + (n == 1 ? " file" : " files") + " not on disk";
 }
 
+// How the list took its place: "written to PATH", or in a dry run what it would do.
+std::string OutcomeText(const TextFile& list) {
+    switch (list.Outcome()) {
+        case ReplaceOutcome::Replaced: return " written to " + list.TargetPath();
+        case ReplaceOutcome::Unchanged: return ", unchanged, " + list.TargetPath();
+        case ReplaceOutcome::WouldChange: return ", would change, " + list.TargetPath();
+    }
+    return {};
+}
+
 std::string TrimmedName(const std::string& name) {
     CountedString n(name);
     TrimSpaces(n);
@@ -183,6 +193,7 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     const uint32_t listed = state_.FileCount - leftOut;
     if (missing != 0) log_.LogLine(CountedString(state_.DirName.Str() + ": " + FilesNotOnDisk(missing)));
     ++written_;
+    if (state_.OutputFile.Outcome() == ReplaceOutcome::WouldChange && options_.WritesLists()) ++wouldChange_;
     leftOut_ += leftOut;
     missing_ += missing;
     const uint64_t forMaster = master_.Files() - inMaster;
@@ -202,8 +213,7 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
                    " for the master list";
         else
             line = area + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                   (state_.OutputFile.Outcome() == ReplaceOutcome::Unchanged ? ", unchanged, " : " written to ") +
-                   state_.OutputFile.TargetPath();
+                   OutcomeText(state_.OutputFile);
         if (missing != 0) line += ", " + std::to_string(missing) + " not on disk";
         console_.Notice(line);
     }
@@ -220,6 +230,7 @@ void AutomaticMode::MasterListFailed(const std::string& error) {
 
 void AutomaticMode::RunCommandFile() {
     written_ = 0;
+    wouldChange_ = 0;
     filesWritten_ = 0;
     leftOut_ = 0;
     missing_ = 0;
@@ -262,6 +273,10 @@ void AutomaticMode::RunCommandFile() {
     // The master list is the run's own output: one that cannot be written, after the
     // area lists are, ends the run as failed.
     if (std::string error; master_.Finish(error) != 0) MasterListFailed(error);
+    // A dry run says once what the master list would do; a real run has written it.
+    if (options_.dryRun && master_.ToFile())
+        console_.Notice("master list: " + std::to_string(master_.Files()) + (master_.Files() == 1 ? " file" : " files") +
+                        OutcomeText(master_.List()));
     // Warnings first: the summary is the run's last word. Files dated in the future are
     // a warning, which a quiet run tells too; how many entries the DATED lists left out
     // is a notice, which it leaves out.
@@ -271,9 +286,12 @@ void AutomaticMode::RunCommandFile() {
                               (leftOut_ == 1 ? " entry" : " entries") + " whose file is not on disk " +
                               (leftOut_ == 1 ? "was" : "were") + " left out of the DATED lists");
     if (console_.LineMode()) {
+        std::string did = !options_.WritesLists() ? " read, "
+                          : options_.dryRun       ? " would be written (" + std::to_string(wouldChange_) +
+                                                  " would change), "
+                                                  : " written, ";
         std::string line = std::to_string(written_) + " of " + std::to_string(done) +
-                           (done == 1 ? " directory" : " directories") +
-                           (options_.WritesLists() ? " written, " : " read, ") + std::to_string(filesWritten_) +
+                           (done == 1 ? " directory" : " directories") + did + std::to_string(filesWritten_) +
                            (filesWritten_ == 1 ? " file" : " files") +
                            (options_.WritesLists() ? "" : " for the master list");
         if (missing_ != 0) line += ", " + std::to_string(missing_) + " not on disk";

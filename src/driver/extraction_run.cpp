@@ -25,10 +25,12 @@ uint16_t ExtractionRun::OpenOutput(const CountedString& fileName) {
     state_.OutputFile.Assign(fileName.View());
     state_.OutputBufferSize = static_cast<uint16_t>(std::min<uint32_t>(heap_.LargestFreeBlock(), 65520));
     state_.OutputFile.SetTextBuf(state_.OutputBufferSize);
-    if (writesLists_)
-        state_.OutputFile.Replace();
-    else
+    if (!writesLists_)
         state_.OutputFile.RewriteNowhere();
+    else if (dryRun_)
+        state_.OutputFile.ReplaceDry();
+    else
+        state_.OutputFile.Replace();
     return state_.OutputFile.IOResult();
 }
 

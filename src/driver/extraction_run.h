@@ -24,7 +24,8 @@ public:
     ExtractionRun(const DriverContext& context, DataLayer& data, FilesBbsWriter& writer, HeapInfo& heap, Keyboard& keys)
         : state_(context.state), areas_(data.areas), directory_(data.directory), writer_(writer),
           screens_(context.screens), config_(data.config), heap_(heap), console_(context.console), keys_(keys),
-          style_(context.options.style), writesLists_(context.options.WritesLists()) {}
+          style_(context.options.style), writesLists_(context.options.WritesLists()),
+          dryRun_(context.options.dryRun) {}
 
     // The area of exactly that name, else the first whose name differs from it only in
     // case: the files path, title and name (as the area has it) from its own record,
@@ -32,8 +33,8 @@ public:
     uint16_t FindAreaPath(const CountedString& name);
     // The list is written under a temporary name and takes its place only when it is
     // finished, so every other end leaves the previous list; a run that writes no
-    // area list (the master list alone) formats it for nothing. The DOS code, 0 when
-    // the output could be begun.
+    // area list (the master list alone) formats it for nothing, and a dry run only
+    // compares it with the list there. The DOS code, 0 when the output could be begun.
     uint16_t OpenOutput(const CountedString& fileName);
     void ReleaseOutputBuffer();
     void WriteListHeader();
@@ -69,6 +70,7 @@ private:
     Keyboard& keys_;
     ListStyle style_;  // only the classic layout has a header and a trailer
     bool writesLists_;
+    bool dryRun_;
     // The entries read on the way down wait in their depth's slot, so the walk reads
     // an entry once; only a tree deeper than the slots reads some again, and those of
     // a degenerate tree lie together, so they come 64 in one read.

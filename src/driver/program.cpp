@@ -38,7 +38,7 @@ Program::Program(Host& host)
                runFiles_},
       writer_(state_, fileUtilities_, data_.descriptions, wrapper_, console_),
       run_(context_, data_, writer_, host.heap, host.keys),
-      generator_(state_, data_.areas, data_.config, console_, options_),
+      generator_(state_, data_.areas, data_.config, console_, options_, fileUtilities_),
       automatic_(context_, data_, run_, files_, multitasker_),
       pick_(direct_, data_.areas, host.keys),
       field_(console_, host.keys),
@@ -50,6 +50,8 @@ Program::Program(Host& host)
                       options_.allPath ? &master_ : nullptr, options_.MasterStyle());
     data_.records.WriteBbsFiles = options_.WritesBbsFiles();
     console_.SetQuiet(options_.quiet);
+    log_.SetWritesNothing(options_.dryRun);
+    problems_.SetDryRun(options_.dryRun);
 }
 
 // The modules start in this order; each step completes before the next begins.
