@@ -23,6 +23,16 @@ std::string FilesNotOnDisk(uint64_t n) {
     return std::to_string(n) + (n == 1 ? " file" : " files") + " not on disk";
 }
 
+// How the list took its place: "written to PATH", or in a dry run what it would do.
+std::string OutcomeText(const TextFile& list) {
+    switch (list.Outcome()) {
+        case ReplaceOutcome::Replaced: return " written to " + list.TargetPath();
+        case ReplaceOutcome::Unchanged: return ", unchanged, " + list.TargetPath();
+        case ReplaceOutcome::WouldChange: return ", would change, " + list.TargetPath();
+    }
+    return {};
+}
+
 std::string TrimmedName(const std::string& name) {
     CountedString n(name);
     TrimSpaces(n);
@@ -161,6 +171,7 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     const uint32_t listed = result.entries - result.listTally.leftOut;
     if (missing != 0) log_.LogLine(CountedString(dirName.Str() + ": " + FilesNotOnDisk(missing)));
     ++written_;
+    if (options_.WritesLists() && result.list->File().Outcome() == ReplaceOutcome::WouldChange) ++wouldChange_;
     leftOut_ += leftOut;
     missing_ += missing;
     const uint64_t forMaster = tally.added;
@@ -180,8 +191,7 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
                    " for the master list";
         else
             line = area + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                   (result.list->File().Outcome() == ReplaceOutcome::Unchanged ? ", unchanged, " : " written to ") +
-                   result.list->File().TargetPath();
+                   OutcomeText(result.list->File());
         if (missing != 0) line += ", " + std::to_string(missing) + " not on disk";
         console_.Notice(line);
     }
@@ -214,6 +224,7 @@ void AutomaticMode::DocumentFailed(const FormatFailure& failure) {
 
 void AutomaticMode::RunCommandFile() {
     written_ = 0;
+    wouldChange_ = 0;
     filesWritten_ = 0;
     leftOut_ = 0;
     missing_ = 0;
@@ -256,6 +267,10 @@ void AutomaticMode::RunCommandFile() {
     // area lists are, ends the run as failed.
     for (ListFormat* format : formats_.All())
         if (FormatFailure failure; !format->EndDocument(failure)) DocumentFailed(failure);
+    // A dry run says once what the master list would do; a real run has written it.
+    if (options_.dryRun && master_.ToFile())
+        console_.Notice("master list: " + std::to_string(master_.Files()) + (master_.Files() == 1 ? " file" : " files") +
+                        OutcomeText(master_.List()));
     // Warnings first: the summary is the run's last word. Files dated in the future are
     // a warning, which a quiet run tells too; how many entries the DATED lists left out
     // is a notice, which it leaves out.
@@ -266,9 +281,12 @@ void AutomaticMode::RunCommandFile() {
                               (leftOut_ == 1 ? " entry" : " entries") + " whose file is not on disk " +
                               (leftOut_ == 1 ? "was" : "were") + " left out of the DATED lists");
     if (console_.LineMode()) {
+        std::string did = !options_.WritesLists() ? " read, "
+                          : options_.dryRun       ? " would be written (" + std::to_string(wouldChange_) +
+                                                  " would change), "
+                                                  : " written, ";
         std::string line = std::to_string(written_) + " of " + std::to_string(done) +
-                           (done == 1 ? " directory" : " directories") +
-                           (options_.WritesLists() ? " written, " : " read, ") + std::to_string(filesWritten_) +
+                           (done == 1 ? " directory" : " directories") + did + std::to_string(filesWritten_) +
                            (filesWritten_ == 1 ? " file" : " files") +
                            (options_.WritesLists() ? "" : " for the master list");
         if (missing_ != 0) line += ", " + std::to_string(missing_) + " not on disk";

@@ -84,6 +84,7 @@ private:
     std::unordered_set<std::string> areasRead_;  // with /ONLY: the areas read for the master list
     uint64_t leftOut_ = 0;       // entries DATED lists left out
     int32_t written_ = 0;       // directories whose list is in place, this run
+    int32_t wouldChange_ = 0;   // in a dry run, those of them whose list would change
     uint64_t filesWritten_ = 0;  // the entries they hold
     uint64_t missing_ = 0;       // entries of those lists whose file is not on disk
 };

@@ -5,6 +5,7 @@
 #include "bbsconfig/bbs_config.h"
 #include "bbsdata/area_lists.h"
 #include "driver/driver_state.h"
+#include "driver/file_utilities.h"
 #include "driver/options.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -17,7 +18,7 @@ inline constexpr const char* kCommandFileName = "QBX.CF";
 class CommandFileGenerator {
 public:
     CommandFileGenerator(DriverState& state, AreaLists& areas, BbsConfig& config, Console& console,
-                         const Options& options, DosFiles& files)
+                         const Options& options, FileUtilities& files)
         : state_(state), areas_(areas), config_(config), console_(console), options_(options), files_(files) {}
 
     void GenerateCommandFile();
@@ -30,7 +31,7 @@ private:
     BbsConfig& config_;
     Console& console_;
     const Options& options_;
-    DosFiles& files_;
+    FileUtilities& files_;  // QBX.CF's file, and the current directory for messages
 };
 
 }  // namespace qbx

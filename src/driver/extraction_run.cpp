@@ -27,7 +27,7 @@ std::optional<FoundArea> ExtractionRun::FindArea(const CountedString& name) {
 
 std::unique_ptr<ListFile> ExtractionRun::OpenList(const CountedString& fileName, uint16_t& code) {
     auto list = std::make_unique<ListFile>(dos_, style_);
-    code = list->Open(fileName, std::min<uint32_t>(heap_.LargestFreeBlock(), 65520));
+    code = list->Open(fileName, std::min<uint32_t>(heap_.LargestFreeBlock(), 65520), dryRun_);
     if (code != 0) list.reset();
     return list;
 }

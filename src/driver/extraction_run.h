@@ -70,14 +70,14 @@ public:
     ExtractionRun(const DriverContext& context, DataLayer& data, FileUtilities& files, HeapInfo& heap, Keyboard& keys)
         : areas_(data.areas), directory_(data.directory), screens_(context.screens), config_(data.config),
           heap_(heap), console_(context.console), keys_(keys), dos_(files.Files()), style_(context.options.style),
-          maker_(files, data.descriptions) {}
+          dryRun_(context.options.dryRun), maker_(files, data.descriptions) {}
 
     // The area of exactly that name, else the first whose name differs from it only in
     // case; none when no area has the name. The file-area list is loaded again only
     // when FILEDIR.SL2 has changed.
     std::optional<FoundArea> FindArea(const CountedString& name);
-    // The area's list in the run's layout, begun under a temporary name; none, with
-    // the DOS code, when it cannot be.
+    // The area's list in the run's layout, begun under a temporary name (in a dry run
+    // only compared with the list there); none, with the DOS code, when it cannot be.
     std::unique_ptr<ListFile> OpenList(const CountedString& fileName, uint16_t& code);
     // Opens the area's directory (its file list and description file); false with the
     // directory's problem kept.
@@ -105,6 +105,7 @@ private:
     Keyboard& keys_;
     DosFiles& dos_;
     ListStyle style_;
+    bool dryRun_;
     ListEntryMaker maker_;
     ListFile* walking_ = nullptr;  // the list being written, for the quit dialog
     // The entries read on the way down wait in their depth's slot, so the walk reads

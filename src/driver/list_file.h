@@ -21,16 +21,20 @@ public:
     ListFile(const ListFile&) = delete;
     ListFile& operator=(const ListFile&) = delete;
 
-    // The DOS code, 0 when the list could be begun.
-    uint16_t Open(const CountedString& name, std::size_t bufferSize) {
+    // The DOS code, 0 when the list could be begun. A dry run only compares the list
+    // with the one there.
+    uint16_t Open(const CountedString& name, std::size_t bufferSize, bool dryRun = false) {
         file_.Assign(name.View());
         file_.SetTextBuf(bufferSize);
-        file_.Replace();
+        if (dryRun)
+            file_.ReplaceDry();
+        else
+            file_.Replace();
         return file_.IOResult();
     }
     ListFormat& Format() { return *format_; }
     // Writes out the buffer, closes the file and puts it in place (or, when it holds
-    // the previous list's very bytes, leaves that one as it is): the code of a failure
+    // the previous list's very bytes, or in a dry run, leaves that one as it is): the code of a failure
     // of any write to it, else 0. After a failure the list is to be discarded.
     uint16_t Finish() {
         file_.Flush();

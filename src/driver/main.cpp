@@ -40,8 +40,10 @@ int main(int argc, char** argv) {
     // terminal; anywhere else only the messages are written, as lines.
     const qbx::TerminalCaps caps = qbx::ReadTerminalCaps(env);
     qbx::DisplayChoice display = qbx::ProbeDisplay(outputCalls, caps, qbx::Driver::WantsFullScreen(env.Arguments()));
-    // A master list on standard output leaves no room for a screen there.
-    if (qbx::ParseOptions(env.Arguments()).allPath == "-") display.terminal = false;
+    // A master list on standard output leaves no room for a screen there; a dry run
+    // tells its lines, which a screen would not show.
+    if (const qbx::Options o = qbx::ParseOptions(env.Arguments()); o.allPath == "-" || o.dryRun)
+        display.terminal = false;
     ScreenDescriptor screenFd{outputCalls, display.screenFd};
     qbx::FdOutput screen(outputCalls, display.screenFd);
 

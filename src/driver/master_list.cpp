@@ -64,11 +64,18 @@ bool MasterList::Begin(std::string& error) {
     }
     layout_ = MakeListFormat(options_.MasterStyle(), sink_);
     list_.SetTextBuf(65520);
-    if (toStandardOutput_) {
+    // A dry run makes no file: the list for standard output waits in memory, and one
+    // for a file is only compared with it.
+    if (toStandardOutput_ && options_.dryRun) {
+        list_.RewriteInMemory();
+    } else if (toStandardOutput_) {
         list_.RewriteUnnamed(kUnnamed);
     } else {
         list_.Assign(name_);
-        list_.Replace();
+        if (options_.dryRun)
+            list_.ReplaceDry();
+        else
+            list_.Replace();
         underTemporaryName_ = list_.UnderTemporaryName();
     }
     if (uint16_t code = list_.IOResult(); code != 0) {

@@ -54,6 +54,10 @@ public:
 
     // For messages: the list's name as given.
     const std::string& Name() const { return name_; }
+    // The list goes to a file (not standard output); once finished, how it took its
+    // place there (or, in a dry run, would).
+    bool ToFile() const { return !name_.empty() && !toStandardOutput_; }
+    const TextFile& List() const { return list_; }
     // The entries the list holds so far.
     uint64_t Files() const { return files_count_; }
 

@@ -95,6 +95,8 @@ const std::vector<OptionRow> kOptions = {
     {"exclude", "", "NAME,...", "leave these areas out of QBX.CF and /D (repeatable)", Exclude},
     {"quiet", "-q /Q", nullptr, "only warnings, problems and what was not written",
      [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::quiet, o, v, e); }},
+    {"dry-run", "-n /N", nullptr, "write nothing; say which lists would change",
+     [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::dryRun, o, v, e); }},
 };
 
 struct Word {
@@ -300,6 +302,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         o.modeWord = w;
         if (!ModeOf(w, o.mode) && o.error.empty()) o.showUsage = true;
     }
+    // The interactive modes write only what the operator confirms on the screen.
+    if (o.dryRun && (o.mode == RunMode::Manual || o.mode == RunMode::Build))
+        Fail(o, "/N (--dry-run) works with /CA, /D and /A, which ask nothing; " +
+                    (o.modeWord.empty() ? std::string("manual extraction") : o.modeWord) +
+                    " writes only what is confirmed on its screen");
     if (o.allPath && o.mode != RunMode::Process && o.mode != RunMode::GenerateAndProcess)
         Fail(o, "/ALL works with /D and /A, which write the lists it gathers");
     // What only the master list uses needs one.

@@ -46,14 +46,18 @@ struct Options {
     bool only = false;                      // /ONLY: the master list and nothing else
     std::optional<ListStyle> allStyle;      // the master list's own layout
     std::vector<FormatRequest> formats;     // the run's further documents, in the order asked
+    // A dry run: everything is read and formatted, nothing written; each list is only
+    // compared with its file, to say whether it would change.
+    bool dryRun = false;
     // Whether /EXCLUDE names this area (without regard to case).
     bool Excludes(std::string_view areaName) const;
     ListStyle MasterStyle() const { return allStyle.value_or(style); }
     // What the run writes besides the master list and the log: the area lists and
-    // QBX.CF, and the BBS's own files (a short node table extended, an index rebuilt,
-    // a missing description file made).
+    // QBX.CF (which a dry run makes all the same, and compares), and the BBS's own
+    // files (a short node table extended, an index rebuilt, a missing description
+    // file made).
     bool WritesLists() const { return !only; }
-    bool WritesBbsFiles() const { return !only; }
+    bool WritesBbsFiles() const { return !only && !dryRun; }
 
     // A command line the program cannot run. With `showUsage` a word names no mode:
     // the usage text answers it, after `error` when that says more. Otherwise a

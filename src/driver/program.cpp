@@ -36,7 +36,7 @@ Program::Program(Host& host)
       context_{state_, console_, screens_, popups_, log_, problems_, fileUtilities_, clock_, options_, master_,
                formats_, runFiles_},
       run_(context_, data_, fileUtilities_, host.heap, host.keys),
-      generator_(state_, data_.areas, data_.config, console_, options_, files_),
+      generator_(state_, data_.areas, data_.config, console_, options_, fileUtilities_),
       automatic_(context_, data_, run_, files_, multitasker_),
       pick_(direct_, data_.areas, host.keys),
       field_(console_, host.keys),
@@ -48,6 +48,8 @@ Program::Program(Host& host)
     for (const FormatRequest& request : options_.formats) formats_.Add(request.make(services, request.value));
     data_.records.WriteBbsFiles = options_.WritesBbsFiles();
     console_.SetQuiet(options_.quiet);
+    log_.SetWritesNothing(options_.dryRun);
+    problems_.SetDryRun(options_.dryRun);
 }
 
 // The modules start in this order; each step completes before the next begins.

@@ -63,6 +63,7 @@ struct FileIdentity {
 enum class ReplaceOutcome : uint8_t {
     Replaced,   // the new list took its place (or was written in place: a device, a FIFO)
     Unchanged,  // it held the same bytes: the file was left as it was, inode, time and mode
+    WouldChange,  // compared only (a dry run): the list differs, and the file was left as it was
 };
 
 // A list being written under a temporary name beside the file it replaces.
@@ -78,6 +79,10 @@ struct Replacement {
     // stays true as long as everything written so far is what it holds.
     int original = -1;
     bool same = false;
+    // Compared only: nothing is written, no temporary made; `written` counts the bytes
+    // the list would hold.
+    bool compareOnly = false;
+    int64_t written = 0;
     ReplaceOutcome outcome = ReplaceOutcome::Replaced;
 };
 
@@ -144,7 +149,14 @@ public:
     // AbandonReplacement removes it. Only a finished replacement changes the target. A
     // target that exists and may not be written, or whose directory cannot take a new
     // file, cannot be begun.
-    uint16_t BeginReplacement(std::string_view dosPath, Replacement& r, int& fd);
+    //
+    // With compareOnly (a dry run) it is begun as far as it can be without writing:
+    // the same checks, but only the target is opened, for reading, and no temporary is
+    // made (fd stays -1); the caller passes every piece to CompareWritten and sets
+    // `written`, and FinishReplacement changes nothing and tells Unchanged or
+    // WouldChange. A device or FIFO is not opened at all (an open alone may end what
+    // reads it): whether it may be written is asked, and it would change.
+    uint16_t BeginReplacement(std::string_view dosPath, Replacement& r, int& fd, bool compareOnly = false);
     // Whether the pieces written so far are still the target's bytes: false at the
     // first difference, and from then on nothing more is read.
     bool CompareWritten(Replacement& r, const void* data, int64_t offset, std::size_t count);
@@ -253,7 +265,7 @@ private:
     // file, -errno when it names none.
     int Names(int fd, const std::string& hostPath);
     // The target is the original the list was compared with and holds just as many bytes.
-    bool UnchangedTarget(const Replacement& r, int fd);
+    bool UnchangedTarget(const Replacement& r, int64_t writtenSize);
     void CloseOriginal(Replacement& r);
     uint16_t OpenExisting(std::string_view dosPath, int access, int& fd);
     // Opens a file with O_CREAT and `flags`, under the name it has on disk in any case,

@@ -257,8 +257,9 @@ void DosFiles::RemoveOwnTemporary(int fd, const std::string& temporary) {
     paths_.NoteDeleted(DirectoryOf(temporary), LeafOf(temporary));
 }
 
-uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, int& fd) {
+uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, int& fd, bool compareOnly) {
     r = Replacement{};
+    r.compareOnly = compareOnly;
     fd = -1;
     HostPath hp = paths_.Resolve(dosPath);
     if (hp.code != 0) return hp.code;
@@ -288,6 +289,10 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, in
     r.target = path;
     if (exists && S_ISDIR(st.st_mode)) return dos::AccessDenied;
     if (exists && !S_ISREG(st.st_mode)) {
+        if (compareOnly) {
+            const int a = sys_.Access(path.c_str(), W_OK);
+            return a < 0 ? DosCodeFromErrno(-a) : 0;
+        }
         // A device or FIFO is written as it is; one that nobody reads is refused at
         // once instead of waited on.
         int d = sys_.Open(path.c_str(), O_WRONLY | O_NONBLOCK, 0);
@@ -296,10 +301,15 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, in
         return 0;
     }
     if (exists) {
-        // A file the program may not write is not replaced either.
-        int w = sys_.Open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW, 0);
-        if (w < 0) return DosCodeFromErrno(-w);
-        sys_.Close(w);
+        // A file the program may not write is not replaced either. A dry run asks,
+        // since even an open for writing is seen by those who watch the file.
+        if (compareOnly) {
+            if (int a = sys_.Access(path.c_str(), W_OK); a < 0) return DosCodeFromErrno(-a);
+        } else {
+            int w = sys_.Open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+            if (w < 0) return DosCodeFromErrno(-w);
+            sys_.Close(w);
+        }
         r.existed = true;
         r.mode = st.st_mode & 07777;
         r.owner = st.st_uid;
@@ -311,6 +321,12 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, in
         r.same = o >= 0;
     }
     const std::string dir = DirectoryOf(path);
+    if (compareOnly) {
+        // The temporary would be made in the target's directory.
+        const int a = sys_.Access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK);
+        if (a < 0) CloseOriginal(r);
+        return a < 0 ? DosCodeFromErrno(-a) : 0;
+    }
     const std::string target = LeafOf(path);
     TemporaryNames names = [&](int n) { return ListTemporaryName(dir, target, n); };
     if (uint16_t code = CreateTemporaryInSeries(names, exists ? 0600 : 0666, fd, r.temporary); code != 0) {
@@ -346,22 +362,29 @@ bool DosFiles::CompareWritten(Replacement& r, const void* data, int64_t offset, 
     return true;
 }
 
-bool DosFiles::UnchangedTarget(const Replacement& r, int fd) {
+bool DosFiles::UnchangedTarget(const Replacement& r, int64_t writtenSize) {
     if (!r.same || r.original < 0) return false;
-    struct stat written, old, named;
+    struct stat old, named;
     // The same bytes, as many of them, and the name still that file (another run may
     // have replaced it since).
-    return sys_.Fstat(fd, &written) == 0 && sys_.Fstat(r.original, &old) == 0 &&
-           sys_.Lstat(r.target.c_str(), &named) == 0 && written.st_size == old.st_size && SameFile(old, named);
+    return sys_.Fstat(r.original, &old) == 0 && sys_.Lstat(r.target.c_str(), &named) == 0 &&
+           writtenSize == old.st_size && SameFile(old, named);
 }
 
 uint16_t DosFiles::FinishReplacement(Replacement& r, int fd) {
     r.outcome = ReplaceOutcome::Replaced;
+    if (r.compareOnly) {
+        // Nothing was written: the comparison alone tells what a run would do.
+        r.outcome = UnchangedTarget(r, r.written) ? ReplaceOutcome::Unchanged : ReplaceOutcome::WouldChange;
+        AbandonReplacement(r, fd);
+        return 0;
+    }
     if (r.temporary.empty()) {
         CloseOriginal(r);
         return Close(fd);
     }
-    if (UnchangedTarget(r, fd)) {
+    struct stat written;
+    if (sys_.Fstat(fd, &written) == 0 && UnchangedTarget(r, written.st_size)) {
         // The file already holds these very bytes: it stays as it is (its inode, time
         // stamp and mode), and the new list goes.
         r.outcome = ReplaceOutcome::Unchanged;
