@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "bbsconfig/string_helpers.h"
 #include "driver/list_styles.h"
 #include "platform/counted_string.h"
 #include "platform/dos_time.h"
@@ -28,18 +27,36 @@ public:
         std::memcpy(at_, s.data(), s.size());
         at_ += s.size();
     }
-    // A number of at least `width` characters, right-aligned (as "%*lld").
-    void PutNumber(long long v, std::size_t width) { at_ += PutRightAligned(v, width, at_); }
-    // At least two digits (a year has four).
+    void PutIndent() {
+        std::memcpy(at_, kIndent.data(), kIndent.size());
+        at_ += kIndent.size();
+    }
+    // A number of at least `width` characters, right-aligned (as "%*lld"); a size is
+    // never negative.
+    void PutNumber(uint64_t v, std::size_t width) {
+        std::size_t digits = 1;
+        for (uint64_t rest = v / 10; rest != 0; rest /= 10) ++digits;
+        for (std::size_t i = digits; i < width; ++i) *at_++ = ' ';
+        char* end = at_ + digits;
+        for (char* p = end; p != at_;) {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+        at_ = end;
+    }
+    // Two digits (a year has four).
     void PutTwoDigits(int v) {
         if (v >= 100) {
-            PutNumber(v, 1);
+            PutNumber(static_cast<uint64_t>(v), 1);
             return;
         }
         *at_++ = static_cast<char>('0' + v / 10);
         *at_++ = static_cast<char>('0' + v % 10);
     }
-    void EndLine() { Put("\r\n"); }
+    void EndLine() {
+        *at_++ = '\r';
+        *at_++ = '\n';
+    }
     std::string_view Text() const { return {start_, static_cast<std::size_t>(at_ - start_)}; }
 
 private:
@@ -72,7 +89,7 @@ public:
         for (char c : e.name) text.Put(c == '\0' ? ' ' : c);
         for (std::size_t i = e.name.size(); i < 12; ++i) text.Put(' ');
         text.Put(' ');
-        text.PutNumber(static_cast<long long>(e.size), 8);
+        text.PutNumber(e.size > 0 ? static_cast<uint64_t>(e.size) : 0, 8);
         text.Put(' ');
         const DosDateTime date = UnpackDosDateTime(e.time);
         text.PutTwoDigits(date.month);
@@ -84,7 +101,7 @@ public:
         text.Put(e.description);
         text.EndLine();
         for (std::string_view line : e.lines) {
-            text.Put(kIndent);
+            text.PutIndent();
             text.Put(line.substr(0, CountedString::Max));
             text.EndLine();
         }
