@@ -11,6 +11,8 @@
 
 #include "driver/list_format.h"
 #include "driver/options.h"
+#include "driver/run_problems.h"
+#include "platform/console.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_files.h"
 #include "platform/output_stream.h"
@@ -23,6 +25,10 @@ struct FormatServices {
     DosClock& clock;
     OutputStream& out;  // standard output
     const Options& options;
+    Console& console;   // the run's messages
+    // Where a format names what kept an area's part of it from being written: the run
+    // then ends with exit code 3, as for an area's list.
+    RunProblems& problems;
 };
 
 class RunFormats {

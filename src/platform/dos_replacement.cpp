@@ -257,7 +257,8 @@ void DosFiles::RemoveOwnTemporary(int fd, const std::string& temporary) {
     paths_.NoteDeleted(DirectoryOf(temporary), LeafOf(temporary));
 }
 
-uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, int& fd, bool compareOnly) {
+uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, int& fd, bool compareOnly,
+                                    bool regularOnly) {
     r = Replacement{};
     r.compareOnly = compareOnly;
     fd = -1;
@@ -267,7 +268,7 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, in
     // An existing file whose name differs only in case is the one replaced.
     std::string leaf = hp.leaf;
     struct stat st;
-    if (sys_.Lstat((hp.dir + leaf).c_str(), &st) != 0) {
+    if (!regularOnly && sys_.Lstat((hp.dir + leaf).c_str(), &st) != 0) {
         if (std::optional<std::string> other = paths_.FindIgnoringCase(hp.dir, leaf)) leaf = *other;
     }
     std::string path = hp.dir + leaf;
@@ -276,6 +277,10 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, in
         int s = sys_.Lstat(path.c_str(), &st);
         if (s == -ENOENT) break;
         if (s < 0) return DosCodeFromErrno(-s);
+        if (regularOnly && !S_ISREG(st.st_mode)) {
+            r.target = path;
+            return dos::AccessDenied;
+        }
         if (!S_ISLNK(st.st_mode)) {
             exists = true;
             break;

@@ -118,6 +118,19 @@ void AppendHtmlUtf8(std::string& out, std::string_view text) {
     while (at < text.size()) AppendEscapedCodePoint(out, NextCodePoint(text, at));
 }
 
+bool IsShowableUtf8(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = at;
+        const uint32_t cp = NextCodePoint(text, at);
+        // A U+FFFD written as such is three bytes; one made of a bad byte is one.
+        if (cp == 0xFFFD && at - start != 3) return false;
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+        if ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE) return false;
+    }
+    return true;
+}
+
 void AppendHtmlLines(std::string& out, std::string_view text) {
     if (std::size_t end = text.find('\x1A'); end != std::string_view::npos) text = text.substr(0, end);
     // Empty lines count only between lines with text: a <pre> drops a first line end,
