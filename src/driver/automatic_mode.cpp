@@ -127,7 +127,7 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
         }
         if (OutputTaken(where, dirName, output)) return true;
     } else if (areasRead_.count(area) != 0) {
-        problems_.Warn(where + " names " + area + " again; it is in the master list once");
+        problems_.Warn(where + " names " + area + " again; it is in the " + GatheredBy() + " once");
         return false;
     }
 
@@ -187,8 +187,8 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     if (console_.LineMode()) {
         std::string line;
         if (!options_.WritesLists())
-            line = area + ": " + std::to_string(forMaster) + (forMaster == 1 ? " file" : " files") +
-                   " for the master list";
+            line = area + ": " + std::to_string(forMaster) + (forMaster == 1 ? " file" : " files") + " for the " +
+                   GatheredBy();
         else
             line = area + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
                    OutcomeText(result.list->File());
@@ -202,8 +202,11 @@ FormatTally AutomaticMode::MasterTally(const AreaResult& result) const {
     const std::span<ListFormat* const> all = formats_.All();
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i] == &master_) return result.runTallies[i];
-    return {};
+    // Without a master list, the web site has every entry of the area.
+    return result.runTallies.empty() ? FormatTally{} : result.runTallies.front();
 }
+
+const char* AutomaticMode::GatheredBy() const { return options_.allPath ? "master list" : "web site"; }
 
 void AutomaticMode::NotWritten(const AreaResult& result, const CountedString& area, const CountedString& output) {
     // The area is in no document, which gathers the areas written.
@@ -288,7 +291,7 @@ void AutomaticMode::RunCommandFile() {
         std::string line = std::to_string(written_) + " of " + std::to_string(done) +
                            (done == 1 ? " directory" : " directories") + did + std::to_string(filesWritten_) +
                            (filesWritten_ == 1 ? " file" : " files") +
-                           (options_.WritesLists() ? "" : " for the master list");
+                           (options_.WritesLists() ? "" : std::string(" for the ") + GatheredBy());
         if (missing_ != 0) line += ", " + std::to_string(missing_) + " not on disk";
         console_.Notice(line + ".");
     }
