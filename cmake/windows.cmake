@@ -9,7 +9,7 @@ option(QBX_WINDOWS_PROGRAM "In a Windows build, build quillbox.exe and the tools
 if(NOT QBX_WINDOWS_PROGRAM)
   set_target_properties(
     quillbox qbx_testkit make_demo_bbs make_workload syscall_floor render_web_fixture qbx_web
-    qbx_platform qbx_records qbx_memory qbx_bbsconfig qbx_bbsdata qbx_screen qbx_ui qbx_driver
+    qbx_runtime qbx_files qbx_terminal qbx_records qbx_memory qbx_bbsconfig qbx_bbsdata qbx_screen qbx_ui qbx_driver
     PROPERTIES EXCLUDE_FROM_ALL ON)
 endif()
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/dos_time.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx::testkit {
 

@@ -6,10 +6,10 @@
 
 #include "bbsconfig/main_config.h"
 #include "bbsconfig/multitasker.h"
-#include "platform/console.h"
-#include "platform/counted_string.h"
-#include "platform/dos_files.h"
-#include "platform/environment.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/environment.h"
 #include "records/record_file.h"
 
 namespace qbx {

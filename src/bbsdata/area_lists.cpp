@@ -6,8 +6,8 @@
 
 #include "bbsconfig/string_helpers.h"
 #include "bbsdata/tree_walk.h"
-#include "platform/dos_errors.h"
-#include "platform/text_file.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 namespace {

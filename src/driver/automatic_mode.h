@@ -17,10 +17,10 @@
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "driver/run_log.h"
-#include "platform/console.h"
-#include "platform/dos_clock.h"
-#include "platform/text_file.h"
-#include "platform/tick_waiter.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/files/text_file.h"
+#include "platform/runtime/tick_waiter.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {

@@ -13,8 +13,8 @@
 #include "driver/file_utilities.h"
 #include "ui/pick_list.h"
 #include "driver/run_log.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace qbx {
 

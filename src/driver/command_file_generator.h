@@ -6,7 +6,7 @@
 #include "bbsdata/area_lists.h"
 #include "driver/driver_state.h"
 #include "driver/options.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace qbx {
 

@@ -5,8 +5,8 @@
 #include "bbsconfig/string_helpers.h"
 #include "driver/advice.h"
 #include "driver/program_version.h"
-#include "platform/dos_errors.h"
-#include "platform/program_exit.h"
+#include "platform/files/dos_errors.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qbx {
 

@@ -10,8 +10,8 @@
 #include "driver/run_files.h"
 #include "driver/run_log.h"
 #include "driver/run_problems.h"
-#include "platform/console.h"
-#include "platform/dos_clock.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/dos_clock.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {

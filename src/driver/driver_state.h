@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/counted_string.h"
-#include "platform/dos_clock.h"
-#include "platform/text_file.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/key_decoder.h"
-#include "platform/program_exit.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qbx {
 

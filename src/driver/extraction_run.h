@@ -13,9 +13,9 @@
 #include "driver/driver_state.h"
 #include "driver/files_bbs_writer.h"
 #include "driver/progress_screens.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/runtime/memory.h"
 
 namespace qbx {
 

@@ -6,9 +6,9 @@
 
 #include "bbsconfig/string_helpers.h"
 #include "driver/advice.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_time.h"
-#include "platform/program_exit.h"
+#include "platform/files/dos_errors.h"
+#include "platform/runtime/dos_time.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qbx {
 namespace {

@@ -15,7 +15,7 @@
 #include "driver/master_list.h"
 #include "driver/options.h"
 #include "ui/text_wrapper.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace qbx {
 

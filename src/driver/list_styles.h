@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "driver/options.h"
-#include "platform/counted_string.h"
+#include "platform/runtime/counted_string.h"
 
 namespace qbx {
 

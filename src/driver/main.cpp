@@ -1,12 +1,12 @@
 #include <memory>
 
 #include "driver/program.h"
-#include "platform/display_choice.h"
-#include "platform/interrupt_retry.h"
-#include "platform/terminal_caps.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_presenter.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal/display_choice.h"
+#include "platform/files/posix/interrupt_retry.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/posix/terminal_keyboard.h"
+#include "platform/terminal/terminal_presenter.h"
+#include "platform/terminal/posix/terminal_session.h"
 
 namespace {
 

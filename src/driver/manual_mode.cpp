@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/program_exit.h"
-#include "platform/system_error_text.h"
+#include "platform/runtime/program_exit.h"
+#include "platform/files/system_error_text.h"
 
 namespace qbx {
 

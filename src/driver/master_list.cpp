@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 
 namespace qbx {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_paths.h"
+#include "platform/files/dos_paths.h"
 
 namespace qbx {
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "driver/driver_state.h"
-#include "platform/console.h"
-#include "platform/counted_string.h"
-#include "platform/dos_clock.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/dos_clock.h"
 #include "screen/direct_video.h"
 
 namespace qbx {

@@ -4,8 +4,8 @@
 
 #include "driver/advice.h"
 #include "driver/program_version.h"
-#include "platform/console.h"
-#include "platform/dos_errors.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_errors.h"
 
 namespace qbx {
 

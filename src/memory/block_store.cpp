@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 
 namespace qbx {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/memory.h"
-#include "platform/program_exit.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/memory.h"
+#include "platform/runtime/program_exit.h"
 #include "memory/ems_store.h"
 
 namespace qbx {

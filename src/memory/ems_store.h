@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/expanded_memory.h"
-#include "platform/program_exit.h"
+#include "platform/runtime/expanded_memory.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qbx {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_exit.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qbx {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/tick_waiter.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/tick_waiter.h"
 
 namespace qbx {
 

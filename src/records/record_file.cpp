@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/dos_errors.h"
-#include "platform/little_endian.h"
-#include "platform/retry_policy.h"
+#include "platform/files/dos_errors.h"
+#include "platform/runtime/little_endian.h"
+#include "platform/files/retry_policy.h"
 
 namespace qbx {
 

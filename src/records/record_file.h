@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/dos_system.h"
-#include "platform/program_exit.h"
-#include "platform/tick_waiter.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/program_exit.h"
+#include "platform/runtime/tick_waiter.h"
 #include "records/io_error_reports.h"
 
 namespace qbx {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/program_exit.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qbx {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/counted_string.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/counted_string.h"
 #include "screen/direct_video.h"
 
 namespace qbx {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/cp437.h"
+#include "platform/runtime/cp437.h"
 
 namespace qbx::web {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 #include "support/data_layer_fixture.h"
 #include "support/descriptor_path.h"
 

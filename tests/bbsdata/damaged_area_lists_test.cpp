@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 #include "support/data_layer_fixture.h"
 
 namespace qbx::test {

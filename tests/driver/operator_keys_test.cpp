@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/program_exit.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/runtime/program_exit.h"
 #include "support/program_on_bbs.h"
 #include "support/start_entry.h"
 

@@ -16,14 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/environment.h"
-#include "platform/expanded_memory.h"
-#include "platform/fault_syscalls.h"
-#include "platform/memory.h"
-#include "platform/output_stream.h"
-#include "platform/program_exit.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/environment.h"
+#include "platform/runtime/expanded_memory.h"
+#include "platform/files/posix/fault_syscalls.h"
+#include "platform/runtime/memory.h"
+#include "platform/files/output_stream.h"
+#include "platform/runtime/program_exit.h"
 #include "memory/block_store.h"
 #include "memory/ems_store.h"
 #include "support/in_directory.h"

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/dos_errors.h"
-#include "platform/little_endian.h"
+#include "platform/files/dos_errors.h"
+#include "platform/runtime/little_endian.h"
 #include "support/program_end.h"
 #include "support/rig.h"
 #include "testkit/temp_dir.h"

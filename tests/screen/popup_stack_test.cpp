@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/program_exit.h"
+#include "platform/runtime/program_exit.h"
 #include "screen_fixture.h"
 #include "support/program_end.h"
 

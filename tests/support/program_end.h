@@ -3,7 +3,7 @@
 // a test runs the call and looks at what came out of it.
 #include <functional>
 
-#include "platform/program_exit.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qbx::test {
 
