@@ -13,7 +13,7 @@
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
 #include "platform/runtime/program_exit.h"
-#include "platform/files/posix/syscalls.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "memory/block_store.h"
 #include "memory/ems_store.h"
 #include "testkit/temp_dir.h"
@@ -34,7 +34,7 @@ struct Store {
         std::filesystem::current_path("/");
     }
     qbx::testkit::TempDir dir;
-    qbx::PosixSysCalls sys;
+    qbx::PosixFileSystem sys;
     qbx::FakeEnvironment env;
     qbx::DosPaths paths{sys, env};
     qbx::DosFiles files{sys, paths};

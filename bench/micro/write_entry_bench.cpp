@@ -21,7 +21,7 @@
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
 #include "platform/runtime/program_exit.h"
-#include "platform/files/posix/syscalls.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "platform/runtime/time_source.h"
 #include "platform/terminal/video_memory.h"
 #include "testkit/temp_dir.h"
@@ -63,7 +63,7 @@ struct Writer {
     }
 
     testkit::TempDir dir;
-    PosixSysCalls sys;
+    PosixFileSystem sys;
     FakeEnvironment env;
     DosPaths paths{sys, env};
     DosFiles files{sys, paths};

@@ -19,6 +19,7 @@
 #include "platform/runtime/tick_waiter.h"
 #include "platform/runtime/time_source.h"
 #include "platform/terminal/video_memory.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "support/confined_syscalls.h"
 #include "support/program_run.h"
 
@@ -54,9 +55,10 @@ struct ModuleGround {
     }
 
     ConfinedSysCalls sys;
+    PosixFileSystem fs{sys};
     FakeEnvironment env;
-    DosPaths paths{sys, env};
-    DosFiles files{sys, paths};
+    DosPaths paths{fs, env};
+    DosFiles files{fs, paths};
     FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 10, 30, 0)};
     DosClock clock{time};
     VideoMemory video;

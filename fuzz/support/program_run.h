@@ -11,6 +11,7 @@
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
 #include "platform/runtime/time_source.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "support/confined_syscalls.h"
 
 namespace qbx::fuzz {
@@ -36,6 +37,7 @@ public:
 private:
     std::string root_;
     ConfinedSysCalls sys_;
+    PosixFileSystem fs_{sys_};
 };
 
 }  // namespace qbx::fuzz

@@ -199,24 +199,24 @@ namespace {
 // run by unwinding).
 class OpenIndex {
 public:
-    OpenIndex(DosFiles& files, int fd) : files_(files), fd_(fd) {}
+    OpenIndex(DosFiles& files, FileHandle fd) : files_(files), fd_(fd) {}
     OpenIndex(const OpenIndex&) = delete;
     OpenIndex& operator=(const OpenIndex&) = delete;
     ~OpenIndex() {
-        if (fd_ >= 0) files_.Close(fd_);
+        if (fd_.Valid()) files_.Close(fd_);
     }
-    int Release() { return std::exchange(fd_, -1); }
+    FileHandle Release() { return std::exchange(fd_, FileHandle()); }
 
 private:
     DosFiles& files_;
-    int fd_;
+    FileHandle fd_;
 };
 
 // A new index under its temporary name, held until it is closed: removed (while still
 // held) unless it was put in place.
 class NewIndex {
 public:
-    NewIndex(DosFiles& files, int fd, std::string temporary)
+    NewIndex(DosFiles& files, FileHandle fd, std::string temporary)
         : files_(files), fd_(fd), temporary_(std::move(temporary)) {}
     NewIndex(const NewIndex&) = delete;
     NewIndex& operator=(const NewIndex&) = delete;
@@ -234,7 +234,7 @@ public:
 
 private:
     DosFiles& files_;
-    int fd_;
+    FileHandle fd_;
     std::string temporary_;
     bool placed_ = false;
 };
@@ -290,14 +290,14 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
     temporaryName.back() = '$';
     std::string temporary;
     HostKind there = HostKind::Missing;
-    int fd = -1;
+    FileHandle fd;
     // Without a temporary of its own (33: another run is writing the same index now)
     // the run keeps the index in memory; it is complete.
     if (uint16_t code = files_.LocateHostFile(temporaryName, temporary, there); code != 0) {
         KeepInMemory(kind, code);
         return;
     }
-    if (uint16_t code = files_.CreateTemporary(temporary, 0666, fd); code != 0) {
+    if (uint16_t code = files_.CreateTemporary(temporary, NewFileAccess::Everyone, fd); code != 0) {
         if (code == dos::LockViolation)
             list.InMemoryOnly = true;
         else
@@ -334,7 +334,7 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
 
 bool AreaLists::LoadIndexFile(AreaKind kind) {
     AreaList& list = ListOf(kind);
-    BoundFile in{FileName(kind, true), -1};
+    BoundFile in{FileName(kind, true), FileHandle()};
     bool writable = false;
     if (files_.OpenShared(in.Name, in.Handle, writable) != 0) return false;
     OpenIndex open(files_, in.Handle);
@@ -379,7 +379,7 @@ void AreaLists::CloseAreaList(AreaKind kind) {
         if (records_.WriteBbsFiles && list.FileMatches &&
             static_cast<int32_t>(listTime) > static_cast<int32_t>(list.IndexFileTime) && !list.Dirty &&
             !list.Reordered) {
-            int fd = -1;
+            FileHandle fd;
             if (files_.Open(FileName(kind, true), fd) == 0) {
                 files_.SetTime(fd, listTime);
                 files_.Close(fd);

@@ -66,7 +66,7 @@ bool MasterList::Begin(const Options& options, std::string& error) {
     // The footer must be there to be copied at the end: better told now than after
     // every list is written.
     if (footer_) {
-        int fd = -1;
+        FileHandle fd;
         if (uint16_t code = files_.OpenForReading(*footer_, fd); code != 0) {
             InputFailed(*footer_, "/FOOTER", code, error);
             list_.Discard();
@@ -86,7 +86,7 @@ void MasterList::InputFailed(const std::string& path, const char* option, uint16
 }
 
 uint16_t MasterList::Copy(const std::string& path, const char* option, std::string& error) {
-    int fd = -1;
+    FileHandle fd;
     uint16_t code = files_.OpenForReading(path, fd);
     if (code != 0) {
         InputFailed(path, option, code, error);

@@ -8,9 +8,8 @@ namespace qbx {
 Program::Program(Host& host)
     : host_(host),
       options_(ParseOptions(host.env.Arguments())),
-      sys_(host.sys),
-      paths_(sys_, host.env),
-      files_(sys_, paths_),
+      paths_(host.files, host.env),
+      files_(host.files, paths_),
       clock_(host.time),
       // With the master list on standard output, the run's own messages go to standard error.
       console_(video_, options_.allPath == "-" ? host.err : host.out, host.err, host.display),

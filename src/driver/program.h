@@ -29,13 +29,12 @@
 #include "platform/files/dos_paths.h"
 #include "platform/runtime/dos_system.h"
 #include "platform/runtime/environment.h"
-#include "platform/files/posix/interrupt_retry.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
 #include "platform/runtime/program_exit.h"
-#include "platform/files/posix/syscalls.h"
-#include "platform/terminal/posix/terminal_session.h"
+#include "platform/files/file_system.h"
+#include "platform/terminal/terminal_presenter.h"
 #include "platform/runtime/time_source.h"
 #include "platform/terminal/video_memory.h"
 #include "screen/direct_video.h"
@@ -47,7 +46,7 @@ namespace qbx {
 
 // What a run is given of its host: the real services in main, fakes in tests.
 struct Host {
-    SysCalls& sys;
+    FileSystem& files;
     const Environment& env;
     TimeSource& time;
     DosSystem& dos;
@@ -57,9 +56,9 @@ struct Host {
     OutputStream& out;
     OutputStream& err;
     DisplayChoice display{};
-    // The terminal session, when there is one: its interrupt checks stop before the
-    // exit actions run.
-    TerminalSession* session = nullptr;
+    // The owner of the terminal, when there is one: its interrupt checks stop before
+    // the exit actions run.
+    ScreenModes* session = nullptr;
 };
 
 class Program {
@@ -75,9 +74,6 @@ private:
 
     Host& host_;
     Options options_;
-    // Every module reaches the host's file calls through this: an interrupted call is
-    // made again, wherever it comes from.
-    InterruptRetrySysCalls sys_;
     ExitStack exits_;
     DosPaths paths_;
     DosFiles files_;

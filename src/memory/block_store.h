@@ -132,7 +132,7 @@ private:
     // end, so taking and giving back there moves nothing.
     std::vector<FreeExtent> free_;
     bool tempOpen_ = false;
-    int tempFd_ = -1;
+    FileHandle tempFd_;
     std::string tempPath_;  // its host path
     uint16_t tempPages_ = 0;
 };

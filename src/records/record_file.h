@@ -18,8 +18,8 @@ namespace qbx {
 // An operating-system file bound to a name (the name as the caller gave it).
 struct BoundFile {
     std::string Name;
-    int Handle = -1;
-    bool Open() const { return Handle >= 0; }
+    FileHandle Handle;
+    bool Open() const { return Handle.Valid(); }
 };
 
 struct RecordFileHeader {
@@ -104,7 +104,7 @@ public:
     bool WriteHeader(RecordFile& rf, const RecordFileHeader& header);
     bool LockRecordFile(RecordFile& rf);
     void UnlockRecordFile(RecordFile& rf);
-    uint16_t LockRegion(bool lock, int handle, int64_t offset, int64_t length);
+    uint16_t LockRegion(bool lock, FileHandle handle, int64_t offset, int64_t length);
 
     DosFiles& Files() { return files_; }
     // A pause between tries of something another run is doing, as between transfers.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config_rig.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "support/in_directory.h"
 #include "support/program_end.h"
 #include "testkit/temp_dir.h"
@@ -171,7 +172,7 @@ TEST_F(BbsConfigTest, AConfigurationANodeHoldsIsReadOnceItIsFreeOrReported) {
         test::ConfigOnRig fresh;
         fresh.rig.env.variables["SLBBS"] = dir.Path();
         fresh.rig.sys.Fail(Sys::Pread, c.err, 1, c.times,
-                           [&fresh](int fd, const char*) { return fd == fresh.config.ConfigFile.Handle; });
+                           [&fresh](int fd, const char*) { return fd == PosixFileSystem::Descriptor(fresh.config.ConfigFile.Handle); });
         EXPECT_EQ(ExitCodeOf([&] { fresh.config.LoadBbsConfig(3); }), c.exit);
         EXPECT_EQ(fresh.rig.waiter.waits, c.waits);
         if (c.exit == -1) {

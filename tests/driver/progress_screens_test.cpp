@@ -10,7 +10,7 @@
 #include "platform/runtime/environment.h"
 #include "platform/files/posix/fault_syscalls.h"
 #include "platform/files/output_stream.h"
-#include "platform/files/posix/syscalls.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "platform/runtime/time_source.h"
 
 namespace qbx {
@@ -23,7 +23,7 @@ struct ProgressRig {
         console.SetTextAttr(0x1F);
     }
 
-    PosixSysCalls sys;
+    PosixFileSystem sys;
     FakeEnvironment env;
     DosPaths paths{sys, env};
     DosFiles files{sys, paths};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files/dos_errors.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "platform/runtime/dos_time.h"
 #include "support/rig.h"
 #include "testkit/temp_dir.h"
@@ -40,11 +41,9 @@ TEST(DosFilesTest, ErrnoBecomesTheDosCodeOfTheOperation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.op)) + " " + std::strerror(c.err));
         test::Rig rig;
-        // The file calls without the retry above them, so an EINTR reaches the files.
-        DosPaths paths(rig.sys, rig.env);
-        DosFiles files(rig.sys, paths);
+        DosFiles& files = rig.files;
         Sys call[] = {Sys::Open, Sys::Pread, Sys::Pwrite, Sys::Lock, Sys::Close};
-        int fd = -1;
+        FileHandle fd;
         if (c.op != Op::Open) {
             ASSERT_EQ(files.Open((dir / "f").string(), fd), 0);
         }
@@ -58,7 +57,7 @@ TEST(DosFilesTest, ErrnoBecomesTheDosCodeOfTheOperation) {
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(rig.sys.Injected(), 1);
         if (c.op == Op::Open) {
-            EXPECT_EQ(fd, -1);
+            EXPECT_FALSE(fd.Valid());
         } else if (c.op != Op::Close) {
             files.Close(fd);
         }
@@ -69,7 +68,7 @@ TEST(DosFilesTest, ShortTransfersAndFullDisks) {
     testkit::TempDir dir;
     dir.WriteText("f", "0123456789");
     test::Rig rig;
-    int fd = -1;
+    FileHandle fd;
     ASSERT_EQ(rig.files.Open((dir / "f").string(), fd), 0);
     char buf[16];
     EXPECT_EQ(rig.files.ReadAt(fd, buf, 0, 10), 0);
@@ -80,8 +79,8 @@ TEST(DosFilesTest, ShortTransfersAndFullDisks) {
     EXPECT_EQ(rig.files.ReadAt(fd, buf, 0, 1), dos::LockViolation);
     rig.files.Close(fd);
 
-    int full = rig.sys.Open("/dev/full", O_RDWR, 0);
-    ASSERT_GE(full, 0);
+    FileHandle full = PosixFileSystem::Handle(rig.sys.Open("/dev/full", O_RDWR, 0));
+    ASSERT_TRUE(full.Valid());
     EXPECT_EQ(rig.files.WriteAt(full, "ab", 0, 2), dos::WritePastEnd);
     rig.files.Close(full);
 }
@@ -132,7 +131,7 @@ TEST(DosFilesTest, LocksBelongToTheOpenFileNotTheProcess) {
     testkit::TempDir dir;
     dir.WriteText("f", std::string(64, 'x'));
     test::Rig rig;
-    int a = -1, b = -1, c = -1;
+    FileHandle a, b, c;
     ASSERT_EQ(rig.files.Open((dir / "f").string(), a), 0);
     ASSERT_EQ(rig.files.Open((dir / "f").string(), b), 0);
     ASSERT_EQ(rig.files.Open((dir / "f").string(), c), 0);
@@ -152,7 +151,7 @@ TEST(DosFilesTest, APrivateFileReplacesALinkInsteadOfFollowingIt) {
     dir.WriteText("victim", "keep me");
     ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "TEMPF.$$$").c_str()), 0);
     test::Rig rig;
-    int fd = -1;
+    FileHandle fd;
     ASSERT_EQ(rig.files.CreatePrivate((dir / "TEMPF.$$$").string(), fd), 0);
     EXPECT_EQ(rig.files.WriteAt(fd, "junk", 0, 4), 0);
     rig.files.Close(fd);

@@ -37,7 +37,7 @@ protected:
     }
     // Reads the whole file through the DOS file layer, or returns the DOS code.
     std::string ReadOrCode(const std::string& dosPath) {
-        int fd = -1;
+        FileHandle fd;
         uint16_t code = rig.files.Open(dosPath, fd);
         if (code != 0) return "code " + std::to_string(code);
         char buf[64];
@@ -206,7 +206,7 @@ TEST_F(DosPathsTest, APathAfterTheLastDirectoryPartIsResolvedUnlessItIsAName) {
 }
 
 TEST_F(DosPathsTest, NewFilesKeepTheirCaseAndExistingOnesAreReused) {
-    int fd = -1;
+    FileHandle fd;
     ASSERT_EQ(rig.files.Create("C:\\BBS\\DATA\\FILES.BBS", fd), 0);
     rig.files.Close(fd);
     EXPECT_TRUE(dir.Exists("drive_c/bbs/Data/FILES.BBS"));
@@ -224,7 +224,7 @@ TEST_F(DosPathsTest, AFileOfTheVeryNameIsReusedWithoutAScanAndBeforeOneOfAnother
     dir.Mkdir("lists");
     dir.WriteText("lists/FILES.BBS", "exact");
     dir.WriteText("lists/files.bbs", "other");
-    int fd = -1;
+    FileHandle fd;
     ASSERT_EQ(rig.files.Create((dir / "lists/FILES.BBS").string(), fd), 0);
     rig.files.Close(fd);
     EXPECT_EQ(rig.sys.Calls(Sys::ListDirectory), 0);

@@ -227,11 +227,11 @@ TEST(ReplacementTest, OpensRefuseWhatIsNotARegularFileWithoutWaiting) {
     dir.Mkdir("QBX.CF");
     ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
     test::Rig rig;
-    int fd = -1;
+    FileHandle fd;
     EXPECT_EQ(rig.files.OpenForReading((dir / "QBX.CF").string(), fd), dos::AccessDenied);
     EXPECT_EQ(rig.files.OpenForReading((dir / "FIFO").string(), fd), dos::AccessDenied);
     EXPECT_EQ(rig.files.Open((dir / "FIFO").string(), fd), dos::AccessDenied);
-    EXPECT_EQ(fd, -1);
+    EXPECT_FALSE(fd.Valid());
 }
 
 TEST(ReplacementTest, HostPathsForMessages) {
@@ -280,8 +280,8 @@ TEST(ReplacementTest, AFileIsLocatedWithItsCaseAndKind) {
     EXPECT_EQ(rig.files.LocateHostFile("C:\\NOSUCH\\X.SQX", host, kind), dos::PathNotFound);
 
     // Put in place over the file of the other case, and known to later lookups.
-    int fd = -1;
-    ASSERT_EQ(rig.files.CreateTemporary(dir / "BBS/FILEDIR.SQ$", 0666, fd), 0);
+    FileHandle fd;
+    ASSERT_EQ(rig.files.CreateTemporary(dir / "BBS/FILEDIR.SQ$", NewFileAccess::Everyone, fd), 0);
     ASSERT_EQ(rig.files.WriteAt(fd, "new", 0, 3), 0);
     EXPECT_EQ(rig.files.CommitChecked(fd), 0);
     ASSERT_EQ(rig.files.PlaceTemporary(fd, dir / "BBS/FILEDIR.SQ$", dir / "BBS/filedir.sqx", false), 0);
@@ -291,7 +291,7 @@ TEST(ReplacementTest, AFileIsLocatedWithItsCaseAndKind) {
     EXPECT_FALSE(fs::exists(dir / "BBS/FILEDIR.SQX"));
     FindData found;
     EXPECT_EQ(rig.files.FindFirst("C:\\BBS\\FILEDIR.SQ$", attr::Archive, found), dos::NoMoreFiles);
-    EXPECT_EQ(rig.files.CommitChecked(-1), dos::InvalidHandle);
+    EXPECT_EQ(rig.files.CommitChecked(FileHandle()), dos::InvalidHandle);
 }
 
 }  // namespace

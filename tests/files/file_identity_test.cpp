@@ -70,14 +70,14 @@ TEST(FileIdentityTest, AFileThatMayOnlyBeReadIsOpenedForReading) {
         SCOPED_TRACE(c.what);
         test::PlatformRig rig;
         if (c.refused > 0) rig.sys.Fail(Sys::Open, EACCES, 1, c.refused);
-        int fd = -1;
+        FileHandle fd;
         bool writable = !c.writable;
         EXPECT_EQ(rig.files.OpenShared((dir / "f").string(), fd, writable), c.code);
-        EXPECT_EQ(fd >= 0, c.code == 0);
+        EXPECT_EQ(fd.Valid(), c.code == 0);
         if (c.code == 0) {
             EXPECT_EQ(writable, c.writable);
         }
-        if (fd >= 0) rig.files.Close(fd);
+        if (fd.Valid()) rig.files.Close(fd);
     }
 }
 

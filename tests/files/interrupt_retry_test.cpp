@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/files/text_file.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "support/rig.h"
 #include "testkit/temp_dir.h"
 
@@ -42,7 +43,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
     } cases[] = {
         {"open", Sys::Open,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
-             int fd = -1;
+             FileHandle fd;
              arm();
              uint16_t code = rig.files.OpenForReading((dir / "A.TXT").string(), fd);
              rig.files.Close(fd);
@@ -51,7 +52,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          {}},
         {"read", Sys::Pread,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
-             int fd = -1;
+             FileHandle fd;
              rig.files.OpenForReading((dir / "A.TXT").string(), fd);
              char buf[3] = {};
              arm();
@@ -63,7 +64,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          {}},
         {"write at an offset", Sys::Pwrite,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
-             int fd = -1;
+             FileHandle fd;
              rig.files.Open((dir / "A.TXT").string(), fd);
              arm();
              uint16_t code = rig.files.WriteAt(fd, "XY", 1, 2);
@@ -73,7 +74,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "aXY"); }},
         {"write at the end", Sys::Write,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
-             int fd = -1;
+             FileHandle fd;
              rig.files.OpenForAppending((dir / "A.TXT").string(), fd);
              arm();
              uint16_t code = rig.files.WriteAppending(fd, "de", 2);
@@ -83,7 +84,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "abcde"); }},
         {"size", Sys::Fstat,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
-             int fd = -1;
+             FileHandle fd;
              rig.files.OpenForReading((dir / "A.TXT").string(), fd);
              int64_t size = 0;
              arm();
@@ -104,7 +105,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          {}},
         {"a name of another case", Sys::ListDirectory,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
-             int fd = -1;
+             FileHandle fd;
              arm();
              uint16_t code = rig.files.OpenForReading((dir / "a.txt").string(), fd);
              rig.files.Close(fd);
@@ -125,7 +126,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("B.TXT"), "abc"); }},
         {"lock", Sys::Lock,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
-             int fd = -1;
+             FileHandle fd;
              rig.files.Open((dir / "A.TXT").string(), fd);
              arm();
              uint16_t code = rig.files.LockRange(fd, true, 0, 12);
@@ -135,7 +136,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          {}},
         {"truncate", Sys::Ftruncate,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
-             int fd = -1;
+             FileHandle fd;
              rig.files.Open((dir / "A.TXT").string(), fd);
              arm();
              uint16_t code = rig.files.Truncate(fd, 1);
@@ -145,7 +146,7 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
          [](const testkit::TempDir& dir) { EXPECT_EQ(dir.ReadText("A.TXT"), "a"); }},
         {"set the time", Sys::Futimens,
          [](test::Rig& rig, const testkit::TempDir& dir, const Arm& arm) {
-             int fd = -1;
+             FileHandle fd;
              rig.files.Open((dir / "A.TXT").string(), fd);
              const uint32_t packed = (44u << 25) | (3u << 21) | (9u << 16) | (12u << 11);
              arm();
@@ -206,24 +207,21 @@ TEST(InterruptRetryTest, EveryInterruptedCallIsMadeAgainAndTheOperationSucceeds)
 }
 
 TEST(InterruptRetryTest, AnInterruptedCloseIsSuccessAndIsNeverMadeAgain) {
-    // Through the program's retry, and on file calls without it.
-    for (bool throughRetry : {true, false}) {
-        SCOPED_TRACE(throughRetry ? "through the retry" : "without it");
+    // Through the DOS files, and through the file system below them.
+    for (bool throughDosFiles : {true, false}) {
+        SCOPED_TRACE(throughDosFiles ? "through the DOS files" : "through the file system");
         testkit::TempDir dir;
         dir.WriteText("A.TXT", "abc");
         test::Rig rig;
-        DosPaths paths(rig.sys, rig.env);
-        DosFiles bare(rig.sys, paths);
-        DosFiles& files = throughRetry ? rig.files : bare;
-        int fd = -1;
-        ASSERT_EQ(files.OpenForReading((dir / "A.TXT").string(), fd), 0);
+        FileHandle fd;
+        ASSERT_EQ(rig.files.OpenForReading((dir / "A.TXT").string(), fd), 0);
         int before = rig.sys.Calls(Sys::Close);
         rig.sys.Fail(Sys::Close, EINTR);
-        EXPECT_EQ(files.Close(fd), 0);
+        EXPECT_EQ(throughDosFiles ? rig.files.Close(fd) : rig.fs.Close(fd).code, 0);
         EXPECT_EQ(rig.sys.Calls(Sys::Close) - before, 1);
         EXPECT_EQ(rig.sys.Injected(), 1);
         // The descriptor is gone: a second close would have hit whatever reused it.
-        EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+        EXPECT_EQ(::fcntl(PosixFileSystem::Descriptor(fd), F_GETFD), -1);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/runtime/environment.h"
 #include "platform/runtime/expanded_memory.h"
 #include "platform/files/posix/fault_syscalls.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
 #include "platform/runtime/program_exit.h"
@@ -56,9 +57,10 @@ struct StoreRig {
     InDirectory cd{dir.Path()};
     PosixSysCalls real;
     FaultSysCalls sys{real};
+    PosixFileSystem fs{sys};
     FakeEnvironment env;
-    DosPaths paths{sys, env};
-    DosFiles files{sys, paths};
+    DosPaths paths{fs, env};
+    DosFiles files{fs, paths};
     ExpandedMemoryPool pool;
     EmsStore ems{pool};
     HeapInfo heap;

@@ -1,7 +1,7 @@
 #pragma once
-// The platform services a module test builds on: the real file calls behind a fault
-// injector, the retry of interrupted calls above it (as the program has it, so an
-// injected EINTR is ridden out like a real one), a fake environment, the console
+// The platform services a module test builds on: the POSIX file system on the real
+// file calls behind a fault injector (with the retry of interrupted calls it makes
+// above it, so an injected EINTR is ridden out like a real one), a fake environment, the console
 // writing to a string, and a waiter that records its waits instead of waiting; and
 // the record files on them.
 #include <string>
@@ -14,6 +14,7 @@
 #include "platform/runtime/environment.h"
 #include "platform/files/posix/fault_syscalls.h"
 #include "platform/files/posix/interrupt_retry.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "platform/files/output_stream.h"
 #include "platform/files/posix/syscalls.h"
 #include "platform/runtime/tick_waiter.h"
@@ -36,9 +37,10 @@ struct PlatformRig {
     PosixSysCalls posix;
     FaultSysCalls sys{posix};
     InterruptRetrySysCalls calls{sys};
+    PosixFileSystem fs{sys};
     FakeEnvironment env;
-    DosPaths paths{calls, env};
-    DosFiles files{calls, paths};
+    DosPaths paths{fs, env};
+    DosFiles files{fs, paths};
     VideoMemory video;
     StringOutput out;
     Console console{video, out, true};

@@ -1,4 +1,5 @@
 #include "platform/terminal/display_choice.h"
+#include "platform/terminal/posix/display_probe.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -15,7 +15,7 @@
 #include "platform/terminal/console.h"
 #include "platform/files/output_stream.h"
 #include "platform/runtime/program_exit.h"
-#include "platform/files/posix/syscalls.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "platform/terminal/terminal_presenter.h"
 #include "platform/runtime/time_source.h"
 #include "platform/terminal/video_memory.h"
@@ -307,8 +307,8 @@ TEST(TerminalKeyboard, KeysTypedWhileTheWindowIsTooSmallComeAfterTheRedraw) {
                 HostTimeSource time;
                 VideoMemory video;
                 StringOutput lines;
-                PosixSysCalls sys;
-                FdOutput screen(sys, pty.slave);
+                PosixFileSystem fs;
+                FileOutput screen(fs, PosixFileSystem::Handle(pty.slave));
                 Console console(video, lines, false);
                 TerminalPresenter presenter(video, screen, time, &session);
                 video.SetPresenter(&presenter);

@@ -1,10 +1,6 @@
 #include "platform/files/dos_paths.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/files/dos_errors.h"
@@ -13,10 +9,6 @@ namespace qbx {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 }  // namespace
 
@@ -36,7 +28,7 @@ std::string DosPaths::ShownPath(std::string_view path) {
 }
 
 DosPaths::~DosPaths() {
-    for (Directory* d : held_) sys_.Close(d->fd);
+    for (Directory* d : held_) fs_.Close(d->handle);
 }
 
 HostPath DosPaths::Resolve(std::string_view dosPath) {
@@ -118,7 +110,7 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
         std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
         if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
         if (!root || root->empty()) {
-            resolveError_ = 0;  // no host call failed: the drive is not mapped
+            resolveError_ = {};  // no host call failed: the drive is not mapped
             return dos::PathNotFound;
         }
         base = *root;
@@ -177,11 +169,14 @@ std::optional<std::string> DosPaths::DriveProblem(std::string_view dosPath) {
     if (!root || root->empty())
         return std::string("drive ") + letter + ": is not mapped; set QUILLBOX_DRIVE_" + letter +
                " to the host directory of " + letter + ":";
-    struct stat st;
-    const int r = sys_.Stat(root->c_str(), &st);
-    if (r == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
-    const char* why = r == 0 ? "not a directory" : r == -ENOENT || r == -ENOTDIR ? "no such directory" : nullptr;
-    return variable + "=" + *root + ": " + (why != nullptr ? why : DosErrorText(DosCodeFromErrno(-r)));
+    FileInfo info;
+    const FsError r = fs_.Info(*root, Links::Follow, info);
+    if (!r && info.kind == FileKind::Directory) return std::nullopt;
+    const char* why = !r ? "not a directory"
+                      : r.code == dos::FileNotFound || r.system == FindingError(Finding::NotDirectory).system
+                          ? "no such directory"
+                          : nullptr;
+    return variable + "=" + *root + ": " + (why != nullptr ? why : DosErrorText(r.code));
 }
 
 std::string DosPaths::DescribeHostPath(std::string_view dosPath) {
@@ -214,39 +209,38 @@ std::string DosPaths::DescribeHostPath(std::string_view dosPath) {
 
 std::optional<std::string> DosPaths::ResolveComponent(const std::string& dir, const std::string& name) {
     if (name == "." || name == "..") return name;
-    struct stat st;
+    FileInfo info;
     std::string exact = dir + name;
-    int r = sys_.Stat(exact.c_str(), &st);
-    if (r == 0) {
-        if (!S_ISDIR(st.st_mode)) return Unresolved(-ENOTDIR);
+    FsError r = fs_.Info(exact, Links::Follow, info);
+    if (!r) {
+        if (info.kind != FileKind::Directory) return Unresolved(FindingError(Finding::NotDirectory));
         return name;
     }
     // Only a name that is not there is looked for in another case; any other failure
     // is the answer.
-    if (r != -ENOENT) return Unresolved(r);
-    listingError_ = 0;
+    if (r.code != dos::FileNotFound) return Unresolved(r);
+    listingError_ = {};
     std::optional<std::string> other = FindIgnoringCase(dir, name);
-    if (!other) return Unresolved(listingError_ != 0 ? listingError_ : -ENOENT);
+    if (!other) return Unresolved(listingError_ ? listingError_ : FindingError(Finding::NotFound));
     std::string alt = dir + *other;
-    r = sys_.Stat(alt.c_str(), &st);
-    if (r != 0) return Unresolved(r);
-    if (!S_ISDIR(st.st_mode)) return Unresolved(-ENOTDIR);
+    r = fs_.Info(alt, Links::Follow, info);
+    if (r) return Unresolved(r);
+    if (info.kind != FileKind::Directory) return Unresolved(FindingError(Finding::NotDirectory));
     return other;
 }
 
-int DosPaths::CheckDirectory(std::string_view dosPath, std::string& hostDir) {
+FsError DosPaths::CheckDirectory(std::string_view dosPath, std::string& hostDir) {
     hostDir.clear();
-    resolveError_ = 0;
+    resolveError_ = {};
     Directory* dir = nullptr;
     std::string_view leaf;
-    if (ResolveInPlace(dosPath, dir, leaf) != 0) return resolveError_ != 0 ? resolveError_ : -ENXIO;
+    if (ResolveInPlace(dosPath, dir, leaf) != 0) return resolveError_ ? resolveError_ : FindingError(Finding::NoDevice);
     hostDir = dir->path;
     // The directory is looked at now, not taken from what was resolved before: it may
     // have gone since.
-    struct stat st;
-    int r = sys_.Stat(dir->path.empty() ? "." : dir->path.c_str(), &st);
-    if (r != 0) return r;
-    return S_ISDIR(st.st_mode) ? 0 : -ENOTDIR;
+    FileInfo info;
+    if (FsError r = fs_.Info(dir->path.empty() ? "." : dir->path, Links::Follow, info); r) return r;
+    return info.kind == FileKind::Directory ? FsError{} : FindingError(Finding::NotDirectory);
 }
 
 DosPaths::Directory& DosPaths::DirectoryAt(const std::string& path) {
@@ -264,105 +258,104 @@ DosPaths::Directory* DosPaths::Known(const std::string& path) {
     return it == directories_.end() ? nullptr : it->second.get();
 }
 
-int DosPaths::Descriptor(Directory& dir) {
-    if (dir.fd >= 0) {
+FileHandle DosPaths::Handle(Directory& dir) {
+    if (dir.handle.Valid()) {
         if (held_.back() != &dir) {
             held_.erase(std::find(held_.begin(), held_.end(), &dir));
             held_.push_back(&dir);
         }
-        return dir.fd;
+        return dir.handle;
     }
-    // O_PATH: the descriptor only names the directory; it reads nothing and needs
-    // no read permission.
-    int fd = sys_.Openat(AT_FDCWD, dir.path.empty() ? "." : dir.path.c_str(), O_PATH | O_DIRECTORY, 0);
-    if (fd < 0) return -1;
+    FileHandle h;
+    if (fs_.OpenDirectory(dir.path.empty() ? "." : dir.path, h)) return FileHandle();
     if (held_.size() == kHeldDirectories) Release(*held_.front());
-    dir.fd = fd;
+    dir.handle = h;
     held_.push_back(&dir);
-    return fd;
+    return h;
 }
 
 void DosPaths::Release(Directory& dir) {
-    if (dir.fd < 0) return;
-    sys_.Close(dir.fd);
-    dir.fd = -1;
+    if (!dir.handle.Valid()) return;
+    fs_.Close(dir.handle);
+    dir.handle = FileHandle();
     held_.erase(std::find(held_.begin(), held_.end(), &dir));
 }
 
-int DosPaths::StatAtOther(Directory& dir, const char* name, struct stat& st, bool follow) {
-    int fd = Descriptor(dir);
-    if (fd >= 0) return direct_.Fstatat(fd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+FsError DosPaths::StatAtOther(Directory& dir, const char* name, FileInfo& info, bool follow) {
+    const Links links = follow ? Links::Follow : Links::NoFollow;
+    if (FileHandle h = Handle(dir); h.Valid()) return fs_.LookUp(h, name, links, info);
     path_.assign(dir.path).append(name);
-    return follow ? sys_.Stat(path_.c_str(), &st) : sys_.Lstat(path_.c_str(), &st);
+    return fs_.Info(path_, links, info);
 }
 
-int DosPaths::DirTime(Directory& dir, struct timespec& t) {
-    struct stat st;
-    int fd = Descriptor(dir);
-    int r = fd >= 0 ? sys_.Fstat(fd, &st) : -1;
-    if (r == 0 && st.st_nlink == 0) {
+FsError DosPaths::DirTime(Directory& dir, FileTime& t) {
+    FileInfo info;
+    FileHandle h = Handle(dir);
+    FsError r = h.Valid() ? fs_.Info(h, info) : FsError{};
+    if (h.Valid() && !r && info.removed) {
         // The directory was removed while it was held: the one at its path now counts.
         Release(dir);
-        fd = Descriptor(dir);
-        r = fd >= 0 ? sys_.Fstat(fd, &st) : -1;
+        h = Handle(dir);
+        if (h.Valid()) r = fs_.Info(h, info);
     }
-    if (fd < 0) r = sys_.Stat(dir.path.empty() ? "." : dir.path.c_str(), &st);
-    if (r != 0) return r < 0 ? r : -EIO;
-    t = st.st_mtim;
-    return 0;
+    if (!h.Valid()) r = fs_.Info(dir.path.empty() ? "." : dir.path, Links::Follow, info);
+    if (r) return r;
+    t = info.modified;
+    return {};
 }
 
-int DosPaths::LoadListing(Directory& dir) {
-    struct timespec before {};
-    if (int t = DirTime(dir, before); t != 0) return listingError_ = t;
+FsError DosPaths::LoadListing(Directory& dir) {
+    FileTime before;
+    if (FsError t = DirTime(dir, before); t) return listingError_ = t;
     if (!dir.listing) dir.listing = std::make_unique<Directory::Listing>();
     FoldedNames& names = dir.listing->names;
     names.Clear();
-    int r = sys_.ListDirectory(dir.path.empty() ? "." : dir.path.c_str(), [&](const char* n) { names.Add(n); });
-    if (r != 0) {
+    FsError r = fs_.List(dir.path.empty() ? "." : dir.path, [&](const char* n) { names.Add(n); });
+    if (r) {
         dir.listing.reset();
-        return listingError_ = r < 0 ? r : -EIO;
+        return listingError_ = r;
     }
     names.Seal();
     dir.listing->mtime = before;
-    return 0;
+    return {};
 }
 
 DosPaths::Directory::Listing* DosPaths::GetListing(Directory& dir, bool refreshIfChanged) {
-    if (!dir.listing) return LoadListing(dir) == 0 ? dir.listing.get() : nullptr;
+    if (!dir.listing) return !LoadListing(dir) ? dir.listing.get() : nullptr;
     if (refreshIfChanged) {
-        struct timespec now {};
-        if (int t = DirTime(dir, now); t != 0) {
+        FileTime now;
+        if (FsError t = DirTime(dir, now); t) {
             listingError_ = t;
             return nullptr;
         }
-        if (!SameTime(now, dir.listing->mtime) && LoadListing(dir) != 0) return nullptr;
+        if (now != dir.listing->mtime && LoadListing(dir)) return nullptr;
     }
     return dir.listing.get();
 }
 
-int DosPaths::StatListed(Directory& dir, struct stat& st, std::string& found, bool fresh) {
-    int r = -ENOENT;
+FsError DosPaths::StatListed(Directory& dir, FileInfo& info, std::string& found, bool fresh) {
+    const FsError missing = FindingError(Finding::NotFound);
+    FsError r = missing;
     auto look = [&](const char* name) {
-        r = StatAt(dir, name, st, true);
-        if (r == -ENOENT) return false;
+        r = StatAt(dir, name, info, true);
+        if (r.code == dos::FileNotFound) return false;
         found.assign(name);
         return true;
     };
     // A directory that cannot be listed cannot tell that a name is missing from it: the
     // failure is the lookup's. One that has gone is no directory any more.
-    auto unlisted = [](int e) { return e == -ENOENT ? -ENOTDIR : e; };
+    auto unlisted = [](FsError e) { return e.code == dos::FileNotFound ? FindingError(Finding::NotDirectory) : e; };
     if (fresh) {
-        if (int l = LoadListing(dir); l != 0) return unlisted(l);
+        if (FsError l = LoadListing(dir); l) return unlisted(l);
     }
     if (dir.listing->names.ForEach(name_, look)) return r;
     // Nothing of that name was listed, or what was has gone: a directory unchanged
     // since it was read has no such file.
-    if (fresh) return -ENOENT;
-    struct timespec now {};
-    if (int t = DirTime(dir, now); t != 0) return unlisted(t);
-    if (SameTime(now, dir.listing->mtime)) return -ENOENT;
-    if (int l = LoadListing(dir); l != 0) return unlisted(l);
+    if (fresh) return missing;
+    FileTime now;
+    if (FsError t = DirTime(dir, now); t) return unlisted(t);
+    if (now == dir.listing->mtime) return missing;
+    if (FsError l = LoadListing(dir); l) return unlisted(l);
     dir.listing->names.ForEach(name_, look);
     return r;
 }
@@ -380,8 +373,8 @@ std::optional<std::string> DosPaths::FindIgnoringCase(Directory& dir, std::strin
         // One candidate is the caller's to try; of several, the first that is there.
         if (candidates.size() == 1) return candidates.front();
         for (const std::string& c : candidates) {
-            struct stat st;
-            if (StatAt(dir, c.c_str(), st, false) == 0) return c;
+            FileInfo info;
+            if (!StatAt(dir, c.c_str(), info, false)) return c;
         }
     }
     return std::nullopt;

@@ -2,14 +2,14 @@
 
 namespace qbx {
 
-int FdOutput::WriteChecked(std::string_view bytes) {
+FsError FileOutput::WriteChecked(std::string_view bytes) {
     while (!bytes.empty()) {
-        long r = sys_.Write(fd_, bytes.data(), bytes.size());
-        if (r < 0) return static_cast<int>(r);
-        if (r == 0) return -EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(r));
+        std::size_t done = 0;
+        if (FsError r = fs_.Write(handle_, bytes.data(), bytes.size(), done); r) return r;
+        if (done == 0) return FindingError(Finding::IoError);
+        bytes.remove_prefix(done);
     }
-    return 0;
+    return {};
 }
 
 }  // namespace qbx

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/posix/syscalls.h"
+#include "platform/files/file_system.h"
 
 namespace qbx {
 
@@ -12,24 +12,25 @@ class OutputStream {
 public:
     virtual ~OutputStream() = default;
     virtual void Write(std::string_view bytes) = 0;
-    // Writes all of `bytes` and tells how that went: 0, or -errno of the write that
-    // failed. For output that must arrive (a list sent to standard output).
-    virtual int WriteChecked(std::string_view bytes) {
+    // Writes all of `bytes` and tells how that went: nothing, or the failure of the
+    // write that failed. For output that must arrive (a list sent to standard output).
+    virtual FsError WriteChecked(std::string_view bytes) {
         Write(bytes);
-        return 0;
+        return {};
     }
 };
 
-class FdOutput final : public OutputStream {
+// Output to an open file of the host (standard output, standard error, the terminal).
+class FileOutput final : public OutputStream {
 public:
-    FdOutput(SysCalls& sys, int fd) : sys_(sys), fd_(fd) {}
+    FileOutput(FileSystem& fs, FileHandle handle) : fs_(fs), handle_(handle) {}
     // A failing standard output has nowhere to be reported; the text is dropped.
     void Write(std::string_view bytes) override { WriteChecked(bytes); }
-    int WriteChecked(std::string_view bytes) override;
+    FsError WriteChecked(std::string_view bytes) override;
 
 private:
-    SysCalls& sys_;
-    int fd_;
+    FileSystem& fs_;
+    FileHandle handle_;
 };
 
 class StringOutput final : public OutputStream {

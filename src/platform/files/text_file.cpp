@@ -1,7 +1,6 @@
 #include "platform/files/text_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/files/dos_errors.h"
@@ -19,10 +18,10 @@ void TextFile::ReleaseDescriptor() {
     if (replacing_) {
         files_.AbandonReplacement(replacement_, fd_);
         replacing_ = false;
-    } else if (fd_ >= 0) {
+    } else if (fd_.Valid()) {
         files_.Close(fd_);
     }
-    fd_ = -1;
+    fd_ = FileHandle();
     mode_ = Mode::Closed;
     sink_ = Sink::Descriptor;
 }
@@ -48,7 +47,7 @@ uint16_t TextFile::IOResult() {
 uint16_t TextFile::OpenOutput(bool append) {
     if (error_ != 0) return error_;
     ReleaseDescriptor();
-    int fd = -1;
+    FileHandle fd;
     uint16_t code = append ? files_.Open(name_, fd) : files_.Create(name_, fd);
     if (code != 0) return Fail(code);
     fileOffset_ = 0;
@@ -75,7 +74,7 @@ uint16_t TextFile::OpenOutput(bool append) {
     return 0;
 }
 
-void TextFile::StartOutput(int fd, int64_t offset) {
+void TextFile::StartOutput(FileHandle fd, int64_t offset) {
     fd_ = fd;
     mode_ = Mode::Output;
     buf_.assign(bufSize_, 0);
@@ -87,7 +86,7 @@ uint16_t TextFile::OpenReplacement(bool append) {
     if (error_ != 0) return error_;
     ReleaseDescriptor();
     outcome_ = ReplaceOutcome::Replaced;
-    int fd = -1;
+    FileHandle fd;
     uint16_t code = files_.BeginReplacement(name_, replacement_, fd);
     if (code != 0) return Fail(code);
     StartOutput(fd, 0);
@@ -102,8 +101,8 @@ uint16_t TextFile::OpenReplacement(bool append) {
     return 0;
 }
 
-uint16_t TextFile::CopyPresentText(int out) {
-    int in = -1;
+uint16_t TextFile::CopyPresentText(FileHandle out) {
+    FileHandle in;
     if (uint16_t code = files_.OpenForReading(replacement_.target, in); code != 0) return code;
     std::vector<char> chunk(65536);
     uint16_t code = 0;
@@ -128,7 +127,7 @@ uint16_t TextFile::RewriteUnnamed(std::string_view dosName) {
     if (error_ != 0) return error_;
     ReleaseDescriptor();
     name_ = std::string(dosName);
-    int fd = -1;
+    FileHandle fd;
     if (uint16_t code = files_.CreatePrivate(name_, fd); code != 0) return Fail(code);
     files_.Delete(name_);
     StartOutput(fd, 0);
@@ -139,7 +138,7 @@ uint16_t TextFile::RewriteNowhere() {
     if (error_ != 0) return error_;
     ReleaseDescriptor();
     outcome_ = ReplaceOutcome::Replaced;
-    StartOutput(-1, 0);
+    StartOutput(FileHandle(), 0);
     sink_ = Sink::Nowhere;
     return 0;
 }
@@ -148,7 +147,7 @@ uint16_t TextFile::RewriteInMemory() {
     if (error_ != 0) return error_;
     ReleaseDescriptor();
     outcome_ = ReplaceOutcome::Replaced;
-    StartOutput(-1, 0);
+    StartOutput(FileHandle(), 0);
     sink_ = Sink::Memory;
     memory_.clear();
     return 0;
@@ -178,12 +177,12 @@ uint16_t TextFile::CopyTo(OutputStream& out, bool& outFailed) {
         uint16_t code = files_.ReadSome(fd_, chunk.data(), at, chunk.size(), got);
         if (code != 0) return Fail(code);
         if (got == 0) return Fail(dos::ReadPastEnd);
-        const int w = out.WriteChecked(std::string_view(chunk.data(), got));
+        const FsError w = out.WriteChecked(std::string_view(chunk.data(), got));
         // A reader that has gone (a closed pipe) wants no more: that is no failure.
-        if (w == -EPIPE) return 0;
-        if (w < 0) {
+        if (w && w.system == FindingError(Finding::BrokenPipe).system) return 0;
+        if (w) {
             outFailed = true;
-            return Fail(DosCodeFromErrno(-w, IoKind::Write));
+            return Fail(w.code);
         }
         at += static_cast<int64_t>(got);
     }
@@ -198,7 +197,7 @@ uint16_t TextFile::Append() { return OpenOutput(true); }
 uint16_t TextFile::Reset() {
     if (error_ != 0) return error_;
     ReleaseDescriptor();
-    int fd = -1;
+    FileHandle fd;
     uint16_t code = files_.OpenForReading(name_, fd);
     if (code != 0) return Fail(code);
     fd_ = fd;
@@ -272,12 +271,12 @@ uint16_t TextFile::Close() {
         replacing_ = false;
         uint16_t finished = files_.FinishReplacement(replacement_, fd_);
         outcome_ = replacement_.outcome;
-        fd_ = -1;
+        fd_ = FileHandle();
         mode_ = Mode::Closed;
         return finished != 0 ? Fail(finished) : 0;
     }
     uint16_t closeCode = files_.Close(fd_);
-    fd_ = -1;
+    fd_ = FileHandle();
     mode_ = Mode::Closed;
     if (code != 0) return code;
     return closeCode != 0 ? Fail(closeCode) : 0;
@@ -319,7 +318,7 @@ uint16_t TextFile::WriteLn(std::string_view text) {
     return Write("\r\n");
 }
 
-uint16_t TextFile::ReadSome(int fd, char* buf, int64_t offset, std::size_t count, std::size_t& got) {
+uint16_t TextFile::ReadSome(FileHandle fd, char* buf, int64_t offset, std::size_t count, std::size_t& got) {
     if (waiter_ == nullptr) return files_.ReadSome(fd, buf, offset, count, got);
     TransferRetry retry(kSharedFileRetry, *waiter_);
     uint16_t code = 0;

@@ -107,11 +107,11 @@ private:
     }
     uint16_t OpenOutput(bool append);
     // Output from `offset` on through an empty buffer.
-    void StartOutput(int fd, int64_t offset);
+    void StartOutput(FileHandle fd, int64_t offset);
     uint16_t OpenReplacement(bool append);
-    uint16_t CopyPresentText(int fd);
+    uint16_t CopyPresentText(FileHandle fd);
     uint16_t FillBuffer();
-    uint16_t ReadSome(int fd, char* buf, int64_t offset, std::size_t count, std::size_t& got);
+    uint16_t ReadSome(FileHandle fd, char* buf, int64_t offset, std::size_t count, std::size_t& got);
     // The next byte of input without taking it: -1 at the end of the file.
     int Peek(uint16_t& code);
     void ReleaseDescriptor();
@@ -120,7 +120,7 @@ private:
     TickWaiter* waiter_;
     std::string name_;
     Mode mode_ = Mode::Closed;
-    int fd_ = -1;
+    FileHandle fd_;
     std::size_t bufSize_ = 128;
     std::vector<char> buf_;
     std::size_t pos_ = 0;   // output: bytes held; input: next byte

@@ -2,7 +2,6 @@
 // Packed DOS date and time (date in the high 16 bits, time in the low 16 bits), in
 // local time, and the conversions from and to the host's seconds.
 #include <cstdint>
-#include <ctime>
 
 namespace qbx {
 
@@ -28,9 +27,10 @@ constexpr DosDateTime UnpackDosDateTime(uint32_t packed) {
     return t;
 }
 
-// Host seconds to packed local time; times before 1980 give 1 January 1980, after
-// 2107 the last moment of 2107.
-uint32_t PackHostTime(time_t t);
-time_t HostTimeFromPacked(uint32_t packed);
+// Host seconds (since 1970, UTC) to packed local time, in the host's time zone; times
+// before 1980 give 1 January 1980, after 2107 the last moment of 2107. Given by the
+// system part (posix/).
+uint32_t PackHostTime(int64_t seconds);
+int64_t HostTimeFromPacked(uint32_t packed);
 
 }  // namespace qbx

@@ -5,8 +5,7 @@
 // input is the terminal — the controlling terminal (/dev/tty). Everywhere else is line mode: only messages, written as lines. An
 // interactive mode that has a terminal to read keys from but none it can draw on is
 // refused, with the reason; one without any terminal reads its keys from standard
-// input in line mode.
-#include "platform/files/posix/syscalls.h"
+// input in line mode. What the run finds of its terminal is the system part's (posix/).
 #include "platform/terminal/terminal_caps.h"
 
 namespace qbx {
@@ -46,16 +45,10 @@ struct DisplayChoice {
     TerminalSize size;
     TerminalCaps caps;
     ScreenRefusal refusal = ScreenRefusal::None;
-    int screenFd = 1;  // the descriptor the screen is drawn on
+    int screenFd = 1;  // the standard stream or descriptor the screen is drawn on
 };
 
 bool WantsControllingTerminal(bool interactive, bool outputIsTerminal, bool inputIsTerminal);
 DisplayChoice ChooseDisplay(const TerminalCaps& caps, const DisplayFacts& facts);
-
-// Looks at the descriptors; /dev/tty is opened through `sys` where it is wanted, and
-// when it is chosen, screenFd is that descriptor, for the caller to close at the end.
-DisplayChoice ProbeDisplay(SysCalls& sys, const TerminalCaps& caps, bool interactive, int inFd = 0, int outFd = 1);
-// The window size of a terminal; 0 x 0 when it cannot be asked.
-TerminalSize TerminalSizeOf(int fd);
 
 }  // namespace qbx

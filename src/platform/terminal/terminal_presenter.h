@@ -46,6 +46,9 @@ public:
     // Called on every change of the screen: may end the program in order (an
     // interrupt noted by the owner of the terminal).
     virtual void CheckInterrupt() {}
+    // The run is ending (its exit actions run): from now on a check no longer ends the
+    // program.
+    virtual void StopInterruptChecks() {}
 };
 
 class TerminalPresenter final : public Presenter {

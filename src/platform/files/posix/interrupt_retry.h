@@ -31,45 +31,17 @@ auto RetriedAfterInterrupts(F call) {
 
 class InterruptRetrySysCalls final : public SysCalls {
 public:
-    explicit InterruptRetrySysCalls(SysCalls& inner) : inner_(inner), posix_(dynamic_cast<PosixSysCalls*>(&inner)) {}
+    explicit InterruptRetrySysCalls(SysCalls& inner) : inner_(inner) {}
 
-    QBX_SYSCALLS(QBX_SYSCALL_OVERRIDE)
-
-    // The POSIX calls below this, when they are what it was given.
-    PosixSysCalls* Posix() const { return posix_; }
+    // Inline, so that the file system that holds one makes its calls without a frame
+    // of their own between it and the calls below.
+#define QBX_SYSCALL_RETRY(name, ret, params, args, shown, interrupt, text) \
+    ret name params override { return RetriedAfterInterrupts<SysInterrupt::interrupt>([&] { return inner_.name args; }); }
+    QBX_SYSCALLS(QBX_SYSCALL_RETRY)
+#undef QBX_SYSCALL_RETRY
 
 private:
     SysCalls& inner_;
-    // The same calls when they are the POSIX ones: made without a virtual call, and
-    // for the calls defined inline without a frame between this and the system.
-    PosixSysCalls* posix_;
-};
-
-// The two calls a list makes for every entry, for the file layer. Given the retry
-// wrapper over the POSIX calls, they are made right here, inline and retried as the
-// wrapper retries them; given any other SysCalls (a test's), they go to it. Every frame
-// between a caller and a system call costs a return made after the call, and those
-// returns are dear.
-class DirectSysCalls {
-public:
-    explicit DirectSysCalls(SysCalls& sys) : sys_(sys) {
-        if (auto* retry = dynamic_cast<InterruptRetrySysCalls*>(&sys)) posix_ = retry->Posix();
-    }
-
-    long Pread(int fd, void* buf, std::size_t count, off_t offset) {
-        if (posix_ == nullptr) return sys_.Pread(fd, buf, count, offset);
-        return RetriedAfterInterrupts<SysInterrupt::Retry>(
-            [&] { return posix_->PosixSysCalls::Pread(fd, buf, count, offset); });
-    }
-    int Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
-        if (posix_ == nullptr) return sys_.Fstatat(dirfd, path, st, flags);
-        return RetriedAfterInterrupts<SysInterrupt::Retry>(
-            [&] { return posix_->PosixSysCalls::Fstatat(dirfd, path, st, flags); });
-    }
-
-private:
-    SysCalls& sys_;
-    PosixSysCalls* posix_ = nullptr;
 };
 
 }  // namespace qbx

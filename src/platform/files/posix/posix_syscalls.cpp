@@ -44,6 +44,14 @@ int PosixSysCalls::Openat(int dirfd, const char* path, int flags, mode_t mode) {
         Once([&] { return static_cast<long>(::openat(dirfd, path, flags | O_CLOEXEC, mode)); })));
 }
 
+long PosixSysCalls::Pread(int fd, void* buf, std::size_t count, off_t offset) {
+    return Once([&] { return static_cast<long>(::pread(fd, buf, count, offset)); });
+}
+
+int PosixSysCalls::Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    return static_cast<int>(Once([&] { return static_cast<long>(::fstatat(dirfd, path, st, flags)); }));
+}
+
 int PosixSysCalls::Close(int fd) { return ::close(fd) == 0 ? 0 : -errno; }
 
 long PosixSysCalls::Pwrite(int fd, const void* buf, std::size_t count, off_t offset) {

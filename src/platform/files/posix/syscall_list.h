@@ -1,6 +1,6 @@
 #pragma once
-// Every call the program makes of the operating system's file services, listed once.
-// From this list come the Sys enum, the SysCalls interface, the declarations of
+// Every call the POSIX backend of the file system makes of the operating system, listed
+// once. From this list come the Sys enum, the SysCalls interface, the declarations of
 // PosixSysCalls, the fault injector, the retry of interrupted calls, the pass-through
 // base of decorators and each call's name. A new call is one row here and one body in
 // posix_syscalls.cpp.
@@ -23,9 +23,8 @@
 #include <string>
 #include <vector>
 
-namespace qbx {
-using NameReceiver = std::function<void(const char* name)>;
-}  // namespace qbx
+#include "platform/files/file_system.h"
+
 
 #define QBX_SYSCALLS(X)                                                                                         \
     X(Open, int, (const char* path, int flags, mode_t mode), (path, flags, mode), ByPath(path), Retry, "open") \

@@ -1,6 +1,6 @@
 #pragma once
-// The one seam through which the program reaches the operating system's file calls.
-// Every call returns the result of the system call, or -errno on failure. The POSIX
+// The system-call table of the POSIX backend: the one way its file system (and the
+// terminal's POSIX part) reaches the operating system's calls. Every call returns the result of the system call, or -errno on failure. The POSIX
 // implementation makes each call once, opens with O_CLOEXEC and never leaves a file on
 // descriptor 0, 1 or 2; an interrupted call (-EINTR) is made again by
 // InterruptRetrySysCalls above it. The fault injector lets a test make chosen calls
@@ -56,18 +56,5 @@ class PosixSysCalls final : public SysCalls {
 public:
     QBX_SYSCALLS(QBX_SYSCALL_OVERRIDE)
 };
-
-// The calls a list makes for every entry are defined here, so that a caller that knows
-// it has the POSIX calls makes them without a frame of their own between it and the
-// system call: returns made after a system call are dear.
-inline long PosixSysCalls::Pread(int fd, void* buf, std::size_t count, off_t offset) {
-    long r = ::pread(fd, buf, count, offset);
-    return r >= 0 ? r : -errno;
-}
-
-inline int PosixSysCalls::Fstatat(int dirfd, const char* path, struct stat* st, int flags) {
-    int r = ::fstatat(dirfd, path, st, flags);
-    return r >= 0 ? r : -errno;
-}
 
 }  // namespace qbx

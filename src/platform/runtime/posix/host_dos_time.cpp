@@ -1,8 +1,11 @@
+#include <time.h>
+
 #include "platform/runtime/dos_time.h"
 
 namespace qbx {
 
-uint32_t PackHostTime(time_t t) {
+uint32_t PackHostTime(int64_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
     struct tm tm;
     if (localtime_r(&t, &tm) == nullptr) return PackDosDateTime({});
     int year = tm.tm_year + 1900;
@@ -11,7 +14,7 @@ uint32_t PackHostTime(time_t t) {
     return PackDosDateTime({year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
 }
 
-time_t HostTimeFromPacked(uint32_t packed) {
+int64_t HostTimeFromPacked(uint32_t packed) {
     DosDateTime d = UnpackDosDateTime(packed);
     struct tm tm = {};
     tm.tm_year = d.year - 1900;
@@ -21,7 +24,7 @@ time_t HostTimeFromPacked(uint32_t packed) {
     tm.tm_min = d.minute;
     tm.tm_sec = d.second;
     tm.tm_isdst = -1;
-    return mktime(&tm);
+    return static_cast<int64_t>(mktime(&tm));
 }
 
 }  // namespace qbx

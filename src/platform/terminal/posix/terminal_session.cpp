@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "platform/runtime/program_exit.h"
+#include "platform/terminal/posix/display_probe.h"
 
 namespace qbx {
 namespace {

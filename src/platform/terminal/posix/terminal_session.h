@@ -58,7 +58,7 @@ public:
     bool InterruptDue() const { return interrupt_ != 0 && !interruptDelivered_ && !checksStopped_; }
     // The run is ending (its exit actions run): from now on a check no longer ends the
     // program, and a second signal still ends it at once.
-    void StopInterruptChecks() { checksStopped_ = true; }
+    void StopInterruptChecks() override { checksStopped_ = true; }
     // The signal handler's part: true when the signal is the first, now noted.
     bool NoteSignal(int sig);
 
