@@ -88,7 +88,12 @@ bool RecordFiles::OpenRecordFile(RecordFile& rf) {
     rf.File.Handle = FileHandle();
     FileHandle fd;
     bool writable = false;
-    LastIOError = files_.OpenShared(rf.File.Name, fd, writable);
+    // A node that holds the file denying what is asked (where the system has sharing
+    // modes) is waited out as a transfer waits out one that denies access.
+    TransferRetry retry(kSharedFileRetry, waiter_);
+    do {
+        LastIOError = files_.OpenShared(rf.File.Name, fd, writable);
+    } while (LastIOError == dos::SharingViolation && retry.Again(LastIOError));
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
     rf.LockCount = 0;

@@ -62,7 +62,8 @@ public:
 
     void InitRecordFile(RecordFile& rf);
     // Read and write, or read only where the program may only read: a record file
-    // opened here is only read.
+    // opened here is only read. A file another node opened denying what is asked (32)
+    // is tried again, as a transfer that is denied access is.
     bool OpenRecordFile(RecordFile& rf);
     // Makes a new record file under `createName`, exclusively and never through a
     // link, while reports keep naming rf's file: records of `recordSize` bytes after

@@ -1,7 +1,8 @@
 #pragma once
 // How a transfer on a file the BBS nodes share rides out what another node does to it.
-// Access denied (another node holds the file or the region) is tried again after a
-// pause, for about a minute in all; a region locked elsewhere (33) gets one pause and
+// Access denied (another node holds the file or the region) and a sharing violation
+// (another node opened it denying what is asked) are tried again after a pause, for
+// about a minute in all; a region locked elsewhere (33) gets one pause and
 // is then given up, so that its report names the lock. A lock call that is refused is
 // tried again after the same pause.
 #include <cstdint>
@@ -24,7 +25,7 @@ inline constexpr RetryPolicy kSharedFileRetry{9, 121, 46};
 enum class TransferStep {
     Done,            // the try went through
     RetryShortRead,  // the first try read short: another node may just have appended, so at once once more
-    WaitAndRetry,    // access denied: again after a pause
+    WaitAndRetry,    // access denied, a sharing violation: again after a pause
     PauseAndGiveUp,  // a region locked elsewhere, or access denied at the last try: a pause, then the report
     GiveUp,          // anything else: the report at once
 };
@@ -49,7 +50,10 @@ public:
                                                                            : TransferStep::GiveUp;
             case dos::LockViolation:
                 return TransferStep::PauseAndGiveUp;
+            // A node that opened the file denying what is asked (a system with sharing
+            // modes answers so) is waited out as one that denies access.
             case dos::AccessDenied:
+            case dos::SharingViolation:
                 return ++denied_ < policy_.accessDeniedTries ? TransferStep::WaitAndRetry
                                                              : TransferStep::PauseAndGiveUp;
             default:
