@@ -1,5 +1,6 @@
 // The block store's cycle for one description line: a new block, the line written into
 // it, read back whole and freed; in expanded memory and in TEMPF.$$$.
+#include <optional>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 #include "platform/runtime/expanded_memory.h"
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 #include "platform/files/posix/posix_file_system.h"
 #include "memory/block_store.h"
 #include "memory/ems_store.h"
@@ -29,8 +30,8 @@ struct Store {
     }
     ~Store() {
         int code = 0;
-        qbx::RuntimeError* error = nullptr;
-        exits.RunAll(code, error);
+        std::optional<qbx::RuntimeError> error;
+        qbx::RunExitActions(exits, code, error);
         std::filesystem::current_path("/");
     }
     qbx::testkit::TempDir dir;

@@ -1,5 +1,6 @@
 // One FILES.BBS entry: the lookup of the file on disk, the line and its description
 // lines, into the 65520-byte output buffer. The entries come from a generated area.
+#include <optional>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -20,7 +21,7 @@
 #include "platform/runtime/environment.h"
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 #include "platform/files/posix/posix_file_system.h"
 #include "platform/runtime/time_source.h"
 #include "platform/terminal/video_memory.h"
@@ -57,8 +58,8 @@ struct Writer {
     }
     ~Writer() {
         int code = 0;
-        RuntimeError* error = nullptr;
-        exits.RunAll(code, error);
+        std::optional<RuntimeError> error;
+        RunExitActions(exits, code, error);
         std::filesystem::current_path("/");
     }
 

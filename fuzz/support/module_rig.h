@@ -3,6 +3,7 @@
 // layer on them as the program object builds it: file calls confined to the
 // harness's tree, a fake environment (drive C: is that tree), the console into a
 // string, a waiter that only counts.
+#include <optional>
 #include <string>
 
 #include "bbsconfig/multitasker.h"
@@ -15,7 +16,7 @@
 #include "platform/runtime/environment.h"
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 #include "platform/runtime/tick_waiter.h"
 #include "platform/runtime/time_source.h"
 #include "platform/terminal/video_memory.h"
@@ -86,19 +87,17 @@ struct ModuleRig : ModuleGround, DataLayer {
     template <typename Body>
     int RunToEnd(Body body) {
         int code = 0;
-        RuntimeError error;
-        RuntimeError* failed = nullptr;
+        std::optional<RuntimeError> failed;
         try {
-            body();
+            EndingAsDecided([&] { body(); });
         } catch (const ProgramExit& e) {
             code = e.code;
         } catch (const RuntimeError& e) {
-            error = e;
-            failed = &error;
+            failed = e;
             code = e.number;
         }
-        exits.RunAll(code, failed);
-        if (failed != nullptr) console.Message("Runtime error " + std::to_string(failed->number) + " at " + failed->place);
+        RunExitActions(exits, code, failed);
+        if (failed) console.Message("Runtime error " + std::to_string(failed->number) + " at " + failed->place);
         console.FinishMessages();
         ShowWhenAsked(code, out.text);
         return code;

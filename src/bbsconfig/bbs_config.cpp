@@ -4,7 +4,6 @@
 
 #include "bbsconfig/string_helpers.h"
 #include "platform/files/dos_errors.h"
-#include "platform/runtime/program_exit.h"
 
 namespace qbx {
 
@@ -60,6 +59,7 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
     bool ok = true;
     MissingFile.clear();
     MissingCode = 0;
+    VersionMismatched = false;
     if (flags & config_flags::Config) {
         uint32_t size = 0;
         bool found = FoundConfig(size);
@@ -72,6 +72,7 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
             ok = false;
         } else if (size != MainConfig::Size) {
             VersionMismatch();
+            return false;
         } else if (!OpenExisting(ConfigFile, BbsDir.Str() + "CONFIG.SL2", &MissingCode)) {
             MissingFile = ConfigFile.Name;
             ok = false;
@@ -83,7 +84,10 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
         ReadMainConfig();
         records_.LockingEnabled = Main.NodeCount() > 1;
         multitasker_.WaitMethod = Main.WaitMethod();
-        if (Main.ConfigVersion() < 200) VersionMismatch();
+        if (Main.ConfigVersion() < 200) {
+            VersionMismatch();
+            return false;
+        }
     }
     if (ok && (flags & config_flags::Nodes)) {
         std::string inData = Main.DataDir().Str() + "NODES.SL2";
@@ -159,8 +163,8 @@ void BbsConfig::CloseBbsFiles() {
 
 void BbsConfig::VersionMismatch() {
     console_.ErrorMessage("Version mismatch -- Please run CONFIG program");
+    VersionMismatched = true;
     CloseBbsFiles();
-    Halt(1);
 }
 
 void BbsConfig::ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last) {

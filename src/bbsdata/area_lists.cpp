@@ -57,6 +57,7 @@ uint32_t AreaLists::TransferEntries() const {
 }
 
 bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
+    OrderFault = {};
     if (!initialised_) {
         initialised_ = true;
         lists_[0] = AreaList{};
@@ -105,7 +106,7 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
             SetAreaCount(kind, keptCount);
             // One that another run was writing may be written now.
             WriteIndexFile(kind);
-            if (!orderFile.Empty()) Reorder(kind, orderFile);
+            if (!orderFile.Empty()) OrderFault = Reorder(kind, orderFile);
             return true;
         }
         blocks_.FreeBlock(kept);
@@ -131,7 +132,7 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     } else if (!LoadIndexFile(kind)) {
         RebuildIndex(kind);  // it could not be opened, or it does not match the list
     }
-    if (!orderFile.Empty()) Reorder(kind, orderFile);
+    if (!orderFile.Empty()) OrderFault = Reorder(kind, orderFile);
     return true;
 }
 
@@ -524,13 +525,13 @@ void AreaLists::Place(AreaList& list, AreaKind kind, BlockHandle newIndex, uint1
     blocks_.PutBlockRecord(list.Index, raw, position, AreaIndexEntry::Size);
 }
 
-void AreaLists::Reorder(AreaKind kind, const CountedString& orderFile) {
+RuntimeError AreaLists::Reorder(AreaKind kind, const CountedString& orderFile) {
     AreaList& list = ListOf(kind);
     TextFile order(files_);
     order.Assign(orderFile.View());
-    if (order.Reset() != 0) return;
+    if (order.Reset() != 0) return {};
     BlockHandle newIndex = blocks_.NewBlock(static_cast<uint32_t>(list.Count) * AreaIndexEntry::Size);
-    if (newIndex == 0) return;
+    if (newIndex == 0) return {};
     uint16_t placed = 0;
     if (kind == MessageAreas) {
         Place(list, kind, newIndex, placed, "MAIL");
@@ -538,10 +539,14 @@ void AreaLists::Reorder(AreaKind kind, const CountedString& orderFile) {
     }
     for (;;) {
         bool eof = true;
-        CheckIo(order.Eof(eof), "Reorder");
-        if (eof) break;
         std::string line;
-        CheckIo(order.ReadLine(255, line), "Reorder");
+        uint16_t code = order.Eof(eof);
+        if (code == 0 && !eof) code = order.ReadLine(255, line);
+        if (code != 0) {
+            blocks_.FreeBlock(newIndex);
+            return {code, "Reorder"};
+        }
+        if (eof) break;
         CountedString name(line);
         TrimSpaces(name);
         if (!name.Empty() && name[0] != '#') Place(list, kind, newIndex, placed, name);
@@ -566,6 +571,7 @@ void AreaLists::Reorder(AreaKind kind, const CountedString& orderFile) {
     else
         config_.Main.SetFileOrderFile(orderFile);
     config_.SaveMainConfig();
+    return {};
 }
 
 }  // namespace qbx

@@ -45,8 +45,9 @@ struct DataLayer {
 
     // The modules' start-ups in their fixed order, each complete before the next;
     // the multitasker has been detected before. Each module that holds a file or
-    // memory until the end registers its exit action here.
-    void StartUp();
+    // memory until the end registers its exit action here. A run-time error of one
+    // stops the start-up there and is given back.
+    RuntimeError StartUp();
 
     IoErrorReports reports;
     RecordFiles records;

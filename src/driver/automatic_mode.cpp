@@ -6,7 +6,7 @@
 #include "driver/advice.h"
 #include "driver/command_file_generator.h"
 #include "platform/files/dos_errors.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 #include "platform/files/system_error_text.h"
 #include "platform/files/text_file.h"
 

@@ -3,7 +3,7 @@
 #include "driver/advice.h"
 #include "driver/command_file_reader.h"
 #include "platform/files/dos_errors.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 
 namespace qbx {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/terminal/key_decoder.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 
 namespace qbx {
 

@@ -8,7 +8,7 @@
 #include "driver/advice.h"
 #include "platform/files/dos_errors.h"
 #include "platform/runtime/dos_time.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 
 namespace qbx {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 #include "platform/files/system_error_text.h"
 
 namespace qbx {
@@ -37,11 +37,11 @@ void ManualMode::RunManualMode() {
         // With no area to pick from, the mode ends instead of repeating the same cycle.
         ready = pick_.PickListReady();
         if (ready) state_.DirName = pick_.PickArea();
-        popups_.RemovePopUp();
+        if (!popups_.RemovePopUp()) Halt(1);
         if (ready && !pick_.QuitChosen) ExtractPicked();
         config_.CloseBbsFiles();
         // Every cycle draws its screen anew, so the titled pop-up goes with the cycle.
-        popups_.RemovePopUp();
+        if (!popups_.RemovePopUp()) Halt(1);
     } while (ready && !pick_.QuitChosen);
     console_.SetMessageRow(std::nullopt);
     console_.ClrScr();
@@ -56,7 +56,7 @@ std::optional<CountedString> ManualMode::AskOutputName() {
         const bool accepted = field_.EditField(4, 14, initial, fieldState_);
         CountedString name = field_.FieldText(fieldState_);
         name.CutTo(80);
-        popups_.RemovePopUp();
+        if (!popups_.RemovePopUp()) Halt(1);
         if (!accepted) return std::nullopt;
         FileIdentity target = runFiles_.Identify(name.View());
         if (const RunFiles::File* taken = runFiles_.Find(target)) {

@@ -32,7 +32,7 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 #include "platform/files/file_system.h"
 #include "platform/terminal/terminal_presenter.h"
 #include "platform/runtime/time_source.h"

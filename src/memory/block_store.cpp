@@ -144,7 +144,7 @@ void BlockStore::TempFileFailed(uint16_t code, bool reading) {
     console_.ErrorMessage(std::string("quillbox: the working file ") + TempFileName +
                           " (in the current directory) could not be " + (reading ? "read: " : "written: ") +
                           DosErrorText(code));
-    Halt(1);
+    throw WorkingFileFailure{code};
 }
 
 bool BlockStore::EnsureFreeSpace() {

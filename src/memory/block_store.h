@@ -22,6 +22,13 @@ namespace qbx {
 
 using BlockHandle = uint16_t;
 
+// The working file (TEMPF.$$$) cannot be read or written: its message is told where
+// that is met, and the driver ends the run with exit code 1. Raised, not returned: it
+// is met inside every transfer of a block.
+struct WorkingFileFailure {
+    uint16_t code;
+};
+
 class BlockStore {
 public:
     static constexpr uint16_t PageSize = 16384;
@@ -111,7 +118,7 @@ private:
     // Reads into `into`, or writes from `from`, `count` bytes from block position
     // `position` on, stopping at the block's end.
     void TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from, uint64_t position, uint64_t count);
-    // The working file cannot be read or written: the run cannot go on (exit code 1).
+    // The working file cannot be read or written: the run cannot go on (WorkingFileFailure).
     [[noreturn]] void TempFileFailed(uint16_t code, bool reading);
 
     uint32_t NewNode();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <map>
 #include <ostream>
 #include <tuple>
@@ -24,7 +25,7 @@
 #include "platform/files/posix/posix_file_system.h"
 #include "platform/runtime/memory.h"
 #include "platform/files/output_stream.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 #include "memory/block_store.h"
 #include "memory/ems_store.h"
 #include "support/in_directory.h"
@@ -40,12 +41,12 @@ struct StoreRig {
         store.StartUp(exits);
     }
     // The end of the program: every exit action, the run-time error they raised.
-    RuntimeError* End() {
+    const RuntimeError* End() {
         int code = 0;
-        RuntimeError* error = nullptr;
-        exits.RunAll(code, error);
-        return error;
+        RunExitActions(exits, code, endError);
+        return endError ? &*endError : nullptr;
     }
+    std::optional<RuntimeError> endError;
     bool TempFileExists() const { return std::filesystem::exists(dir.Path() / "TEMPF.$$$"); }
     uint16_t TempPages() const {
         struct stat st {};

@@ -20,7 +20,7 @@
 #include "bbsdata/data_layer.h"
 #include "platform/runtime/dos_clock.h"
 #include "platform/runtime/memory.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 #include "platform/runtime/time_source.h"
 #include "support/in_directory.h"
 #include "support/program_end.h"
@@ -81,9 +81,9 @@ public:
     // The end of the program: every exit action.
     Ending End() {
         int code = 0;
-        RuntimeError* error = nullptr;
-        exits.RunAll(code, error);
-        return {error == nullptr && code == 0, code, error != nullptr ? error->number : 0};
+        std::optional<RuntimeError> error;
+        RunExitActions(exits, code, error);
+        return {!error && code == 0, code, error ? error->number : 0};
     }
 
     fs::path Data(const std::string& name) const { return root / "DATA" / name; }

@@ -1,5 +1,6 @@
 #include "platform/terminal/posix/terminal_keyboard.h"
 
+#include <optional>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,7 +15,7 @@
 
 #include "platform/terminal/console.h"
 #include "platform/files/output_stream.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
 #include "platform/files/posix/posix_file_system.h"
 #include "platform/terminal/terminal_presenter.h"
 #include "platform/runtime/time_source.h"
@@ -66,7 +67,7 @@ struct Screen {
 // The exit code a read ends the program with; -1 when it returns a key.
 int EndCode(Keyboard& keys) {
     try {
-        keys.ReadKey();
+        EndingAsDecided([&] { keys.ReadKey(); });
     } catch (const ProgramExit& e) {
         return e.code;
     }
@@ -258,19 +259,21 @@ TEST(TerminalKeyboard, ASignalEndsTheRunInOrderWithCode130) {
                     video.SetPresenter(&presenter);
                     TerminalKeyboard keys(session, time, pty.slave);
                     keys.Attach(video, console);
-                    RuntimeError* failed = nullptr;
+                    std::optional<RuntimeError> failed;
                     try {
-                        ready.Put("r");
-                        if (how == Waiting::InReadKey) keys.ReadKey();
-                        for (;;) {
-                            if (how == Waiting::PollingKeyPressed) keys.KeyPressed();
-                            if (how == Waiting::DrawingScreenChanges) console.Write("working");
-                        }
+                        EndingAsDecided([&] {
+                            ready.Put("r");
+                            if (how == Waiting::InReadKey) keys.ReadKey();
+                            for (;;) {
+                                if (how == Waiting::PollingKeyPressed) keys.KeyPressed();
+                                if (how == Waiting::DrawingScreenChanges) console.Write("working");
+                            }
+                        });
                     } catch (const ProgramExit& e) {
                         code = e.code;
                     }
                     session.StopInterruptChecks();
-                    exits.RunAll(code, failed);
+                    RunExitActions(exits, code, failed);
                 }
                 ::_exit(code);
             }
@@ -319,15 +322,17 @@ TEST(TerminalKeyboard, KeysTypedWhileTheWindowIsTooSmallComeAfterTheRedraw) {
                 presenter.Flush();
                 ready.Put("r");
                 try {
-                    if (polling) {
-                        // A walk: it looks for a key and draws after every entry.
-                        while (!keys.KeyPressed()) {
-                            console.GotoXY(1, 2);
-                            console.Write(".");
-                            ::usleep(2000);
+                    EndingAsDecided([&] {
+                        if (polling) {
+                            // A walk: it looks for a key and draws after every entry.
+                            while (!keys.KeyPressed()) {
+                                console.GotoXY(1, 2);
+                                console.Write(".");
+                                ::usleep(2000);
+                            }
                         }
-                    }
-                    code = keys.ReadKey();
+                        code = keys.ReadKey();
+                    });
                 } catch (const ProgramExit& e) {
                     code = 200 + e.code;
                 }

@@ -8,7 +8,8 @@
 #include "platform/terminal/console.h"
 #include "platform/runtime/cp437.h"
 #include "platform/files/output_stream.h"
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
+#include "platform/terminal/terminal_ends.h"
 #include "platform/runtime/time_source.h"
 #include "platform/terminal/video_memory.h"
 #include "vt_screen.h"
@@ -51,7 +52,7 @@ public:
     bool resized = false;
     void CheckInterrupt() override {
         ++checks;
-        if (endOnCheck) Halt(130);
+        if (endOnCheck) throw Interrupted{};
     }
     int checks = 0;
     bool endOnCheck = false;
@@ -400,8 +401,10 @@ TEST_F(PresenterTest, EveryScreenChangeLooksForAnInterruptFlushesAndTheEndDoNot)
     modes.endOnCheck = true;
     int code = -1;
     try {
-        video.Put(1, 1, 'x', 0x07);
-        video.Changed();
+        EndingAsDecided([&] {
+            video.Put(1, 1, 'x', 0x07);
+            video.Changed();
+        });
     } catch (const ProgramExit& e) {
         code = e.code;
     }

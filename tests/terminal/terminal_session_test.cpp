@@ -14,7 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/runtime/program_exit.h"
+#include "driver/program_end.h"
+#include "platform/terminal/terminal_ends.h"
 #include "pty.h"
 
 namespace qbx {
@@ -149,7 +150,7 @@ TEST(TerminalSession, ANotedSignalEndsTheProgramAtTheNextCheckOnce) {
         EXPECT_TRUE(session.InterruptDue());
         int code = -1;
         try {
-            session.CheckInterrupt();
+            EndingAsDecided([&] { session.CheckInterrupt(); });
         } catch (const ProgramExit& e) {
             code = e.code;
         }
@@ -176,7 +177,7 @@ TEST(TerminalSession, ANotedSignalEndsTheProgramAtTheNextCheckOnce) {
             ~Draws() {
                 try {
                     s.CheckInterrupt();
-                } catch (const ProgramExit&) {
+                } catch (const Interrupted&) {
                     threw = true;
                 }
                 EXPECT_FALSE(threw);

@@ -1,20 +1,19 @@
 #pragma once
-// Ending the program. Halt and RunError throw; main catches them, runs the exit
-// actions (last registered first) and returns the exit code. Neither type derives
-// from std::exception, so no catch of std::exception swallows an end.
+// The program's exit actions, and the run-time's errors. Only the driver ends the
+// program: the layers below it register what must be done at every end, and give a
+// run-time error of theirs (a checked operation that failed) back as a result.
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace qbx {
 
-struct ProgramExit {
-    int code;
-};
-
+// A run-time error: its number and the failing operation's name, which the driver
+// shows as "Runtime error N at PLACE" and ends the run with.
 struct RuntimeError {
-    int number;
+    int number = 0;
     std::string place;
+    explicit operator bool() const { return number != 0; }
 };
 
 // Run-time error numbers of the run-time's usual table.
@@ -33,20 +32,14 @@ inline constexpr int FileNotOpenForOutput = 105;
 inline constexpr int HeapOverflow = 203;
 }  // namespace rte
 
-[[noreturn]] void Halt(int code);
-[[noreturn]] void RunError(int number, std::string place);
-// The common run-time I/O check: a non-zero result code ends the program.
-inline void CheckIo(int code, const char* place) {
-    if (code != 0) RunError(code, place);
-}
-
 class ExitStack {
 public:
     void Register(std::string name, std::function<void()> action);
     bool Empty() const { return actions_.empty(); }
-    // Runs every action once, last registered first. An action that ends the program
-    // itself sets the exit code (and the run-time error, if any) and the rest still run.
-    void RunAll(int& exitCode, RuntimeError*& error);
+    // Runs every action once, last registered first, each through `run`, which decides
+    // what an action that ends the program means; the rest still run.
+    using Runner = std::function<void(const std::function<void()>& action)>;
+    void RunAll(const Runner& run);
 
 private:
     struct Action {
@@ -54,7 +47,6 @@ private:
         std::function<void()> run;
     };
     std::vector<Action> actions_;
-    RuntimeError lastError_;
 };
 
 }  // namespace qbx

@@ -1,6 +1,6 @@
 #include "platform/terminal/keyboard.h"
 
-#include "platform/runtime/program_exit.h"
+#include "platform/terminal/terminal_ends.h"
 
 namespace qbx {
 
@@ -13,7 +13,7 @@ uint8_t ReadPlainKey(Keyboard& keys) {
 }
 
 uint8_t ScriptedKeyboard::ReadKey() {
-    if (keys.empty()) Halt(1);
+    if (keys.empty()) throw InputEnded{};
     uint8_t k = keys.front();
     keys.pop_front();
     return k;
@@ -23,6 +23,6 @@ uint8_t ScriptedKeyboard::ReadKey() {
 
 namespace qbx {
 
-uint8_t NoKeyboard::ReadKey() { Halt(1); }
+uint8_t NoKeyboard::ReadKey() { throw InputEnded{}; }
 
 }  // namespace qbx

@@ -20,8 +20,8 @@ public:
 // PgDn's is 'Q', Del's 'S'.
 uint8_t ReadPlainKey(Keyboard& keys);
 
-// Keys given in advance, for tests. Reading past the last one ends the program as a
-// read after the end of input does.
+// Keys given in advance, for tests. Reading past the last one ends the run as a read
+// after the end of input does (InputEnded).
 class ScriptedKeyboard final : public Keyboard {
 public:
     bool KeyPressed() override { return !keys.empty(); }
@@ -33,7 +33,7 @@ public:
 
 namespace qbx {
 
-// No keyboard at all: no key is ever waiting, and a read ends the program.
+// No keyboard at all: no key is ever waiting, and a read ends the run (InputEnded).
 class NoKeyboard final : public Keyboard {
 public:
     bool KeyPressed() override { return false; }

@@ -43,8 +43,8 @@ public:
     virtual bool TakeResized() { return false; }
     // The window's size; 0 x 0 when not known (then it counts as large enough).
     virtual TerminalSize Size() const { return {}; }
-    // Called on every change of the screen: may end the program in order (an
-    // interrupt noted by the owner of the terminal).
+    // Called on every change of the screen: raises Interrupted (terminal_ends.h) for
+    // an interrupt the owner of the terminal noted, so that the run ends in order.
     virtual void CheckInterrupt() {}
     // The run is ending (its exit actions run): from now on a check no longer ends the
     // program.

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/runtime/program_exit.h"
+#include "platform/terminal/terminal_ends.h"
 
 namespace qbx {
 
@@ -87,14 +87,14 @@ void HostKeyboard::CheckInterrupt() {
     if (session_ != nullptr) session_->CheckInterrupt();
 }
 
-void HostKeyboard::InputEnded() {
+void HostKeyboard::EndOfInput() {
     if (console_ != nullptr) {
         // On a line of its own, also after a prompt that waited for the key.
         console_->FinishMessages();
         if (console_->WhereX() != 1) console_->WriteLn();
         console_->Message(InputEndedMessage);
     }
-    Halt(1);
+    throw InputEnded{};
 }
 
 bool HostKeyboard::Throttled() {
@@ -136,7 +136,7 @@ uint8_t HostKeyboard::ReadKey() {
         }
         next_ = decoder_.Decode();
         if (next_) break;
-        if (source_.Ended()) InputEnded();
+        if (source_.Ended()) EndOfInput();
         source_.Wait(-1);
         CheckInterrupt();
         // A change of the window's size is drawn while the key is still awaited.

@@ -4,8 +4,8 @@
 // read flushes the screen first, and draws a change of the window's size at once;
 // while the screen is held (the window is too small) no key is taken, and a read
 // waits, so the keys typed meanwhile come after. When the input has ended no key is ever waiting, and
-// a read ends the program with a message (exit code 1) instead of waiting for ever.
-// Both look for an interrupt the terminal session noted and end the program in order.
+// a read tells so (a message) and raises InputEnded, which ends the run with exit code 1,
+// instead of waiting for ever. Both look for an interrupt the terminal session noted.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -78,7 +78,7 @@ private:
     bool Throttled();
     bool Held() const { return video_ != nullptr && video_->ScreenHeld(); }
     void CheckInterrupt();
-    [[noreturn]] void InputEnded();
+    [[noreturn]] void EndOfInput();
 
     FdByteSource source_;
     KeyDecoder decoder_;

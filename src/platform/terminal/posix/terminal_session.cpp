@@ -8,7 +8,7 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/runtime/program_exit.h"
+#include "platform/terminal/terminal_ends.h"
 #include "platform/terminal/posix/display_probe.h"
 
 namespace qbx {
@@ -173,7 +173,7 @@ bool TerminalSession::NoteSignal(int sig) {
 void TerminalSession::CheckInterrupt() {
     if (interrupt_ == 0 || interruptDelivered_ || checksStopped_ || std::uncaught_exceptions() > 0) return;
     interruptDelivered_ = true;
-    Halt(130);
+    throw Interrupted{static_cast<int>(interrupt_)};
 }
 
 void TerminalSession::Suspend() {

@@ -6,9 +6,9 @@
 // signal handlers act on it.
 //
 // SIGINT, SIGTERM and SIGHUP do not kill the program while a session is active: the
-// handler only notes the signal, and the next key check or screen change ends the
-// program in order (Halt 130), so the exit actions run and the destructor puts the
-// terminal back. A second signal while one is noted puts the terminal back and ends
+// handler only notes the signal, and the next key check or screen change raises
+// Interrupted, which the driver makes an orderly end (exit code 130), so the exit
+// actions run and the destructor puts the terminal back. A second signal while one is noted puts the terminal back and ends
 // the program at once, by the signal.
 //
 // SIGWINCH is noted for the presenter, which draws the whole screen anew (or asks for
@@ -49,7 +49,7 @@ public:
     void NoteResize() {
         if (screenSet_ != 0) resized_ = 1;
     }
-    // Ends the program (Halt 130) once a signal has been noted; only the first time,
+    // Raises Interrupted once a signal has been noted; only the first time,
     // and not while an exception is unwinding the stack or after StopInterruptChecks.
     void CheckInterrupt() override;
 
