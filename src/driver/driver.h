@@ -21,7 +21,7 @@
 #include "driver/run_log.h"
 #include "platform/terminal/console.h"
 #include "platform/runtime/environment.h"
-#include "platform/terminal/posix/terminal_session.h"
+#include "platform/terminal/display_choice.h"
 #include "memory/block_store.h"
 
 namespace qbx {
