@@ -3,10 +3,10 @@
 # directory and against the system-call floor (bench/syscall_floor.cpp: the same reads,
 # lookups and writes with nothing else), the first run into a directory without a
 # FILES.BBS, a degenerate tree, the block store without expanded memory, the progress
-# screen in a terminal, and /CA and the index rebuild for many areas. Every command of
-# a set runs once per round, the rounds interleaved, and each figure is the median of
-# the rounds. Timing comes from hyperfine when it is installed, else from /usr/bin/time;
-# peak memory always from /usr/bin/time.
+# screen in a terminal, and /CA, the index rebuild and /D for many areas. Every
+# command of a set runs once per round, the rounds interleaved, and each figure is the
+# median of the rounds. Timing comes from hyperfine when it is installed, else from
+# /usr/bin/time; peak memory always from /usr/bin/time.
 #
 # usage: bench/run_bench.sh BUILD_DIR [--large] [--runs R] [--work DIR] [--timer time|hyperfine]
 set -euo pipefail
@@ -208,6 +208,9 @@ for m in 2000 20000; do
     add "ca-$m" ca "$areas"
     add "rebuild-$m" rebuild "$areas"
 done
+# /D over many areas of empty lists: a lookup of an area per entry of QBX.CF.
+dareas=$(workload "dareas-2000" --areas 2000 --entries 0)
+add "d-areas-2000" qbx "$dareas" ""
 
 # ---- the runs -----------------------------------------------------------------------
 log "== timer: $TIMER; $RUNS rounds after one warm-up round; results in $RESULTS"
@@ -276,6 +279,7 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }
     row "/CA, 20000 areas" "ca-20000" "20000 over 2000 areas" "$(ratio ca-20000 ca-2000)" "<=12"
     row "index rebuild, 2000 areas" "rebuild-2000" "" "" ""
     row "index rebuild, 20000 areas" "rebuild-20000" "20000 over 2000 areas" "$(ratio rebuild-20000 rebuild-2000)" "<=12"
+    row "/D, 2000 areas" "d-areas-2000" "" "" ""
     if [ "$LARGE" = 1 ]; then
         printf '%-34s %s MB at N=1000000 (target <=16, flat in N: %s MB at N=100000)\n' "peak memory of /D" \
             "$(peak d-1000000)" "$(peak d-100000)"

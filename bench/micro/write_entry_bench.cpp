@@ -9,10 +9,10 @@
 
 #include "bbsconfig/multitasker.h"
 #include "bbsdata/data_layer.h"
-#include "driver/driver_state.h"
-#include "driver/files_bbs_writer.h"
 #include "driver/file_utilities.h"
-#include "ui/text_wrapper.h"
+#include "driver/list_entry_maker.h"
+#include "driver/list_styles.h"
+#include "driver/text_file_sink.h"
 #include "platform/terminal/console.h"
 #include "platform/runtime/dos_clock.h"
 #include "platform/files/dos_files.h"
@@ -45,11 +45,11 @@ struct Writer {
         data.areas.LoadAreaList(FileAreas, CountedString());
         const std::string& name = bbs.commandEntries.front().areaName;
         data.directory.OpenFileDirectory(CountedString(name));
-        state.FilesPath = CountedString(testkit::DemoBbs::FilesPath(name));
+        filesPath = testkit::DemoBbs::FilesPath(name);
         // Output without end: the entries go to /dev/null through the same buffer.
-        state.OutputFile.Assign("/dev/null");
-        state.OutputFile.SetTextBuf(65520);
-        state.OutputFile.Rewrite();
+        output.Assign("/dev/null");
+        output.SetTextBuf(65520);
+        output.Rewrite();
         for (int32_t r = 1; r <= data.directory.FileListRecordCount(); ++r) {
             FileEntry e;
             data.directory.ReadFileEntry(r, e);
@@ -85,10 +85,12 @@ struct Writer {
                     .console = console,
                     .heap = heap,
                     .exits = exits}};
-    DriverState state{files};
     FileUtilities utilities{files, env};
-    TextWrapper wrapper;
-    FilesBbsWriter writer{state, utilities, data.descriptions, wrapper, console};
+    ListEntryMaker maker{utilities, data.descriptions};
+    TextFile output{files};
+    TextFileSink sink{output};
+    std::unique_ptr<ListFormat> classic = MakeListFormat(ListStyle::Classic, sink);
+    std::string filesPath;
     std::vector<FileEntry> all;
 };
 
@@ -101,7 +103,7 @@ void BM_WriteEntry(benchmark::State& state) {
     }
     std::size_t i = 0;
     for (auto _ : state) {
-        w->writer.WriteEntry(*picked[i]);
+        w->classic->AddEntry(w->maker.Make(*picked[i], w->filesPath));
         if (++i == picked.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());

@@ -14,6 +14,29 @@ namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// A name in the index's order of names: its capitals (as CompareText folds a to z),
+// then its length. False for a name too long for the index, which holds none.
+bool Folded(std::string_view name, AreaList::Named& into) {
+    if (name.size() > into.folded.size()) return false;
+    into.folded.fill(0);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        into.folded[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+    }
+    into.length = static_cast<uint8_t>(name.size());
+    return true;
+}
+
+bool NameBefore(const AreaList::Named& a, const AreaList::Named& b) {
+    if (a.folded != b.folded) return a.folded < b.folded;
+    if (a.length != b.length) return a.length < b.length;
+    return a.position < b.position;
+}
+
+bool SameName(const AreaList::Named& a, const AreaList::Named& b) {
+    return a.folded == b.folded && a.length == b.length;
+}
+
 }  // namespace
 
 std::string AreaLists::FileName(AreaKind kind, bool index) const {
@@ -72,6 +95,7 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     }
     CloseAreaList(kind);
     AreaList& list = ListOf(kind);
+    list.NamesKnown = false;
     // An index that lives in memory only is taken up again while the list is as it was.
     BlockHandle kept = 0;
     uint16_t keptCount = 0;
@@ -140,6 +164,18 @@ void AreaLists::ReloadAreaList(AreaKind kind) {
     if (LoadAreaList(kind, CountedString())) return;
     const uint16_t code = records_.LastIOError != 0 ? records_.LastIOError : dos::ReadPastEnd;
     records_.ReportFailure(ListOf(kind).List.File, ReportKind::Read, code);
+}
+
+void AreaLists::RefreshAreaList(AreaKind kind) {
+    AreaList& list = ListOf(kind);
+    if (list.List.IsOpen() && !list.Reordered) {
+        FindData found;
+        if (files_.FindFirst(FileName(kind, false), attr::ReadOnly | attr::Hidden | attr::System | attr::Archive,
+                             found) == 0 &&
+            static_cast<int64_t>(found.FullSize) == list.ListSize && found.Time == list.ListTime)
+            return;
+    }
+    ReloadAreaList(kind);
 }
 
 void AreaLists::RebuildIndex(AreaKind kind) {
@@ -265,6 +301,30 @@ void AreaLists::FreeIndex(AreaList& list) {
     list.Index = 0;
     list.Count = 0;
     list.InMemoryOnly = false;
+    list.NamesKnown = false;
+}
+
+const std::vector<AreaList::Named>& AreaLists::NamesOf(AreaList& list) {
+    if (list.NamesKnown) return list.Names;
+    list.Names.clear();
+    list.Names.reserve(list.Count);
+    const uint32_t n = TransferEntries();
+    std::vector<uint8_t> buffer(n * AreaIndexEntry::Size);
+    for (uint32_t p = 1; p <= list.Count; p += n) {
+        const uint32_t k = std::min<uint32_t>(n, list.Count - p + 1);
+        blocks_.ReadBlock(list.Index, buffer.data(), static_cast<uint32_t>((p - 1) * AreaIndexEntry::Size + 1),
+                          static_cast<uint16_t>(k * AreaIndexEntry::Size));
+        for (uint32_t i = 0; i < k; ++i) {
+            const AreaIndexEntry e = AreaIndexEntry::Decode(&buffer[i * AreaIndexEntry::Size]);
+            AreaList::Named named;
+            if (!Folded(e.Name.View(), named)) continue;
+            named.position = static_cast<uint16_t>(p + i);
+            list.Names.push_back(named);
+        }
+    }
+    std::sort(list.Names.begin(), list.Names.end(), NameBefore);
+    list.NamesKnown = true;
+    return list.Names;
 }
 
 void AreaLists::WriteIndexFile(AreaKind kind) {
@@ -400,23 +460,12 @@ void AreaLists::CloseAreaList(AreaKind kind) {
 
 uint16_t AreaLists::FindIndexPosition(const CountedString& name, AreaKind kind) {
     AreaList& list = ListOf(kind);
-    if (list.Reordered) {
-        for (uint32_t p = 1; p <= list.Count; ++p)
-            if (CompareText(GetEntry(list, p).Name, name) == SortsEqual) return static_cast<uint16_t>(p);
-        return 0;
-    }
-    int32_t lo = 1, hi = list.Count;
-    while (lo <= hi) {
-        int32_t mid = (lo + hi) / 2;
-        uint8_t c = CompareText(GetEntry(list, static_cast<uint32_t>(mid)).Name, name);
-        if (c == SortsBefore)
-            lo = mid + 1;
-        else if (c == SortsAfter)
-            hi = mid - 1;
-        else
-            return static_cast<uint16_t>(mid);
-    }
-    return 0;
+    AreaList::Named sought;
+    if (!Folded(name.View(), sought)) return 0;
+    const std::vector<AreaList::Named>& names = NamesOf(list);
+    // The first of the names equal to it: they stand together, in index order.
+    auto at = std::lower_bound(names.begin(), names.end(), sought, NameBefore);
+    return at != names.end() && SameName(*at, sought) ? at->position : 0;
 }
 
 const AreaRecord* AreaLists::FindArea(const CountedString& name, AreaKind kind) {
@@ -466,26 +515,19 @@ const AreaRecord* AreaLists::AreaAt(int32_t position, AreaKind kind) {
 
 uint16_t AreaLists::FindNamedPosition(const CountedString& name, AreaKind kind) {
     AreaList& list = ListOf(kind);
+    AreaList::Named sought;
+    if (!Folded(name.View(), sought)) return 0;
+    const std::vector<AreaList::Named>& names = NamesOf(list);
     uint16_t other = 0;
-    // True for the exact name; the first name equal without regard to case is kept.
-    auto exact = [&](uint32_t p) {
-        AreaIndexEntry e = GetEntry(list, p);
-        if (e.RecordNumber == 0 || CompareText(e.Name, name) != SortsEqual) return false;
-        if (e.Name == name) return true;
-        if (other == 0) other = static_cast<uint16_t>(p);
-        return false;
-    };
-    if (list.Reordered) {
-        for (uint32_t p = 1; p <= list.Count; ++p)
-            if (exact(p)) return static_cast<uint16_t>(p);
-        return other;
+    // The names equal without regard to case stand together, in index order: the
+    // exact one, else the first.
+    for (auto at = std::lower_bound(names.begin(), names.end(), sought, NameBefore);
+         at != names.end() && SameName(*at, sought); ++at) {
+        const AreaIndexEntry e = GetEntry(list, at->position);
+        if (e.RecordNumber == 0) continue;
+        if (e.Name == name) return at->position;
+        if (other == 0) other = at->position;
     }
-    // In name order the names equal without regard to case stand together.
-    uint32_t first = FindIndexPosition(name, kind);
-    if (first == 0) return 0;
-    while (first > 1 && CompareText(GetEntry(list, first - 1).Name, name) == SortsEqual) --first;
-    for (uint32_t p = first; p <= list.Count && CompareText(GetEntry(list, p).Name, name) == SortsEqual; ++p)
-        if (exact(p)) return static_cast<uint16_t>(p);
     return other;
 }
 
@@ -561,8 +603,9 @@ RuntimeError AreaLists::Reorder(AreaKind kind, const CountedString& orderFile) {
             SetAreaCount(kind, placed);
         }
         // Even when the file names every area, the index is now in its order, not in
-        // name order: lookups must scan it, and it must not be written back.
+        // name order, and it must not be written back.
         list.Reordered = true;
+        list.NamesKnown = false;
     } else {
         blocks_.FreeBlock(newIndex);
     }

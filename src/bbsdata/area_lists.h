@@ -6,6 +6,7 @@
 // does not match it (another count of entries, an entry naming no record of the
 // list), and written back at close when an entry changed. A tree that links outside
 // the list ends the run with the read report before any index is written.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,16 @@ struct AreaList {
     uint32_t ListTime = 0;
     int64_t ListSize = 0;
     uint16_t ListCount = 0;
+    // The index's names, ordered by their capitals, for lookups by name whatever the
+    // index's own order (a rebuilt index follows the tree's, which need not be the
+    // names'); made at the first lookup after the index changed.
+    struct Named {
+        std::array<char, 8> folded{};  // a to z as capitals
+        uint8_t length = 0;
+        uint16_t position = 0;
+    };
+    std::vector<Named> Names;
+    bool NamesKnown = false;
 };
 
 class AreaLists {
@@ -57,6 +68,10 @@ public:
     // the run with its READ report, as a failed read of it does: an empty list in its
     // place would pass for a BBS without areas.
     void ReloadAreaList(AreaKind kind);
+    // The same, only when the list's file is no longer the one loaded (another size or
+    // time stamp, or not loaded at all): a run that looks areas up one after another
+    // reads the list and its index once while the BBS leaves them alone.
+    void RefreshAreaList(AreaKind kind);
     void CloseAreaList(AreaKind kind);
     // Writes the indexes built while the run could not write the BBS's files, now that
     // it may.
@@ -67,6 +82,8 @@ public:
     // The area of that name, else the first whose name begins with it, else the first
     // whose name contains it.
     const AreaRecord* FindArea(const CountedString& name, AreaKind kind);
+    // The first position whose name is that name without regard to the case of a to z;
+    // 0 for none.
     uint16_t FindIndexPosition(const CountedString& name, AreaKind kind);
     // The position of the area of exactly that name, else of the first whose name
     // differs from it only in the case of a to z; 0 for none. Two areas whose names
@@ -102,6 +119,8 @@ private:
     // kept in memory for the run.
     void KeepInMemory(AreaKind kind, uint16_t code);
     void FreeIndex(AreaList& list);
+    // The index's names, made when they are not known.
+    const std::vector<AreaList::Named>& NamesOf(AreaList& list);
     bool LoadIndexFile(AreaKind kind);
     RuntimeError Reorder(AreaKind kind, const CountedString& orderFile);
     void Place(AreaList& list, AreaKind kind, BlockHandle newIndex, uint16_t& placed, const CountedString& name);

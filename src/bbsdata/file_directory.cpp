@@ -47,8 +47,15 @@ bool FileDirectory::OpenArea(uint16_t position) {
     problem_ = {};
     const AreaRecord* area = areas_.AreaAt(position, FileAreas);
     if (area == nullptr) return Refuse("", 0, "no file area of this name");
-    const CountedString name = area->Name();
-    return Open(area->DataPath(), name, [&](uint8_t attribute, uint32_t flags) {
+    return OpenArea(position, *area);
+}
+
+bool FileDirectory::OpenArea(uint16_t position, const AreaRecord& area) {
+    if (FileList.IsOpen()) CloseFileDirectory();
+    knownDescriptions_ = 0;
+    problem_ = {};
+    const CountedString name = area.Name();
+    return Open(area.DataPath(), name, [&](uint8_t attribute, uint32_t flags) {
         areas_.RefreshIndexEntryAt(position, attribute, flags);
     });
 }

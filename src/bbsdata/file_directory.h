@@ -38,6 +38,8 @@ public:
     // The same for the area at an index position of the file-area list, by its own
     // record: its name and data path.
     bool OpenArea(uint16_t position);
+    // The same for an area whose record the caller holds (read at that position).
+    bool OpenArea(uint16_t position, const AreaRecord& area);
     const DirectoryProblem& Problem() const { return problem_; }
     // The area's description file is missing and was not made: the run may not write
     // the BBS's files, or this one may not be made. A missing file holds no

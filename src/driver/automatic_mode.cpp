@@ -23,6 +23,16 @@ std::string FilesNotOnDisk(uint64_t n) {
     return std::to_string(n) + (n == 1 ? " file" : " files") + " not on disk";
 }
 
+// How the list took its place: "written to PATH", or in a dry run what it would do.
+std::string OutcomeText(const TextFile& list) {
+    switch (list.Outcome()) {
+        case ReplaceOutcome::Replaced: return " written to " + list.TargetPath();
+        case ReplaceOutcome::Unchanged: return ", unchanged, " + list.TargetPath();
+        case ReplaceOutcome::WouldChange: return ", would change, " + list.TargetPath();
+    }
+    return {};
+}
+
 std::string TrimmedName(const std::string& name) {
     CountedString n(name);
     TrimSpaces(n);
@@ -70,7 +80,7 @@ std::vector<std::string> AutomaticMode::ReadCommandFile() {
     return lines;
 }
 
-bool AutomaticMode::OutputTaken(const std::string& where, const FileIdentity& output) {
+bool AutomaticMode::OutputTaken(const std::string& where, const CountedString& area, const FileIdentity& output) {
     const RunFiles::File* taken = runFiles_.Find(output);
     std::string stays;
     if (taken == nullptr) {
@@ -78,8 +88,7 @@ bool AutomaticMode::OutputTaken(const std::string& where, const FileIdentity& ou
         stays = "; that list stays";
     }
     if (taken == nullptr) return false;
-    problems_.ReportText(state_.DirName,
-                         where + " names as its output " + taken->what + " (" + output.hostPath + ")" + stays);
+    problems_.ReportText(area, where + " names as its output " + taken->what + " (" + output.hostPath + ")" + stays);
     return true;
 }
 
@@ -91,22 +100,24 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     }
     // The name as the entry has it (as /CA wrote it): the area of exactly that name,
     // else one whose name differs only in case; from then on the area's own name.
-    state_.DirName = CountedString(entry.name);
-    TrimSpaces(state_.DirName);
-    const uint16_t position = run_.FindAreaPath(state_.DirName);
-    if (position == 0) {
-        problems_.ReportText(state_.DirName, where + " names no file area");
+    CountedString named(entry.name);
+    TrimSpaces(named);
+    const std::optional<FoundArea> found = run_.FindArea(named);
+    if (!found) {
+        problems_.ReportText(named, where + " names no file area");
         return true;
     }
+    const CountedString dirName = found->Name();
+    const CountedString filesPath = found->FilesPath();
     // A files directory that is not there (an unmounted share, a mistyped path) would
     // make every file look missing. Told before the output, which mostly lies in it.
-    if (int err = dos_.CheckDirectory(state_.FilesPath.View()); err != 0) {
-        problems_.Report(state_.DirName, state_.FilesPath.View(), 0, SystemErrorText(err));
+    if (int err = dos_.CheckDirectory(filesPath.View()); err != 0) {
+        problems_.Report(dirName, filesPath.View(), 0, SystemErrorText(err));
         return true;
     }
     CountedString outputName(entry.output);
     TrimSpaces(outputName);
-    const std::string area = state_.DirName.Str();
+    const std::string area = dirName.Str();
     if (options_.WritesLists()) {
         FileIdentity output = runFiles_.Identify(outputName.View());
         if (const RunFiles::File* w = listsWritten_.Find(output); w != nullptr && w->area == area) {
@@ -114,78 +125,56 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
                            " again; the list is written once");
             return false;
         }
-        if (OutputTaken(where, output)) return true;
+        if (OutputTaken(where, dirName, output)) return true;
     } else if (areasRead_.count(area) != 0) {
         problems_.Warn(where + " names " + area + " again; it is in the master list once");
         return false;
     }
 
-    if (uint16_t code = run_.OpenOutput(outputName); code != 0) {
-        state_.FileCount = 0;
-        run_.ReleaseOutputBuffer();
-        problems_.Report(state_.DirName, outputName.View(), code, {});
-        return true;
+    AreaOutputs outputs{.list = nullptr, .run = formats_.All()};
+    if (options_.WritesLists()) {
+        uint16_t code = 0;
+        outputs.list = run_.OpenList(outputName, code);
+        if (code != 0) {
+            problems_.Report(dirName, outputName.View(), code, {});
+            return true;
+        }
     }
+    screens_.Area().name = dirName;
     screens_.ShowDirectoryCount(done, inFile);
-    state_.StartTime = clock_.GetTime();
+    screens_.Area().startTime = clock_.GetTime();
     screens_.ShowClock();
-    if (!directory_.OpenArea(position)) {
-        run_.DiscardOutput();
-        run_.ReleaseOutputBuffer();
+    if (!run_.OpenArea(*found)) {
+        // The list begun goes: the previous one stays.
+        if (outputs.list) outputs.list->Discard();
         const DirectoryProblem& p = directory_.Problem();
         if (p.File.empty())
-            problems_.ReportText(state_.DirName, where + " names no file area");
+            problems_.ReportText(dirName, where + " names no file area");
         else
-            problems_.Report(state_.DirName, p.File, p.Code, p.Cause);
+            problems_.Report(dirName, p.File, p.Code, p.Cause);
         return true;
     }
     if (const DirectoryProblem& u = directory_.Unmade(); !u.File.empty())
         problems_.Warn(area + ": " + problems_.Describe(u.File, u.Code, {}) +
                        "; it is not made, and the area's extended descriptions read as empty");
-    state_.TotalRecords = directory_.FileListRecordCount();
-    const uint64_t inMaster = master_.Files();
-    master_.BeginArea(state_.DirName, state_.DirTitle);
-    run_.WriteListHeader();
-    try {
-        run_.WalkDirectory(directory_.FileListRoot());
-    } catch (const LookupFailure& failure) {
-        // Whether the file is on disk cannot be told: the list is not written.
-        directory_.CloseFileDirectory();
-        run_.DiscardOutput();
-        run_.ReleaseOutputBuffer();
-        state_.FileCount = 0;
-        if (std::string error; !master_.AbandonArea(error)) MasterListFailed(error);
-        problems_.Report(state_.DirName, failure.file, failure.code,
-                         failure.error != 0 ? SystemErrorText(failure.error) : std::string());
-        return true;
-    }
-    screens_.ShowProgress(state_.TotalRecords);
-    run_.WriteTrailer();
-    directory_.CloseFileDirectory();
-    master_.EndArea();
-    // A list that could not be written whole (a full disk, a write error) is this
-    // area's problem: the previous list stays and the run goes on.
-    if (uint16_t code = run_.FinishOutput(); code != 0) {
-        run_.DiscardOutput();
-        state_.FileCount = 0;
-        run_.ReleaseOutputBuffer();
-        run_.TakeLeftOut();
-        run_.TakeMissing();
-        // Nor is the area in the master list, which gathers the areas written.
-        if (std::string error; !master_.AbandonArea(error)) MasterListFailed(error);
-        problems_.Report(state_.DirName, outputName.View(), code, {});
+    AreaResult result = run_.ExtractArea(*found, std::move(outputs), {});
+    if (result.status != AreaResult::Status::Written) {
+        NotWritten(result, dirName, outputName);
         return true;
     }
     // Logged once the list is in place.
-    log_.LogLine(CountedString("Done Processing Dir : ").Append(state_.DirName.View()));
-    const uint32_t leftOut = run_.TakeLeftOut();
-    const uint32_t missing = run_.TakeMissing();
-    const uint32_t listed = state_.FileCount - leftOut;
-    if (missing != 0) log_.LogLine(CountedString(state_.DirName.Str() + ": " + FilesNotOnDisk(missing)));
+    log_.LogLine(CountedString("Done Processing Dir : ").Append(dirName.View()));
+    // Without area lists the master list is the run's list: its figures are the area's.
+    const FormatTally tally = options_.WritesLists() ? result.listTally : MasterTally(result);
+    const uint32_t leftOut = tally.leftOut;
+    const uint32_t missing = result.missing;
+    const uint32_t listed = result.entries - result.listTally.leftOut;
+    if (missing != 0) log_.LogLine(CountedString(dirName.Str() + ": " + FilesNotOnDisk(missing)));
     ++written_;
+    if (options_.WritesLists() && result.list->File().Outcome() == ReplaceOutcome::WouldChange) ++wouldChange_;
     leftOut_ += leftOut;
     missing_ += missing;
-    const uint64_t forMaster = master_.Files() - inMaster;
+    const uint64_t forMaster = tally.added;
     if (options_.WritesLists()) {
         filesWritten_ += listed;
         listsWritten_.Add("the list of area " + area + " that " + where + " wrote",
@@ -202,24 +191,40 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
                    " for the master list";
         else
             line = area + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                   (state_.OutputFile.Outcome() == ReplaceOutcome::Unchanged ? ", unchanged, " : " written to ") +
-                   state_.OutputFile.TargetPath();
+                   OutcomeText(result.list->File());
         if (missing != 0) line += ", " + std::to_string(missing) + " not on disk";
         console_.Notice(line);
     }
-    state_.FileCount = 0;
-    run_.ReleaseOutputBuffer();
     return true;
 }
 
-void AutomaticMode::MasterListFailed(const std::string& error) {
-    if (!master_.InputFailedLast()) console_.ErrorMessage("Error creating file");
-    console_.ErrorMessage(std::string(kMessagePrefix) + error);
+FormatTally AutomaticMode::MasterTally(const AreaResult& result) const {
+    const std::span<ListFormat* const> all = formats_.All();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] == &master_) return result.runTallies[i];
+    return {};
+}
+
+void AutomaticMode::NotWritten(const AreaResult& result, const CountedString& area, const CountedString& output) {
+    // The area is in no document, which gathers the areas written.
+    if (result.status == AreaResult::Status::AbandonFailed) DocumentFailed(result.abandon);
+    if (result.status == AreaResult::Status::LookupFailed) {
+        const LookupFailure& failure = result.lookup;
+        problems_.Report(area, failure.file, failure.code,
+                         failure.error != 0 ? SystemErrorText(failure.error) : std::string());
+        return;
+    }
+    problems_.Report(area, output.View(), result.listCode, {});
+}
+
+void AutomaticMode::DocumentFailed(const FormatFailure& failure) {
+    for (const std::string& line : failure.lines) console_.ErrorMessage(line);
     Halt(1);
 }
 
 void AutomaticMode::RunCommandFile() {
     written_ = 0;
+    wouldChange_ = 0;
     filesWritten_ = 0;
     leftOut_ = 0;
     missing_ = 0;
@@ -237,17 +242,16 @@ void AutomaticMode::RunCommandFile() {
         if (!item.entry || !options_.Excludes(TrimmedName(item.name))) work.push_back(&item);
     const auto inFile = static_cast<int32_t>(work.size());
     areas_.ReloadAreaList(FileAreas);
-    // The master list is begun before any list is written: one that cannot be made
-    // stops the run while every list is as it was.
-    if (std::string error; !master_.Begin(options_, error)) {
-        // A header or footer that cannot be read is named alone: the list itself could
-        // be made.
-        if (!master_.InputFailedLast())
-            console_.ErrorMessage(std::string(kMessagePrefix) + "couldn't create the master list " + master_.Name());
-        console_.ErrorMessage(std::string(kMessagePrefix) + error);
-        if (error.find(DosErrorText(dos::TooManyOpenFiles)) != std::string::npos)
-            console_.ErrorMessage(kOpenFileLimitAdvice);
-        Halt(1);
+    // The documents (the master list) are begun before any list is written: one that
+    // cannot be made stops the run while every list is as it was.
+    for (ListFormat* format : formats_.All()) {
+        if (FormatFailure failure; !format->BeginDocument(failure)) {
+            for (const std::string& line : failure.lines) console_.ErrorMessage(line);
+            const std::string_view tooMany = DosErrorText(dos::TooManyOpenFiles);
+            if (!failure.lines.empty() && failure.lines.back().find(tooMany) != std::string::npos)
+                console_.ErrorMessage(kOpenFileLimitAdvice);
+            Halt(1);
+        }
     }
     int32_t done = 0;
     screens_.ShowTitleScreen();
@@ -259,21 +263,30 @@ void AutomaticMode::RunCommandFile() {
         ++done;
         if (!RunEntry(*item, done, inFile)) --done;
     }
-    // The master list is the run's own output: one that cannot be written, after the
+    // The documents are the run's own output: one that cannot be written, after the
     // area lists are, ends the run as failed.
-    if (std::string error; master_.Finish(error) != 0) MasterListFailed(error);
+    for (ListFormat* format : formats_.All())
+        if (FormatFailure failure; !format->EndDocument(failure)) DocumentFailed(failure);
+    // A dry run says once what the master list would do; a real run has written it.
+    if (options_.dryRun && master_.ToFile())
+        console_.Notice("master list: " + std::to_string(master_.Files()) + (master_.Files() == 1 ? " file" : " files") +
+                        OutcomeText(master_.List()));
     // Warnings first: the summary is the run's last word. Files dated in the future are
     // a warning, which a quiet run tells too; how many entries the DATED lists left out
     // is a notice, which it leaves out.
-    if (std::string note = master_.FutureNote(); !note.empty()) console_.ErrorMessage(note);
+    for (ListFormat* format : formats_.All())
+        if (std::string note = format->Note(); !note.empty()) console_.ErrorMessage(note);
     if (leftOut_ != 0 && !console_.Quiet())
         console_.ErrorMessage(std::string(kMessagePrefix) + std::to_string(leftOut_) +
                               (leftOut_ == 1 ? " entry" : " entries") + " whose file is not on disk " +
                               (leftOut_ == 1 ? "was" : "were") + " left out of the DATED lists");
     if (console_.LineMode()) {
+        std::string did = !options_.WritesLists() ? " read, "
+                          : options_.dryRun       ? " would be written (" + std::to_string(wouldChange_) +
+                                                  " would change), "
+                                                  : " written, ";
         std::string line = std::to_string(written_) + " of " + std::to_string(done) +
-                           (done == 1 ? " directory" : " directories") +
-                           (options_.WritesLists() ? " written, " : " read, ") + std::to_string(filesWritten_) +
+                           (done == 1 ? " directory" : " directories") + did + std::to_string(filesWritten_) +
                            (filesWritten_ == 1 ? " file" : " files") +
                            (options_.WritesLists() ? "" : " for the master list");
         if (missing_ != 0) line += ", " + std::to_string(missing_) + " not on disk";

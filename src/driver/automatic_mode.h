@@ -14,12 +14,12 @@
 #include "driver/extraction_run.h"
 #include "driver/progress_screens.h"
 #include "driver/run_files.h"
+#include "driver/run_formats.h"
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "driver/run_log.h"
 #include "platform/terminal/console.h"
 #include "platform/runtime/dos_clock.h"
-#include "platform/files/text_file.h"
 #include "platform/runtime/tick_waiter.h"
 #include "screen/popup_stack.h"
 
@@ -32,7 +32,7 @@ public:
           screens_(context.screens), popups_(context.popups), files_(context.files), log_(context.log),
           clock_(context.clock), dos_(dos), console_(context.console), waiter_(waiter),
           problems_(context.problems), options_(context.options), master_(context.master),
-          runFiles_(context.runFiles), listsWritten_(dos, context.runFiles.Env()) {}
+          formats_(context.formats), runFiles_(context.runFiles), listsWritten_(dos, context.runFiles.Env()) {}
 
     // Every entry whose list cannot be written is a problem of the run, named; the
     // run goes on with the next entry. An entry whose output is another file of the
@@ -52,9 +52,15 @@ private:
     bool RunEntry(const CommandItem& entry, int32_t done, int32_t inFile);
     // The entry's output is a file of the run or a list another area's entry wrote:
     // named, and true.
-    bool OutputTaken(const std::string& where, const FileIdentity& output);
-    // The master list cannot be kept whole: the run cannot go on.
-    [[noreturn]] void MasterListFailed(const std::string& error);
+    bool OutputTaken(const std::string& where, const CountedString& area, const FileIdentity& output);
+    // The master list's figures of an area.
+    FormatTally MasterTally(const AreaResult& result) const;
+    // A document of the run (the master list, say) cannot be kept whole: what it says,
+    // and the run cannot go on.
+    [[noreturn]] void DocumentFailed(const FormatFailure& failure);
+    // What an area that was not written leaves of its extraction: the documents give it
+    // back, the problem is named.
+    void NotWritten(const AreaResult& result, const CountedString& area, const CountedString& output);
 
     DriverState& state_;
     AreaLists& areas_;
@@ -72,11 +78,13 @@ private:
     RunProblems& problems_;
     const Options& options_;
     MasterList& master_;
+    RunFormats& formats_;
     RunFiles& runFiles_;
     RunFiles listsWritten_;  // the lists written this run, each with its area
     std::unordered_set<std::string> areasRead_;  // with /ONLY: the areas read for the master list
     uint64_t leftOut_ = 0;       // entries DATED lists left out
     int32_t written_ = 0;       // directories whose list is in place, this run
+    int32_t wouldChange_ = 0;   // in a dry run, those of them whose list would change
     uint64_t filesWritten_ = 0;  // the entries they hold
     uint64_t missing_ = 0;       // entries of those lists whose file is not on disk
 };

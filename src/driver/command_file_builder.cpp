@@ -8,7 +8,7 @@
 namespace qbx {
 
 uint16_t CommandFileBuilder::OpenCommandFile() {
-    TextFile& out = state_.OutputFile;
+    TextFile& out = out_;
     out.SetTextBuf(128);
     listed_.clear();
     listedFolded_.clear();
@@ -77,9 +77,9 @@ void CommandFileBuilder::ShowPickScreen(const CountedString& last) {
 }
 
 [[noreturn]] void CommandFileBuilder::Failed(uint16_t code) {
-    state_.OutputFile.Discard();
+    out_.Discard();
     console_.ErrorMessage("Error creating file");
-    console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF: " + state_.OutputFile.Cause(code) +
+    console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF: " + out_.Cause(code) +
                           "; the previous file is kept");
     Halt(1);
 }
@@ -87,17 +87,17 @@ void CommandFileBuilder::ShowPickScreen(const CountedString& last) {
 bool CommandFileBuilder::AddArea(const AreaRecord& area) {
     const std::string name = area.Name().Str();
     if (Listed(name)) return false;
-    generator_.WriteCommandEntry(state_.OutputFile, area);
-    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) Failed(code);
+    generator_.WriteCommandEntry(out_, area);
+    if (uint16_t code = out_.IOResult(); code != 0) Failed(code);
     listed_.insert(name);
     return true;
 }
 
 void CommandFileBuilder::BuildCommandFile() {
     if (uint16_t code = OpenCommandFile(); code != 0) {
-        state_.OutputFile.IOResult();
+        out_.IOResult();
         console_.ErrorMessage("Please try again!");
-        console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF: " + state_.OutputFile.Cause(code));
+        console_.ErrorMessage(std::string(kMessagePrefix) + "QBX.CF: " + out_.Cause(code));
         if (code == dos::TooManyOpenFiles) console_.ErrorMessage(kOpenFileLimitAdvice);
         log_.LogLine("QBX.CF not created. Please try again!");
         Halt(1);
@@ -136,8 +136,8 @@ void CommandFileBuilder::BuildCommandFile() {
             }
         } while (!pick_.QuitChosen);
     }
-    state_.OutputFile.Close();
-    if (uint16_t code = state_.OutputFile.IOResult(); code != 0) Failed(code);
+    out_.Close();
+    if (uint16_t code = out_.IOResult(); code != 0) Failed(code);
 }
 
 }  // namespace qbx

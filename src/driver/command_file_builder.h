@@ -9,12 +9,12 @@
 #include "bbsdata/data_layer.h"
 #include "driver/command_file_generator.h"
 #include "driver/driver_context.h"
-#include "driver/driver_state.h"
 #include "driver/file_utilities.h"
 #include "ui/pick_list.h"
 #include "driver/run_log.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 
@@ -22,8 +22,8 @@ class CommandFileBuilder {
 public:
     CommandFileBuilder(const DriverContext& context, DataLayer& data, CommandFileGenerator& generator, PickList& pick,
                        Keyboard& keys)
-        : state_(context.state), areas_(data.areas), generator_(generator), pick_(pick), files_(context.files),
-          log_(context.log), console_(context.console), keys_(keys) {}
+        : areas_(data.areas), generator_(generator), pick_(pick), files_(context.files), log_(context.log),
+          console_(context.console), keys_(keys), out_(context.files.Files()) {}
 
     void BuildCommandFile();
 
@@ -41,7 +41,6 @@ private:
     bool Listed(std::string_view name) const;
     [[noreturn]] void Failed(uint16_t code);
 
-    DriverState& state_;
     AreaLists& areas_;
     CommandFileGenerator& generator_;
     PickList& pick_;
@@ -49,6 +48,7 @@ private:
     RunLog& log_;
     Console& console_;
     Keyboard& keys_;
+    TextFile out_;  // QBX.CF being written
     std::unordered_set<std::string> listed_;        // names of the entries, as written
     std::unordered_set<std::string> listedFolded_;  // upper-cased, of those that name no area exactly
 };

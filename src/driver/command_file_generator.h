@@ -5,8 +5,11 @@
 #include "bbsconfig/bbs_config.h"
 #include "bbsdata/area_lists.h"
 #include "driver/driver_state.h"
+#include "driver/file_utilities.h"
 #include "driver/options.h"
 #include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 
@@ -15,8 +18,8 @@ inline constexpr const char* kCommandFileName = "QBX.CF";
 class CommandFileGenerator {
 public:
     CommandFileGenerator(DriverState& state, AreaLists& areas, BbsConfig& config, Console& console,
-                         const Options& options)
-        : state_(state), areas_(areas), config_(config), console_(console), options_(options) {}
+                         const Options& options, FileUtilities& files)
+        : state_(state), areas_(areas), config_(config), console_(console), options_(options), files_(files) {}
 
     void GenerateCommandFile();
     // The three lines of one entry.
@@ -28,6 +31,7 @@ private:
     BbsConfig& config_;
     Console& console_;
     const Options& options_;
+    FileUtilities& files_;  // QBX.CF's file, and the current directory for messages
 };
 
 }  // namespace qbx

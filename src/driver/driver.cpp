@@ -76,7 +76,7 @@ std::string Driver::LogFileName(bool tell) {
         return dir + "Quillbox.Log";
     }
     // Not where the log is said to go: told, unless no log is written here at all.
-    if (tell && logMayCreate_)
+    if (tell && logMayCreate_ && !log_.WritesNothing())
         console_.ErrorMessage(std::string(kMessagePrefix) + "the run log is kept in " + here + "Quillbox.Log, since " +
                               dir + " cannot be written (" + DosErrorText(code) +
                               "); QUILLBOX_LOG names another file");
@@ -95,9 +95,6 @@ void Driver::StartLog(bool configurationLocated) {
 }
 
 void Driver::StartUp() {
-    const std::string& p = options_.modeWord;
-    state_.DirName = CountedString(p);
-    UpperCase(state_.DirName);
     // The run's outputs are told apart from its other files before anything is read.
     std::vector<NamedFile> lists;
     if (options_.mode == RunMode::Process && options_.allPath) lists = automatic_.ListsNamed();
@@ -109,7 +106,8 @@ void Driver::StartUp() {
                 state_.ConfigFound = config_.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
                 if (config_.VersionMismatched) Halt(1);
                 // Without expanded memory the area list already needs TEMPF.$$$.
-                if (state_.ConfigFound) tempFileCode_ = blocks_.PrepareTempFile();
+                // A dry run leaves even a killed run's leftovers where they are.
+                if (state_.ConfigFound) tempFileCode_ = blocks_.PrepareTempFile(!options_.dryRun);
                 console_.Notice("Initializing File Directory List.");
                 // No index is written before the outputs are known to be apart from the
                 // BBS's files: one that needs a rebuild waits in memory until then.
@@ -135,7 +133,8 @@ void Driver::StartUp() {
         if (!state_.ConfigFound)
             records_.LastIOError = config_.MissingCode != 0 ? config_.MissingCode : dos::FileNotFound;
     }
-    console_.Notice("Logging Date to Quillbox's log file.");
+    // A dry run keeps no log, and says nothing of one.
+    if (!log_.WritesNothing()) console_.Notice("Logging Date to Quillbox's log file.");
     StartLog(state_.ConfigFound || !config_.MissingFile.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "driver/options.h"
 #include "driver/progress_screens.h"
 #include "driver/run_files.h"
+#include "driver/run_formats.h"
 #include "driver/run_log.h"
 #include "driver/run_problems.h"
 #include "platform/terminal/console.h"
@@ -27,6 +28,9 @@ struct DriverContext {
     DosClock& clock;
     const Options& options;
     MasterList& master;
+    // The documents every area the run writes feeds: the master list, when there is
+    // one, and the formats the options ask for.
+    RunFormats& formats;
     // The run's own files, the BBS's among them, which no list of the run may replace.
     RunFiles& runFiles;
 };

@@ -45,8 +45,6 @@ public:
     std::string ProgramDirectory() const { return env_.ProgramDirectory(); }
     std::string CurrentDirectory() const { return env_.CurrentDirectory(); }
     DosFiles& Files() { return files_; }
-    void CycleStartStep() {}
-    void WalkEndStep() {}
 
 private:
     DosFiles& files_;

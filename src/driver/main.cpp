@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
     // terminal; anywhere else only the messages are written, as lines. A master list
     // on standard output leaves no room for a screen there.
     const qbx::TerminalCaps caps = qbx::ReadTerminalCaps(env);
+    // A dry run tells its lines, which a screen would not show.
+    const qbx::Options o = qbx::ParseOptions(env.Arguments());
     qbx::HostTerminal terminal(*files, time, caps, qbx::Driver::WantsFullScreen(env.Arguments()),
-                               qbx::ParseOptions(env.Arguments()).allPath != "-");
+                               o.allPath != "-" && !o.dryRun);
 
     qbx::Host host{*files, env, time, dos, upper, heap, terminal.Keys(), out, err, terminal.Display(),
                    &terminal.Session()};

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "driver/advice.h"
+#include "driver/list_styles.h"
+#include "platform/terminal/console.h"
 #include "platform/files/dos_errors.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx {
 namespace {
@@ -33,22 +37,45 @@ uint16_t MasterList::Check(std::string& error) {
     return code;
 }
 
-bool MasterList::Begin(const Options& options, std::string& error) {
-    if (!options.allPath) return true;
-    name_ = *options.allPath;
-    footer_ = options.footerPath;
+bool MasterList::BeginDocument(FormatFailure& failure) {
+    std::string error;
+    if (Begin(error)) return true;
+    // A header or footer that cannot be read is named alone: the list itself could be
+    // made.
+    if (!inputFailed_) failure.lines.push_back(std::string(kMessagePrefix) + "couldn't create the master list " + name_);
+    failure.lines.push_back(std::string(kMessagePrefix) + error);
+    return false;
+}
+
+void MasterList::Failed(const std::string& error, FormatFailure& failure) const {
+    if (!inputFailed_) failure.lines.emplace_back("Error creating file");
+    failure.lines.push_back(std::string(kMessagePrefix) + error);
+}
+
+bool MasterList::Begin(std::string& error) {
+    if (!options_.allPath) return true;
+    name_ = *options_.allPath;
+    footer_ = options_.footerPath;
     toStandardOutput_ = name_ == "-";
-    if (options.newDays) {
+    if (options_.newDays) {
         todayDate_ = clock_.GetDate();
         today_ = DayNumber(todayDate_.year, todayDate_.month, todayDate_.day);
-        cutoffDay_ = today_ - (*options.newDays - 1);
+        cutoffDay_ = today_ - (*options_.newDays - 1);
     }
+    layout_ = MakeListFormat(options_.MasterStyle(), sink_);
     list_.SetTextBuf(65520);
-    if (toStandardOutput_) {
+    // A dry run makes no file: the list for standard output waits in memory, and one
+    // for a file is only compared with it.
+    if (toStandardOutput_ && options_.dryRun) {
+        list_.RewriteInMemory();
+    } else if (toStandardOutput_) {
         list_.RewriteUnnamed(kUnnamed);
     } else {
         list_.Assign(name_);
-        list_.Replace();
+        if (options_.dryRun)
+            list_.ReplaceDry();
+        else
+            list_.Replace();
         underTemporaryName_ = list_.UnderTemporaryName();
     }
     if (uint16_t code = list_.IOResult(); code != 0) {
@@ -58,7 +85,7 @@ bool MasterList::Begin(const Options& options, std::string& error) {
         return false;
     }
     active_ = true;
-    if (options.headerPath && Copy(*options.headerPath, "/HEADER", error) != 0) {
+    if (options_.headerPath && Copy(*options_.headerPath, "/HEADER", error) != 0) {
         list_.Discard();
         active_ = false;
         return false;
@@ -132,19 +159,18 @@ uint16_t MasterList::Copy(const std::string& path, const char* option, std::stri
     return Check(error);
 }
 
-void MasterList::BeginArea(const CountedString& name, const CountedString& title) {
+void MasterList::BeginArea(const ListArea& area) {
     if (!active_) return;
-    areaListed_ = !areasBegun_.insert(name.Str()).second;
+    areaListed_ = !areasBegun_.insert(std::string(area.name)).second;
     headingDue_ = false;
     if (areaListed_) return;
-    areaName_ = name.Str();
+    areaName_ = area.name;
     areaStart_ = list_.Position();
     filesBefore_ = files_count_;
     futureBefore_ = future_;
     areasBefore_ = areas_;
-    heading_.assign(name.View());
-    if (!title.Empty()) heading_.append(" - ").append(title.View());
-    areaHasEntries_ = false;
+    heading_.assign(area.name);
+    if (!area.title.empty()) heading_.append(" - ").append(area.title);
     headingDue_ = true;
     // Without /NEW every area the run writes is listed, empty or not.
     if (!cutoffDay_) Heading();
@@ -161,8 +187,8 @@ bool MasterList::Keeps(bool onDisk, uint32_t packedTime) {
     if (!active_ || areaListed_) return false;
     if (!cutoffDay_) return true;
     if (!onDisk) return false;
-    const uint32_t date = packedTime >> 16;
-    const int32_t day = DayNumber(static_cast<int32_t>(1980 + (date >> 9)), (date >> 5) & 0x0F, date & 0x1F);
+    const DosDateTime date = UnpackDosDateTime(packedTime);
+    const int32_t day = DayNumber(date.year, static_cast<uint32_t>(date.month), static_cast<uint32_t>(date.day));
     // From the start of the first of the days to the end of today: a later date is a
     // clock gone wrong, not a new file.
     if (day > today_) {
@@ -172,7 +198,7 @@ bool MasterList::Keeps(bool onDisk, uint32_t packedTime) {
     return day >= *cutoffDay_;
 }
 
-std::string MasterList::FutureNote() const {
+std::string MasterList::Note() const {
     if (future_ == 0) return {};
     char today[16];
     std::snprintf(today, sizeof today, "%02u-%02u-%04u", static_cast<unsigned>(todayDate_.month),
@@ -181,11 +207,12 @@ std::string MasterList::FutureNote() const {
            " dated in the future (after today, " + today + ") and not counted as new";
 }
 
-void MasterList::AddEntry(std::string_view text) {
+bool MasterList::AddEntry(const ListEntry& entry) {
+    if (!Keeps(entry.onDisk, entry.time)) return false;
     if (headingDue_) Heading();
-    areaHasEntries_ = true;
     ++files_count_;
-    list_.Write(text);
+    layout_->AddEntry(entry);
+    return true;
 }
 
 void MasterList::EndArea() {
@@ -193,7 +220,7 @@ void MasterList::EndArea() {
     list_.WriteLn();
 }
 
-bool MasterList::AbandonArea(std::string& error) {
+bool MasterList::AbandonArea(FormatFailure& failure) {
     // An area listed before has nothing here to take back.
     if (!active_ || areaListed_) return true;
     areasBegun_.erase(areaName_);
@@ -202,7 +229,16 @@ bool MasterList::AbandonArea(std::string& error) {
     future_ = futureBefore_;
     areas_ = areasBefore_;
     if (list_.Rewind(areaStart_) == 0) return true;
+    std::string error;
     Check(error);
+    Failed(error, failure);
+    return false;
+}
+
+bool MasterList::EndDocument(FormatFailure& failure) {
+    std::string error;
+    if (Finish(error) == 0) return true;
+    Failed(error, failure);
     return false;
 }
 

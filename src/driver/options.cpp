@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/list_styles.h"
 #include "platform/files/dos_paths.h"
 
 namespace qbx {
@@ -19,13 +20,17 @@ bool Path(std::optional<std::string> Options::*field, Options& o, std::string_vi
 
 bool StyleNamed(std::string_view v, ListStyle& style, std::string& error) {
     std::string name = DosPaths::FoldCase(v);
-    for (ListStyle s : {ListStyle::Classic, ListStyle::Bar, ListStyle::Plain, ListStyle::Dated}) {
-        if (name == StyleName(s)) {
-            style = s;
+    const std::span<const StyleRow> styles = ListStyles();
+    for (const StyleRow& row : styles) {
+        if (name == row.name) {
+            style = row.style;
             return true;
         }
     }
-    error = "no such style (CLASSIC, BAR, PLAIN or DATED)";
+    error = "no such style (";
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        error += std::string(i == 0 ? "" : i + 1 == styles.size() ? " or " : ", ") + styles[i].name;
+    error += ")";
     return false;
 }
 
@@ -90,6 +95,8 @@ const std::vector<OptionRow> kOptions = {
     {"exclude", "", "NAME,...", "leave these areas out of QBX.CF and /D (repeatable)", Exclude},
     {"quiet", "-q /Q", nullptr, "only warnings, problems and what was not written",
      [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::quiet, o, v, e); }},
+    {"dry-run", "-n /N", nullptr, "write nothing; say which lists would change",
+     [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::dryRun, o, v, e); }},
 };
 
 struct Word {
@@ -295,6 +302,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         o.modeWord = w;
         if (!ModeOf(w, o.mode) && o.error.empty()) o.showUsage = true;
     }
+    // The interactive modes write only what the operator confirms on the screen.
+    if (o.dryRun && (o.mode == RunMode::Manual || o.mode == RunMode::Build))
+        Fail(o, "/N (--dry-run) works with /CA, /D and /A, which ask nothing; " +
+                    (o.modeWord.empty() ? std::string("manual extraction") : o.modeWord) +
+                    " writes only what is confirmed on its screen");
     if (o.allPath && o.mode != RunMode::Process && o.mode != RunMode::GenerateAndProcess)
         Fail(o, "/ALL works with /D and /A, which write the lists it gathers");
     // What only the master list uses needs one.
@@ -305,16 +317,6 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         if (o.allStyle) Fail(o, "/ALLSTYLE needs /ALL: it is the master list's layout");
     }
     return o;
-}
-
-const char* StyleName(ListStyle style) {
-    switch (style) {
-        case ListStyle::Classic: return "CLASSIC";
-        case ListStyle::Bar: return "BAR";
-        case ListStyle::Plain: return "PLAIN";
-        case ListStyle::Dated: return "DATED";
-    }
-    return "CLASSIC";
 }
 
 std::vector<std::string> HelpText() {

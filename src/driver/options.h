@@ -6,6 +6,7 @@
 // "-" is an unknown option. One table lists every option with its help text and what
 // it sets, so the help text and the parser cannot disagree.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,16 @@ enum class RunMode { Manual, GenerateAll, Build, Process, GenerateAndProcess, No
 
 // The layouts a list can be written in.
 enum class ListStyle { Classic, Bar, Plain, Dated };
+
+// A document the run writes besides its lists, as an option asks for it: the format's
+// maker and the option's value (see run_formats.h).
+class ListFormat;
+struct FormatServices;
+using FormatMaker = std::unique_ptr<ListFormat> (*)(const FormatServices& services, std::string_view value);
+struct FormatRequest {
+    FormatMaker make = nullptr;
+    std::string value;
+};
 
 struct Options {
     RunMode mode = RunMode::Manual;
@@ -34,14 +45,19 @@ struct Options {
     std::vector<std::string> exclude;       // area names, upper-cased
     bool only = false;                      // /ONLY: the master list and nothing else
     std::optional<ListStyle> allStyle;      // the master list's own layout
+    std::vector<FormatRequest> formats;     // the run's further documents, in the order asked
+    // A dry run: everything is read and formatted, nothing written; each list is only
+    // compared with its file, to say whether it would change.
+    bool dryRun = false;
     // Whether /EXCLUDE names this area (without regard to case).
     bool Excludes(std::string_view areaName) const;
     ListStyle MasterStyle() const { return allStyle.value_or(style); }
     // What the run writes besides the master list and the log: the area lists and
-    // QBX.CF, and the BBS's own files (a short node table extended, an index rebuilt,
-    // a missing description file made).
+    // QBX.CF (which a dry run makes all the same, and compares), and the BBS's own
+    // files (a short node table extended, an index rebuilt, a missing description
+    // file made).
     bool WritesLists() const { return !only; }
-    bool WritesBbsFiles() const { return !only; }
+    bool WritesBbsFiles() const { return !only && !dryRun; }
 
     // A command line the program cannot run. With `showUsage` a word names no mode:
     // the usage text answers it, after `error` when that says more. Otherwise a
@@ -62,6 +78,13 @@ struct OptionRow {
 
 // Every option, in the order the help text lists them.
 const std::vector<OptionRow>& OptionTable();
+
+// For the row of an option that asks for a document: the run writes one more, made by
+// `make` from the option's value.
+inline bool AddFormat(Options& options, FormatMaker make, std::string_view value) {
+    options.formats.push_back({make, std::string(value)});
+    return true;
+}
 
 Options ParseOptions(const std::vector<std::string>& arguments);
 

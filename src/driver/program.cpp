@@ -27,29 +27,29 @@ Program::Program(Host& host)
              .exits = exits_}),
       direct_(video_, console_, host.dos),
       popups_(direct_, console_),
-      state_(files_),
       log_(files_, clock_, host.err, state_.LogFileName),
       fileUtilities_(files_, host.env),
       problems_(console_, log_, files_, state_.LogFileName),
-      master_(files_, clock_, host.out),
+      master_(files_, clock_, host.out, options_),
       runFiles_(files_, host.env),
-      screens_(console_, direct_, clock_, state_),
+      screens_(console_, direct_, clock_),
       context_{state_, console_, screens_, popups_, log_, problems_, fileUtilities_, clock_, options_, master_,
-               runFiles_},
-      writer_(state_, fileUtilities_, data_.descriptions, wrapper_, console_),
-      run_(context_, data_, writer_, host.heap, host.keys),
-      generator_(state_, data_.areas, data_.config, console_, options_),
+               formats_, runFiles_},
+      run_(context_, data_, fileUtilities_, host.heap, host.keys),
+      generator_(state_, data_.areas, data_.config, console_, options_, fileUtilities_),
       automatic_(context_, data_, run_, files_, multitasker_),
       pick_(direct_, data_.areas, host.keys),
       field_(console_, host.keys),
       manual_(context_, data_, run_, pick_, field_, host.keys),
       builder_(context_, data_, generator_, pick_, host.keys),
       driver_(context_, data_, host.env, host.display, options_, generator_, automatic_, manual_, builder_) {
-    // A run that writes the master list alone formats every entry in its layout only.
-    writer_.SetLayout(options_.WritesLists() ? options_.style : options_.MasterStyle(),
-                      options_.allPath ? &master_ : nullptr, options_.MasterStyle());
+    if (options_.allPath) formats_.Add(master_);
+    const FormatServices services{files_, clock_, host.out, options_};
+    for (const FormatRequest& request : options_.formats) formats_.Add(request.make(services, request.value));
     data_.records.WriteBbsFiles = options_.WritesBbsFiles();
     console_.SetQuiet(options_.quiet);
+    log_.SetWritesNothing(options_.dryRun);
+    problems_.SetDryRun(options_.dryRun);
 }
 
 // The modules start in this order; each step completes before the next begins.

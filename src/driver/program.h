@@ -13,16 +13,15 @@
 #include "driver/driver_context.h"
 #include "driver/driver_state.h"
 #include "driver/extraction_run.h"
-#include "driver/files_bbs_writer.h"
 #include "driver/manual_mode.h"
 #include "driver/progress_screens.h"
 #include "driver/run_files.h"
+#include "driver/run_formats.h"
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "ui/input_field.h"
 #include "ui/pick_list.h"
 #include "driver/run_log.h"
-#include "ui/text_wrapper.h"
 #include "platform/terminal/console.h"
 #include "platform/runtime/dos_clock.h"
 #include "platform/files/dos_files.h"
@@ -67,6 +66,9 @@ public:
     int Run();
 
     Console& GetConsole() { return console_; }
+    // One more document for every area the run writes, beside those the options ask
+    // for (for a program that embeds the run, and for tests).
+    void AddFormat(std::unique_ptr<ListFormat> format) { formats_.Add(std::move(format)); }
     VideoMemory& Video() { return video_; }
 
 private:
@@ -89,13 +91,12 @@ private:
     DriverState state_;
     RunLog log_;
     FileUtilities fileUtilities_;
-    TextWrapper wrapper_;
     RunProblems problems_;
     MasterList master_;
+    RunFormats formats_;
     RunFiles runFiles_;
     ProgressScreens screens_;
     DriverContext context_;
-    FilesBbsWriter writer_;
     ExtractionRun run_;
     CommandFileGenerator generator_;
     AutomaticMode automatic_;

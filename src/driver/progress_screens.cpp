@@ -128,7 +128,7 @@ void ProgressScreens::ShowClock() {
     DosTime now = clock_.GetTime();
     const int hour = now.hour;
     const int minute = now.minute;
-    int elapsed = (hour * 60 + minute) - (state_.StartTime.hour * 60 + state_.StartTime.minute);
+    int elapsed = (hour * 60 + minute) - (area_.startTime.hour * 60 + area_.startTime.minute);
     // A directory that runs past midnight.
     if (elapsed < 0) elapsed += 24 * 60;
     const int64_t shown = ((int64_t{hour} * 60 + minute) * 10000 + elapsed) << 8 | console_.TextAttr();
@@ -158,7 +158,7 @@ int32_t ProgressScreens::BarLength(int32_t n, int32_t total) {
 }
 
 void ProgressScreens::ShowProgress(int32_t n) {
-    const int32_t k = BarLength(n, state_.TotalRecords);
+    const int32_t k = BarLength(n, area_.totalRecords);
     const int64_t shown = int64_t{k} << 8 | console_.TextAttr();
     if (StillShown(progressLine_, 9, shown)) return;
     const uint64_t before = Screen().Generation();
@@ -190,7 +190,7 @@ void ProgressScreens::ShowDirectoryCount(int32_t done, int32_t total) {
     console_.TextColor(LightCyan);
     WriteInside("  Present Dir : ");
     console_.TextColor(White);
-    WriteInside(state_.DirName.View());
+    WriteInside(area_.name.View());
     // Blanks what a longer earlier name left, up to the frame.
     const int rest = LastInside + 1 - console_.WhereX();
     if (rest > 0) console_.Write(std::string(static_cast<std::size_t>(rest), ' '));

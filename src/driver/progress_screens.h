@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "driver/driver_state.h"
 #include "platform/terminal/console.h"
 #include "platform/runtime/counted_string.h"
 #include "platform/runtime/dos_clock.h"
@@ -18,15 +17,24 @@ namespace qbx {
 
 class ProgressScreens {
 public:
-    ProgressScreens(Console& console, DirectVideo& video, DosClock& clock, const DriverState& state)
-        : console_(console), video_(video), clock_(clock), state_(state) {}
+    // The area being worked on, as the lines show it.
+    struct AreaShown {
+        CountedString name;        // on the directory count's line
+        int32_t totalRecords = 0;  // the progress bar's whole
+        DosTime startTime{0, 0, 0, 0};  // the clock's elapsed time counts from here
+    };
+
+    ProgressScreens(Console& console, DirectVideo& video, DosClock& clock)
+        : console_(console), video_(video), clock_(clock) {}
+
+    AreaShown& Area() { return area_; }
 
     void ShowTitleScreen();
     void ShowStatus(const CountedString& message) { ShowStatus(message.View()); }
     void ShowStatus(const char* message) { ShowStatus(std::string_view(message)); }
     void ShowStatus(std::string_view message);
     void ShowClock();
-    // n entries of TotalRecords done.
+    // n entries of the area's records done.
     void ShowProgress(int32_t n);
     // A total of -1 shows as UNKNOWN.
     void ShowDirectoryCount(int32_t done, int32_t total);
@@ -71,7 +79,7 @@ private:
     Console& console_;
     DirectVideo& video_;
     DosClock& clock_;
-    const DriverState& state_;
+    AreaShown area_;
     DrawnLine clockLine_, progressLine_;
     // The status line's last drawing and the one before it, which take turns.
     std::array<DrawnLine, 2> status_;

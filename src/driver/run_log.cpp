@@ -21,6 +21,7 @@ void RunLog::LogStart() { Append(std::string(kProgramName) + " " + kProgramVersi
 void RunLog::LogLine(const CountedString& message) { Append(message.View()); }
 
 void RunLog::Append(std::string_view text) {
+    if (writesNothing_) return;
     DosDate d = clock_.GetDate();
     DosTime t = clock_.GetTime();
     std::string line = Stamp(d, t);

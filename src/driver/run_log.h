@@ -20,6 +20,9 @@ public:
     // Without leave to create it, the log is written only where it already exists:
     // a run that does not know the directory for its own is not to leave a log there.
     void SetMayCreate(bool mayCreate) { mayCreate_ = mayCreate; }
+    // A run that writes nothing (a dry run) logs nothing either, not even its start.
+    void SetWritesNothing(bool nothing) { writesNothing_ = nothing; }
+    bool WritesNothing() const { return writesNothing_; }
     void LogStart();
     void LogLine(const CountedString& message);
 
@@ -34,6 +37,7 @@ private:
     const std::string& logFileName_;
     bool complained_ = false;
     bool mayCreate_ = true;
+    bool writesNothing_ = false;
 };
 
 }  // namespace qbx

@@ -57,19 +57,20 @@ void RunProblems::Warn(std::string_view text) { console_.AddedError(ShowControls
 
 void RunProblems::Report(const CountedString& area, std::string_view dosFile, uint16_t code, std::string_view cause) {
     const std::size_t width = DetailRow ? static_cast<std::size_t>(DetailRow->last - DetailRow->first + 1) : 0;
-    Show(area.Str() + " not written: " + Describe(dosFile, code, cause), code,
+    Show(area.Str() + NotWritten() + Describe(dosFile, code, cause), code,
          DetailRow ? Detail(dosFile, code, cause, width) : std::string());
 }
 
 void RunProblems::ReportText(const CountedString& area, std::string_view text) {
-    Show((area.Empty() ? std::string("A directory") : area.Str()) + " not written: " + std::string(text), 0,
+    Show((area.Empty() ? std::string("A directory") : area.Str()) + NotWritten() + std::string(text), 0,
          std::string(text));
 }
 
 void RunProblems::Summary(int32_t directories) {
     if (count_ == 0) return;
     std::string line = std::to_string(count_) + " of " + std::to_string(directories) +
-                       (directories == 1 ? " directory" : " directories") + " not written; see " + logFileName_;
+                       (directories == 1 ? " directory" : " directories") +
+                       (dryRun_ ? " would not be written" : " not written; see " + logFileName_);
     console_.AddedError(line);
     log_.LogLine(CountedString(std::string_view(line).substr(0, 255)));
 }

@@ -39,8 +39,11 @@ public:
     std::optional<MessageRow> DetailRow;
 
     int Count() const { return count_; }
-    // "2 of 5 directories not written; see LOG" at the end of a run that had any.
+    // "2 of 5 directories not written; see LOG" at the end of a run that had any; in
+    // a dry run "2 of 5 directories would not be written".
     void Summary(int32_t directories);
+    // A dry run tells what would keep a list from being written.
+    void SetDryRun(bool dryRun) { dryRun_ = dryRun; }
 
     // The DOS name with the host path it maps to, and the cause.
     std::string Describe(std::string_view dosFile, uint16_t code, std::string_view cause);
@@ -50,6 +53,7 @@ public:
     std::string Detail(std::string_view dosFile, uint16_t code, std::string_view cause, std::size_t width);
 
 private:
+    const char* NotWritten() const { return dryRun_ ? " would not be written: " : " not written: "; }
     // `code`: the DOS code behind it, for its advice; `detail`: its short form.
     void Show(const std::string& line, uint16_t code = 0, const std::string& detail = {});
 
@@ -59,6 +63,7 @@ private:
     const std::string& logFileName_;
     int count_ = 0;
     bool advised_ = false;  // the advice for too many open files was given
+    bool dryRun_ = false;
 };
 
 }  // namespace qbx

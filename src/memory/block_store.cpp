@@ -112,10 +112,10 @@ uint16_t BlockStore::CreateTempFile() {
     return code;
 }
 
-uint16_t BlockStore::PrepareTempFile() {
+uint16_t BlockStore::PrepareTempFile(bool removeLeftovers) {
     if (ems_.EmsFreePages() == 0) return CreateTempFile();
     // A killed run's file goes whatever this run keeps its data in.
-    if (TemporaryNames names; TempFileNames(names) == 0) files_.RemoveLeftovers(names, 0);
+    if (TemporaryNames names; removeLeftovers && TempFileNames(names) == 0) files_.RemoveLeftovers(names, 0);
     return 0;
 }
 

@@ -69,9 +69,9 @@ public:
     // Without expanded memory every block lives in TEMPF.$$$: it is made now, so that a
     // run that cannot make it ends before it touches anything (with another run's
     // TEMPF.$$$ in the directory, under the next free name, TEMPF1.$$$ on). With
-    // expanded memory, what a killed run left under those names is removed. The DOS
-    // code, 0 when the file is there or not needed.
-    uint16_t PrepareTempFile();
+    // expanded memory, what a killed run left under those names is removed, unless
+    // `removeLeftovers` is false. The DOS code, 0 when the file is there or not needed.
+    uint16_t PrepareTempFile(bool removeLeftovers = true);
 
     // The exit action: closes TEMPF.$$$ and deletes it, when it was created.
     void CloseTempFile();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/runtime/cp437.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx::web {
 namespace {
@@ -163,10 +164,9 @@ void AppendDecimal(std::string& out, uint64_t value) {
 }
 
 void AppendIsoDate(std::string& out, uint32_t packed) {
-    const uint32_t date = packed >> 16;
-    const uint32_t fields[3] = {1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F};
-    AppendDecimal(out, fields[0]);
-    for (uint32_t f : {fields[1], fields[2]}) {
+    const DosDateTime date = UnpackDosDateTime(packed);
+    AppendDecimal(out, static_cast<uint64_t>(date.year));
+    for (int f : {date.month, date.day}) {
         out += '-';
         out += static_cast<char>('0' + f / 10);
         out += static_cast<char>('0' + f % 10);

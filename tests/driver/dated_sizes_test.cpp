@@ -2,12 +2,24 @@
 // its 9 columns in bytes is shown in K, M or G (of 1024, rounded up).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "driver/list_styles.h"
 
 namespace qbx {
 namespace {
+
+// The entry as the style writes it, appended to `out`; false when the style does not
+// list it.
+bool Append(ListStyle style, const ListEntry& entry, std::string& out) {
+    StringSink sink;
+    std::unique_ptr<ListFormat> format = MakeListFormat(style, sink);
+    if (!format->Lists(entry)) return false;
+    format->AddEntry(entry);
+    out += sink.Text();
+    return true;
+}
 
 // 07-03-1996, packed.
 constexpr uint32_t kJuly3 = uint32_t{(1996 - 1980) << 9 | 7 << 5 | 3} << 16;
@@ -36,8 +48,7 @@ TEST(DatedSizes, KeepTheDateInItsColumns) {
         entry.time = kJuly3;
         entry.description = "A disc image";
         std::string out;
-        StyledEntries styled;
-        ASSERT_TRUE(styled.Append(ListStyle::Dated, entry, out));
+        ASSERT_TRUE(Append(ListStyle::Dated, entry, out));
         EXPECT_EQ(out, "BIG.ISO      " + std::string(c.shown) + "  07-03-96  A disc image\r\n");
     }
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "driver/wrapped_layout.h"
 
 namespace qbx {
 namespace {
@@ -20,6 +25,17 @@ struct Entry {
     std::vector<std::string> lines;
     std::string bar, plain, dated;  // "" for dated: left out
 };
+
+// The entry as the style writes it, appended to `out`; false when the style does not
+// list it.
+bool Append(ListStyle style, const ListEntry& entry, std::string& out) {
+    StringSink sink;
+    std::unique_ptr<ListFormat> format = MakeListFormat(style, sink);
+    if (!format->Lists(entry)) return false;
+    format->AddEntry(entry);
+    out += sink.Text();
+    return true;
+}
 
 const std::string kBar(31, ' ');
 const std::string kPlain(13, ' ');
@@ -80,19 +96,18 @@ TEST(ListStylesTest, EveryStyleByteForByte) {
         entry.size = e.size;
         entry.time = e.onDisk ? kJuly3 : 0;
         entry.description = e.description;
-        entry.lines = e.lines.data();
-        entry.lineCount = e.lines.size();
-        StyledEntries styled;
+        const std::vector<std::string_view> lines(e.lines.begin(), e.lines.end());
+        entry.lines = lines;
         for (ListStyle style : {ListStyle::Bar, ListStyle::Plain, ListStyle::Dated}) {
             std::string out;
-            bool kept = styled.Append(style, entry, out);
+            bool kept = Append(style, entry, out);
             const std::string& expected = style == ListStyle::Bar ? e.bar : style == ListStyle::Plain ? e.plain : e.dated;
             EXPECT_EQ(kept, !expected.empty()) << StyleName(style);
             EXPECT_EQ(out, expected) << StyleName(style);
             // No line a reader would cut.
             for (std::size_t at = 0, end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
                 std::size_t column = style == ListStyle::Bar ? 33 : style == ListStyle::Plain ? 13 : 34;
-                EXPECT_LE(end - at, column + StyledEntries::Width) << out.substr(at, end - at);
+                EXPECT_LE(end - at, column + WrappedLayout::Width) << out.substr(at, end - at);
             }
         }
     }

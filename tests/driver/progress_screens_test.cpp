@@ -23,11 +23,6 @@ struct ProgressRig {
         console.SetTextAttr(0x1F);
     }
 
-    PosixFileSystem sys;
-    FakeEnvironment env;
-    DosPaths paths{sys, env};
-    DosFiles files{sys, paths};
-    DriverState state{files};
     VideoMemory video;
     StringOutput out;
     Console console{video, out, true};
@@ -35,7 +30,7 @@ struct ProgressRig {
     DirectVideo direct{video, console, dos};
     FakeTimeSource time{0, 0};
     DosClock clock{time};
-    ProgressScreens screens{console, direct, clock, state};
+    ProgressScreens screens{console, direct, clock};
 };
 
 struct ProgressScreensTest : ::testing::Test, ProgressRig {
@@ -70,7 +65,7 @@ TEST_F(ProgressScreensTest, ClockShowsTwelveHourTimeAndElapsedMinutes) {
         {1, 0, 22, 15, " 1 : 0 a.m.", " 2:45"},
     };
     for (const Case& c : cases) {
-        state.StartTime = {static_cast<uint16_t>(c.startHour), static_cast<uint16_t>(c.startMinute), 0, 0};
+        screens.Area().startTime = {static_cast<uint16_t>(c.startHour), static_cast<uint16_t>(c.startMinute), 0, 0};
         At(c.hour, c.minute);
         screens.ShowClock();
         SCOPED_TRACE(c.clock);
@@ -111,7 +106,7 @@ TEST_F(ProgressScreensTest, ProgressLine) {
     };
     for (const Case& c : cases) {
         video.Clear(0x1F);
-        state.TotalRecords = c.total;
+        screens.Area().totalRecords = c.total;
         screens.ShowProgress(c.n);
         SCOPED_TRACE(testing::Message() << c.n << " of " << c.total);
         EXPECT_EQ(Text(3, 9, 7), "Done : ");
@@ -135,7 +130,7 @@ TEST_F(ProgressScreensTest, ProgressLine) {
 
 TEST_F(ProgressScreensTest, RunawayCountKeepsTheBarInsideThePopUp) {
     video.Put(80, 9, 0xBA, 0x1F);
-    state.TotalRecords = 1;
+    screens.Area().totalRecords = 1;
     screens.ShowProgress(1'000'000);
     EXPECT_EQ(video.Char(80, 9), 0xBA) << "the right frame is kept";
     EXPECT_EQ(video.RowText(10), std::string(80, ' ')) << "nothing wraps to the next row";
@@ -147,7 +142,7 @@ TEST_F(ProgressScreensTest, RunawayCountKeepsTheBarInsideThePopUp) {
 }
 
 TEST_F(ProgressScreensTest, DirectoryCount) {
-    state.DirName = "UPLOADS";
+    screens.Area().name = "UPLOADS";
     screens.ShowDirectoryCount(3, -1);
     EXPECT_EQ(Text(3, 7, 19), "Directories done : ");
     EXPECT_EQ(AttrOf(3, 7, 19), 0x1B);
@@ -162,7 +157,7 @@ TEST_F(ProgressScreensTest, DirectoryCount) {
     // frame is blanked, so no tail of a longer earlier name stays.
     console.SetTextAttr(0x47);
     video.Put(80, 7, 0xBA, 0x1F);
-    state.DirName = "NEW";
+    screens.Area().name = "NEW";
     screens.ShowDirectoryCount(12, 345);
     EXPECT_EQ(video.RowText(7).substr(2, 77), "Directories done : 12 of 345  Present Dir : NEW" + std::string(30, ' '));
     EXPECT_EQ(AttrOf(47, 7, 33), 0x1F);
@@ -172,7 +167,7 @@ TEST_F(ProgressScreensTest, DirectoryCount) {
 
     // A long name stops short of the pop-up's right frame.
     video.Put(80, 7, 0xBA, 0x1F);
-    state.DirName = CountedString(std::string(60, 'N'));
+    screens.Area().name = CountedString(std::string(60, 'N'));
     screens.ShowDirectoryCount(1, 1);
     EXPECT_EQ(video.Char(79, 7), 'N');
     EXPECT_EQ(video.Char(80, 7), 0xBA);
@@ -207,7 +202,7 @@ TEST(ProgressScreensMessageTest, AProblemStaysUntilTheNextStatusWhichTakesTheRow
     ProgressRig rig;
     // A console that draws, as on a terminal.
     Console shown(rig.video, rig.out, rig.out, false);
-    ProgressScreens screens(shown, rig.direct, rig.clock, rig.state);
+    ProgressScreens screens(shown, rig.direct, rig.clock);
     shown.ClrScr();
     shown.SetMessageRow(MessageRow{.row = 11, .first = 3, .last = 79, .attr = 0x1F, .keepErrors = true});
     shown.SetTextAttr(0x1F);
@@ -265,7 +260,7 @@ namespace {
 // The progress lines with a list under way, all drawn at once.
 struct ScreenRig : ProgressRig {
     ScreenRig() {
-        state.TotalRecords = 200;
+        screens.Area().totalRecords = 200;
         time.Set(FakeTimeSource::At(2024, 5, 6, 10, 20, 30));
     }
     void DrawAll() {

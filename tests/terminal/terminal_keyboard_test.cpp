@@ -350,7 +350,17 @@ TEST(TerminalKeyboard, KeysTypedWhileTheWindowIsTooSmallComeAfterTheRedraw) {
         EXPECT_NE(shown.find("\x1b[2JPlease make the window at least 80 x 24 (it is 70 x 20)"), std::string::npos)
             << polling;
         pty.Type("k");
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // Made smaller still: once the request for the new size is drawn, the child has
+        // been round its wait with the key typed, which it leaves unread.
+        pty.SetSize(72, 21);
+        ::kill(pid, SIGWINCH);
+        std::string redrawn;
+        for (int i = 0; i < 100 && redrawn.find("(it is 72 x 21)") == std::string::npos; ++i) redrawn += pty.Drain();
+        EXPECT_NE(redrawn.find("Please make the window at least 80 x 24 (it is 72 x 21)"), std::string::npos) << polling;
+        EXPECT_EQ(redrawn.find("screen"), std::string::npos) << "only the request drawn; " << polling;
+        int unread = 0;
+        ASSERT_EQ(::ioctl(pty.slave, FIONREAD, &unread), 0);
+        EXPECT_EQ(unread, 1) << "the key waits in the terminal; " << polling;
         int status = 0;
         EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the key waits while the window is small; " << polling;
         EXPECT_EQ(pty.Drain(), "") << "nothing drawn meanwhile";

@@ -1,12 +1,26 @@
 #include "tui/tui_fixture.h"
 
-#include <chrono>
-#include <thread>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace qbx {
 namespace {
 
 using testkit::DemoFile;
+
+// The bytes typed at a terminal that its program has not read yet; -1 when the
+// terminal cannot be asked.
+int UnreadInput(const std::string& tty) {
+    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int n = -1;
+    if (::ioctl(fd, FIONREAD, &n) != 0) n = -1;
+    ::close(fd);
+    return n;
+}
 
 class ManualModeTest : public test::TuiTest {
 protected:
@@ -247,10 +261,21 @@ TEST_F(ManualModeTest, AResizedWindowIsDrawnAnewAndATooSmallOneWaitsWithTheKeysT
             return s.Row(1) == request && rest;
         },
         "the request alone"));
-    // Typed while the window is too small: kept for the pick list.
+    // Typed while the window is too small: kept for the pick list. Once the window is
+    // smaller still and the request for that size is drawn alone, the program has been
+    // round its wait with the keys typed, which stay unread in the terminal.
     pane->Keys({"Down", "Down"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(pane->Capture().Row(1), request) << "nothing drawn until the window is large enough";
+    const std::string smaller = "Please make the window at least 80 x 24 (it is 72 x 21)";
+    pane->Resize(72, 21);
+    ASSERT_TRUE(pane->WaitFor(
+        [&](const test::PaneScreen& s) {
+            bool rest = true;
+            for (int y = 2; y <= s.Rows(); ++y) rest = rest && s.Row(y).empty();
+            return s.Row(1) == smaller && rest;
+        },
+        "the request alone, for the smaller window"));
+    EXPECT_EQ(UnreadInput(pane->Format("#{pane_tty}")), 6) << "both keys (ESC [ B) wait unread";
+    EXPECT_EQ(pane->Capture().Row(1), smaller) << "nothing drawn until the window is large enough";
 
     for (auto [cols, rows] : {std::pair{100, 30}, std::pair{90, 26}}) {
         pane->Resize(cols, rows);

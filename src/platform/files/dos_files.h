@@ -60,6 +60,7 @@ struct FileIdentity {
 enum class ReplaceOutcome : uint8_t {
     Replaced,   // the new list took its place (or was written in place: a device, a FIFO)
     Unchanged,  // it held the same bytes: the file was left as it was, inode, time and mode
+    WouldChange,  // compared only (a dry run): the list differs, and the file was left as it was
 };
 
 // A list being written under a temporary name beside the file it replaces.
@@ -73,6 +74,10 @@ struct Replacement {
     // stays true as long as everything written so far is what it holds.
     FileHandle original;
     bool same = false;
+    // Compared only: nothing is written, no temporary made; `written` counts the bytes
+    // the list would hold.
+    bool compareOnly = false;
+    int64_t written = 0;
     ReplaceOutcome outcome = ReplaceOutcome::Replaced;
 };
 
@@ -139,7 +144,14 @@ public:
     // AbandonReplacement removes it. Only a finished replacement changes the target. A
     // target that exists and may not be written, or whose directory cannot take a new
     // file, cannot be begun.
-    uint16_t BeginReplacement(std::string_view dosPath, Replacement& r, FileHandle& fd);
+    //
+    // With compareOnly (a dry run) it is begun as far as it can be without writing:
+    // the same checks, but only the target is opened, for reading, and no temporary is
+    // made (fd stays closed); the caller passes every piece to CompareWritten and sets
+    // `written`, and FinishReplacement changes nothing and tells Unchanged or
+    // WouldChange. A device or FIFO is not opened at all (an open alone may end what
+    // reads it): whether it may be written is asked, and it would change.
+    uint16_t BeginReplacement(std::string_view dosPath, Replacement& r, FileHandle& fd, bool compareOnly = false);
     // Whether the pieces written so far are still the target's bytes: false at the
     // first difference, and from then on nothing more is read.
     bool CompareWritten(Replacement& r, const void* data, int64_t offset, std::size_t count);
@@ -243,7 +255,7 @@ private:
     // file; the failure when it names none.
     int Names(FileHandle fd, const std::string& hostPath, FsError& error);
     // The target is the original the list was compared with and holds just as many bytes.
-    bool UnchangedTarget(const Replacement& r, FileHandle fd);
+    bool UnchangedTarget(const Replacement& r, int64_t writtenSize);
     void CloseOriginal(Replacement& r);
     uint16_t OpenExisting(std::string_view dosPath, Access access, FileHandle& fd);
     // Opens a file made when missing, under the name it has on disk in any case, or as

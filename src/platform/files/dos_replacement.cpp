@@ -200,8 +200,9 @@ void DosFiles::RemoveOwnTemporary(FileHandle fd, const std::string& temporary) {
     paths_.NoteDeleted(DirectoryOf(temporary), LeafOf(temporary));
 }
 
-uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, FileHandle& fd) {
+uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, FileHandle& fd, bool compareOnly) {
     r = Replacement{};
+    r.compareOnly = compareOnly;
     fd = FileHandle();
     HostPath hp = paths_.Resolve(dosPath);
     if (hp.code != 0) return hp.code;
@@ -231,16 +232,22 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, Fi
     r.target = path;
     if (exists && info.kind == FileKind::Directory) return dos::AccessDenied;
     if (exists && info.kind != FileKind::Regular) {
+        if (compareOnly) return fs_.CheckWritable(path).code;
         // A device or FIFO is written as it is; one that nobody reads is refused at
         // once instead of waited on.
         if (FsError d = fs_.Open(path, {.access = Access::Write}, fd); d) return d.code;
         return 0;
     }
     if (exists) {
-        // A file the program may not write is not replaced either.
-        FileHandle w;
-        if (FsError e = fs_.Open(path, {.access = Access::Write, .noFollow = true}, w); e) return e.code;
-        fs_.Close(w);
+        // A file the program may not write is not replaced either. A dry run asks,
+        // since even an open for writing is seen by those who watch the file.
+        if (compareOnly) {
+            if (FsError e = fs_.CheckWritable(path); e) return e.code;
+        } else {
+            FileHandle w;
+            if (FsError e = fs_.Open(path, {.access = Access::Write, .noFollow = true}, w); e) return e.code;
+            fs_.Close(w);
+        }
         r.existed = true;
         r.attributes = info.attributes;
         // The new list is compared with the old one as it is written; one that cannot
@@ -250,6 +257,12 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, Fi
         r.original = r.same ? o : FileHandle();
     }
     const std::string dir = DirectoryOf(path);
+    if (compareOnly) {
+        // The temporary would be made in the target's directory.
+        const uint16_t code = DirectoryWriteCode(dir.empty() ? "." : dir);
+        if (code != 0) CloseOriginal(r);
+        return code;
+    }
     const std::string target = LeafOf(path);
     TemporaryNames names = [&](int n) { return ListTemporaryName(dir, target, n); };
     const NewFileAccess access = exists ? NewFileAccess::OwnerOnly : NewFileAccess::Everyone;
@@ -286,22 +299,29 @@ bool DosFiles::CompareWritten(Replacement& r, const void* data, int64_t offset, 
     return true;
 }
 
-bool DosFiles::UnchangedTarget(const Replacement& r, FileHandle fd) {
+bool DosFiles::UnchangedTarget(const Replacement& r, int64_t writtenSize) {
     if (!r.same || !r.original.Valid()) return false;
-    FileInfo written, old, named;
+    FileInfo old, named;
     // The same bytes, as many of them, and the name still that file (another run may
     // have replaced it since).
-    return !fs_.Info(fd, written) && !fs_.Info(r.original, old) && !fs_.Info(r.target, Links::NoFollow, named) &&
-           written.size == old.size && old.id == named.id;
+    return !fs_.Info(r.original, old) && !fs_.Info(r.target, Links::NoFollow, named) &&
+           writtenSize == old.size && old.id == named.id;
 }
 
 uint16_t DosFiles::FinishReplacement(Replacement& r, FileHandle fd) {
     r.outcome = ReplaceOutcome::Replaced;
+    if (r.compareOnly) {
+        // Nothing was written: the comparison alone tells what a run would do.
+        r.outcome = UnchangedTarget(r, r.written) ? ReplaceOutcome::Unchanged : ReplaceOutcome::WouldChange;
+        AbandonReplacement(r, fd);
+        return 0;
+    }
     if (r.temporary.empty()) {
         CloseOriginal(r);
         return Close(fd);
     }
-    if (UnchangedTarget(r, fd)) {
+    FileInfo written;
+    if (!fs_.Info(fd, written) && UnchangedTarget(r, written.size)) {
         // The file already holds these very bytes: it stays as it is (its inode, time
         // stamp and mode), and the new list goes.
         r.outcome = ReplaceOutcome::Unchanged;

@@ -172,7 +172,7 @@ public:
     virtual FsError SetModified(FileHandle handle, FileTime modified) = 0;
     // Where a symbolic link points, as it says.
     virtual FsError ReadLink(const std::string& path, std::string& target) = 0;
-    // Whether the program may make files in a directory.
+    // Whether the program may write a file, or make files in a directory.
     virtual FsError CheckWritable(const std::string& directory) = 0;
 
     // A directory held open for looking names up in it; it reads nothing and needs no

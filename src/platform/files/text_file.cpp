@@ -82,15 +82,16 @@ void TextFile::StartOutput(FileHandle fd, int64_t offset) {
     fileOffset_ = offset;
 }
 
-uint16_t TextFile::OpenReplacement(bool append) {
+uint16_t TextFile::OpenReplacement(bool append, bool compareOnly) {
     if (error_ != 0) return error_;
     ReleaseDescriptor();
     outcome_ = ReplaceOutcome::Replaced;
     FileHandle fd;
-    uint16_t code = files_.BeginReplacement(name_, replacement_, fd);
+    uint16_t code = files_.BeginReplacement(name_, replacement_, fd, compareOnly);
     if (code != 0) return Fail(code);
     StartOutput(fd, 0);
     replacing_ = true;
+    if (compareOnly) sink_ = Sink::Compared;
     if (append && !replacement_.temporary.empty() && replacement_.existed) {
         code = CopyPresentText(fd);
         if (code != 0) {
@@ -174,10 +175,17 @@ uint16_t TextFile::CopyTo(OutputStream& out, bool& outFailed) {
     std::vector<char> chunk(65536);
     for (int64_t at = 0; at < fileOffset_;) {
         std::size_t got = 0;
-        uint16_t code = files_.ReadSome(fd_, chunk.data(), at, chunk.size(), got);
-        if (code != 0) return Fail(code);
+        std::string_view piece;
+        if (sink_ == Sink::Memory) {
+            piece = std::string_view(memory_).substr(static_cast<std::size_t>(at), chunk.size());
+            got = piece.size();
+        } else {
+            uint16_t code = files_.ReadSome(fd_, chunk.data(), at, chunk.size(), got);
+            if (code != 0) return Fail(code);
+            piece = std::string_view(chunk.data(), got);
+        }
         if (got == 0) return Fail(dos::ReadPastEnd);
-        const FsError w = out.WriteChecked(std::string_view(chunk.data(), got));
+        const FsError w = out.WriteChecked(piece);
         // A reader that has gone (a closed pipe) wants no more: that is no failure.
         if (w && w.system == FindingError(Finding::BrokenPipe).system) return 0;
         if (w) {
@@ -192,6 +200,7 @@ uint16_t TextFile::CopyTo(OutputStream& out, bool& outFailed) {
 uint16_t TextFile::Rewrite() { return OpenOutput(false); }
 uint16_t TextFile::Replace() { return OpenReplacement(false); }
 uint16_t TextFile::ReplaceAppending() { return OpenReplacement(true); }
+uint16_t TextFile::ReplaceDry() { return OpenReplacement(false, true); }
 uint16_t TextFile::Append() { return OpenOutput(true); }
 
 uint16_t TextFile::Reset() {
@@ -215,6 +224,8 @@ uint16_t TextFile::Flush() {
     if (pos_ == 0) return 0;
     if (sink_ != Sink::Descriptor) {
         if (sink_ == Sink::Memory) memory_.append(buf_.data(), pos_);
+        if (sink_ == Sink::Compared && replacement_.same)
+            files_.CompareWritten(replacement_, buf_.data(), fileOffset_, pos_);
         fileOffset_ += static_cast<int64_t>(pos_);
         pos_ = 0;
         return 0;
@@ -247,7 +258,14 @@ uint16_t TextFile::Rewind(int64_t position) {
         pos_ = static_cast<std::size_t>(position - fileOffset_);
         return 0;
     }
-    // Written out already: only a file of the program's own is cut back.
+    // Written out already: only a file of the program's own is cut back, or what
+    // went to no file at all.
+    if (sink_ != Sink::Descriptor) {
+        if (sink_ == Sink::Memory) memory_.resize(static_cast<std::size_t>(position));
+        fileOffset_ = position;
+        pos_ = 0;
+        return 0;
+    }
     if (replacing_ && !UnderTemporaryName()) return Fail(dos::AccessDenied);
     if (uint16_t code = files_.Truncate(fd_, position); code != 0) return Fail(code);
     fileOffset_ = position;
@@ -259,6 +277,15 @@ uint16_t TextFile::Close() {
     if (error_ != 0) return error_;
     if (mode_ == Mode::Closed) return Fail(dos::FileNotOpen);
     uint16_t code = mode_ == Mode::Output ? Flush() : 0;
+    if (sink_ == Sink::Compared && code == 0) {
+        replacing_ = false;
+        replacement_.written = fileOffset_;
+        files_.FinishReplacement(replacement_, FileHandle());
+        outcome_ = replacement_.outcome;
+        mode_ = Mode::Closed;
+        sink_ = Sink::Descriptor;
+        return 0;
+    }
     if (sink_ != Sink::Descriptor) {
         ReleaseDescriptor();
         return code;

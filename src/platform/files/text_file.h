@@ -46,6 +46,10 @@ public:
     uint16_t Reset();
     uint16_t Replace();
     uint16_t ReplaceAppending();
+    // A Replace for a dry run: the checks a Replace makes, but nothing is written and
+    // no temporary made; what is written is only compared with the file's bytes, and
+    // Close leaves the file as it was, its Outcome Unchanged or WouldChange.
+    uint16_t ReplaceDry();
     // A file of the program's own that nothing else sees: made under `dosName` and
     // removed at once, so no end leaves anything of it. CopyTo reads it back.
     uint16_t RewriteUnnamed(std::string_view dosName);
@@ -57,7 +61,8 @@ public:
     uint16_t RewriteInMemory();
     const std::string& MemoryText() const { return memory_; }
     uint16_t ResetFromText(std::string text);
-    // Everything written so far, in order, into `out`; a reader of `out` that has gone
+    // Everything written so far (to an unnamed file or in memory), in order, into
+    // `out`; a reader of `out` that has gone
     // (a closed pipe) ends it without a failure. `outFailed` tells that the code is
     // that of a write to `out`.
     uint16_t CopyTo(OutputStream& out, bool& outFailed);
@@ -71,7 +76,8 @@ public:
     // The host path of the file written (a replacement's target).
     const std::string& TargetPath() const { return replacement_.target; }
     // What the last replacement's Close did: Unchanged when the file already held the
-    // very bytes written, and was left as it was.
+    // very bytes written, and was left as it was; after ReplaceDry, WouldChange when it
+    // did not.
     ReplaceOutcome Outcome() const { return outcome_; }
     bool IsOpen() const { return mode_ != Mode::Closed; }
 
@@ -99,8 +105,9 @@ public:
 
 private:
     enum class Mode { Closed, Input, Output };
-    // Where output goes, and input comes from.
-    enum class Sink { Descriptor, Memory, Nowhere };
+    // Where output goes, and input comes from; Compared: nowhere, once compared with
+    // the file it would replace.
+    enum class Sink { Descriptor, Memory, Nowhere, Compared };
     uint16_t Fail(uint16_t code) {
         if (error_ == 0) error_ = code;
         return code;
@@ -108,7 +115,7 @@ private:
     uint16_t OpenOutput(bool append);
     // Output from `offset` on through an empty buffer.
     void StartOutput(FileHandle fd, int64_t offset);
-    uint16_t OpenReplacement(bool append);
+    uint16_t OpenReplacement(bool append, bool compareOnly = false);
     uint16_t CopyPresentText(FileHandle fd);
     uint16_t FillBuffer();
     uint16_t ReadSome(FileHandle fd, char* buf, int64_t offset, std::size_t count, std::size_t& got);

@@ -220,8 +220,12 @@ FsError PosixFileSystem::ReadLink(const std::string& path, std::string& target) 
     return Failure(sys_.Readlink(path.c_str(), target));
 }
 
-FsError PosixFileSystem::CheckWritable(const std::string& directory) {
-    return Failure(sys_.Access(directory.c_str(), W_OK));
+FsError PosixFileSystem::CheckWritable(const std::string& path) {
+    if (FsError e = Failure(sys_.Access(path.c_str(), W_OK)); e) return e;
+    // Files are made in a directory only when it may be searched as well.
+    struct stat st;
+    if (sys_.Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Failure(sys_.Access(path.c_str(), X_OK));
+    return {};
 }
 
 FsError PosixFileSystem::OpenDirectory(const std::string& path, FileHandle& handle) {
