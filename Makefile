@@ -85,26 +85,27 @@ fuzz-build:
 fuzz: fuzz-build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 
-# The Windows cross-build with Debian's g++-mingw-w64-x86-64-posix, linked statically. Until
-# the platform layer has a Win32 backend only its Win32 pieces and their tests build; the
-# attempt at quillbox.exe then names the files that do not compile yet.
+# The Windows cross-build with Debian's g++-mingw-w64-x86-64-posix, linked statically.
+# Every file of the program compiles for Windows (the POSIX parts of the platform are left
+# out) and must: a file that does not fails the build. Until the platform has its Win32
+# parts quillbox.exe does not link; `make windows` then names what the link misses.
 windows-build:
 	@cmake -S . -B $(WINDOWS_BUILD) $(call generator_for,$(WINDOWS_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_ARGS) >/dev/null
-	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) -- $(keep_going)
 
 # Ninja's and Make's ways of going on past a failure, so that every failing file is named.
-keep_going = $(if $(findstring Ninja,$(shell grep -s '^CMAKE_GENERATOR:' $(WINDOWS_BUILD)/CMakeCache.txt)),-k 0,-k)
+keep_going = $(if $(findstring Ninja,$(or $(shell grep -s '^CMAKE_GENERATOR:' $(WINDOWS_BUILD)/CMakeCache.txt),$(GENERATOR))),-k 0,-k)
 
 windows: windows-build
-	@if cmake --build $(WINDOWS_BUILD) --target quillbox -j $(JOBS) -- $(keep_going) \
-	    >$(WINDOWS_BUILD)/quillbox.exe.log 2>&1; then \
+	@if cmake --build $(WINDOWS_BUILD) --target quillbox -j $(JOBS) >$(WINDOWS_BUILD)/quillbox.exe.log 2>&1; then \
 	  echo "== $(WINDOWS_BUILD)/quillbox.exe"; \
 	else \
-	  echo "== quillbox.exe is not built yet: the platform layer has no Win32 backend. Not compiling:"; \
-	  grep -E '^FAILED: |\] Error [0-9]' $(WINDOWS_BUILD)/quillbox.exe.log | grep -oE '[^ []+\.cpp\.obj' | \
-	    sed -E 's|CMakeFiles/[^/]+\.dir/||; s|\.obj$$||' | sort -u | tr '\n' ' ' | fold -s -w 88 | sed 's/^/   /'; \
-	  echo; echo "   (the compiler's messages: $(WINDOWS_BUILD)/quillbox.exe.log)"; \
+	  echo "== every file compiles; quillbox.exe does not link yet: the platform has no Win32 backend. Missing:"; \
+	  grep -oE "undefined reference to \`[^']+'" $(WINDOWS_BUILD)/quillbox.exe.log | \
+	    sed -E "s/undefined reference to .//; s/'$$//; s/\(.*//; s/\[abi:cxx11\]//" | sort -u | \
+	    tr '\n' ' ' | fold -s -w 88 | sed 's/^/   /'; \
+	  echo; echo "   (the linker's messages: $(WINDOWS_BUILD)/quillbox.exe.log)"; \
 	fi
 
 # Every test that builds for Windows, under wine (cmake/wine_run.sh: a private wine prefix

@@ -1,16 +1,18 @@
 # The Windows cross-build (cmake/mingw-w64-x86_64.cmake), included by CMakeLists.txt
 # once the program's targets are defined.
 
-# Until the platform layer has a Win32 backend, the program, its libraries and the tools
-# built on them do not compile for Windows. They stay out of `all` here, so that the
-# build makes what does compile (the platform's Win32 pieces and their tests);
-# `cmake --build build-windows --target quillbox` shows how far the program gets.
+# Until the file system, the terminal and the run-time have their Win32 parts, the
+# program does not link for Windows. Every file of the program compiles (the POSIX parts
+# are not built here), and that is what `all` builds: the program's libraries, the
+# object of main.cpp, the platform's Win32 pieces and their tests. The program and the
+# tools built on it stay out of `all`; `make windows` tries the program's link
+# and names what it misses.
 option(QBX_WINDOWS_PROGRAM "In a Windows build, build quillbox.exe and the tools as part of all" OFF)
 if(NOT QBX_WINDOWS_PROGRAM)
-  set_target_properties(
-    quillbox qbx_testkit make_demo_bbs make_workload syscall_floor render_web_fixture qbx_web
-    qbx_platform qbx_records qbx_memory qbx_bbsconfig qbx_bbsdata qbx_screen qbx_ui qbx_driver
-    PROPERTIES EXCLUDE_FROM_ALL ON)
+  set_target_properties(quillbox qbx_testkit make_demo_bbs make_workload syscall_floor render_web_fixture
+                        PROPERTIES EXCLUDE_FROM_ALL ON)
+  add_library(qbx_main_object OBJECT ${PROJECT_SOURCE_DIR}/src/driver/main.cpp)
+  target_link_libraries(qbx_main_object PRIVATE qbx_driver)
 endif()
 
 # GoogleTest, built from Debian's source package (googletest) with the cross-compiler.

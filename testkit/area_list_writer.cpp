@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "bbsconfig/string_helpers.h"
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 #include "testkit/file_bytes.h"
 #include "testkit/stream_file.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_time.h"
+#include "platform/runtime/dos_time.h"
 #include "testkit/area_list_writer.h"
 #include "testkit/command_file_writer.h"
 #include "testkit/config_writer.h"

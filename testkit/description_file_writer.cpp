@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 #include "testkit/description_encoder.h"
 
 namespace qbx::testkit {

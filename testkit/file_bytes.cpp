@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/dos_time.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx::testkit {
 
@@ -105,7 +105,7 @@ void ResizeFile(const std::filesystem::path& path, uint64_t size) {
 uint32_t FileDosTime(const std::filesystem::path& path) { return PackHostTime(ModTime(path).tv_sec); }
 
 void SetFileDosTime(const std::filesystem::path& path, uint32_t packed) {
-    SetModTime(path, {HostTimeFromPacked(packed), 0});
+    SetModTime(path, {static_cast<time_t>(HostTimeFromPacked(packed)), 0});
 }
 
 void ShiftFileTime(const std::filesystem::path& path, int64_t seconds) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 #include "testkit/stream_file.h"
 
 namespace qbx::testkit {

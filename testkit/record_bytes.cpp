@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 
 namespace qbx::testkit {
 

@@ -1,19 +1,20 @@
 // The block store's cycle for one description line: a new block, the line written into
 // it, read back whole and freed; in expanded memory and in TEMPF.$$$.
+#include <optional>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/dos_paths.h"
-#include "platform/environment.h"
-#include "platform/expanded_memory.h"
-#include "platform/memory.h"
-#include "platform/output_stream.h"
-#include "platform/program_exit.h"
-#include "platform/syscalls.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_paths.h"
+#include "platform/runtime/environment.h"
+#include "platform/runtime/expanded_memory.h"
+#include "platform/runtime/memory.h"
+#include "platform/files/output_stream.h"
+#include "driver/program_end.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "memory/block_store.h"
 #include "memory/ems_store.h"
 #include "testkit/temp_dir.h"
@@ -29,12 +30,12 @@ struct Store {
     }
     ~Store() {
         int code = 0;
-        qbx::RuntimeError* error = nullptr;
-        exits.RunAll(code, error);
+        std::optional<qbx::RuntimeError> error;
+        qbx::RunExitActions(exits, code, error);
         std::filesystem::current_path("/");
     }
     qbx::testkit::TempDir dir;
-    qbx::PosixSysCalls sys;
+    qbx::PosixFileSystem sys;
     qbx::FakeEnvironment env;
     qbx::DosPaths paths{sys, env};
     qbx::DosFiles files{sys, paths};

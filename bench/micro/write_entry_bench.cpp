@@ -1,5 +1,6 @@
 // One FILES.BBS entry: the lookup of the file on disk, the line and its description
 // lines, into the 65520-byte output buffer. The entries come from a generated area.
+#include <optional>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,18 +13,18 @@
 #include "driver/list_entry_maker.h"
 #include "driver/list_styles.h"
 #include "driver/text_file_sink.h"
-#include "platform/console.h"
-#include "platform/dos_clock.h"
-#include "platform/dos_files.h"
-#include "platform/dos_paths.h"
-#include "platform/dos_system.h"
-#include "platform/environment.h"
-#include "platform/memory.h"
-#include "platform/output_stream.h"
-#include "platform/program_exit.h"
-#include "platform/syscalls.h"
-#include "platform/time_source.h"
-#include "platform/video_memory.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_paths.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/environment.h"
+#include "platform/runtime/memory.h"
+#include "platform/files/output_stream.h"
+#include "driver/program_end.h"
+#include "platform/files/posix/posix_file_system.h"
+#include "platform/runtime/time_source.h"
+#include "platform/terminal/video_memory.h"
 #include "testkit/temp_dir.h"
 #include "testkit/workload.h"
 
@@ -57,13 +58,13 @@ struct Writer {
     }
     ~Writer() {
         int code = 0;
-        RuntimeError* error = nullptr;
-        exits.RunAll(code, error);
+        std::optional<RuntimeError> error;
+        RunExitActions(exits, code, error);
         std::filesystem::current_path("/");
     }
 
     testkit::TempDir dir;
-    PosixSysCalls sys;
+    PosixFileSystem sys;
     FakeEnvironment env;
     DosPaths paths{sys, env};
     DosFiles files{sys, paths};

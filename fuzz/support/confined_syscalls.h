@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/syscalls.h"
+#include "platform/files/posix/syscalls.h"
 
 namespace qbx::fuzz {
 

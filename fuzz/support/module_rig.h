@@ -3,22 +3,24 @@
 // layer on them as the program object builds it: file calls confined to the
 // harness's tree, a fake environment (drive C: is that tree), the console into a
 // string, a waiter that only counts.
+#include <optional>
 #include <string>
 
 #include "bbsconfig/multitasker.h"
 #include "bbsdata/data_layer.h"
-#include "platform/console.h"
-#include "platform/dos_clock.h"
-#include "platform/dos_files.h"
-#include "platform/dos_paths.h"
-#include "platform/dos_system.h"
-#include "platform/environment.h"
-#include "platform/memory.h"
-#include "platform/output_stream.h"
-#include "platform/program_exit.h"
-#include "platform/tick_waiter.h"
-#include "platform/time_source.h"
-#include "platform/video_memory.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_paths.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/environment.h"
+#include "platform/runtime/memory.h"
+#include "platform/files/output_stream.h"
+#include "driver/program_end.h"
+#include "platform/runtime/tick_waiter.h"
+#include "platform/runtime/time_source.h"
+#include "platform/terminal/video_memory.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "support/confined_syscalls.h"
 #include "support/program_run.h"
 
@@ -54,9 +56,10 @@ struct ModuleGround {
     }
 
     ConfinedSysCalls sys;
+    PosixFileSystem fs{sys};
     FakeEnvironment env;
-    DosPaths paths{sys, env};
-    DosFiles files{sys, paths};
+    DosPaths paths{fs, env};
+    DosFiles files{fs, paths};
     FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 10, 30, 0)};
     DosClock clock{time};
     VideoMemory video;
@@ -84,19 +87,17 @@ struct ModuleRig : ModuleGround, DataLayer {
     template <typename Body>
     int RunToEnd(Body body) {
         int code = 0;
-        RuntimeError error;
-        RuntimeError* failed = nullptr;
+        std::optional<RuntimeError> failed;
         try {
-            body();
+            EndingAsDecided([&] { body(); });
         } catch (const ProgramExit& e) {
             code = e.code;
         } catch (const RuntimeError& e) {
-            error = e;
-            failed = &error;
+            failed = e;
             code = e.number;
         }
-        exits.RunAll(code, failed);
-        if (failed != nullptr) console.Message("Runtime error " + std::to_string(failed->number) + " at " + failed->place);
+        RunExitActions(exits, code, failed);
+        if (failed) console.Message("Runtime error " + std::to_string(failed->number) + " at " + failed->place);
         console.FinishMessages();
         ShowWhenAsked(code, out.text);
         return code;

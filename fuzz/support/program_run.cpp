@@ -25,7 +25,7 @@ ProgramResult ProgramRunner::Run(const std::vector<std::string>& args, const std
     HeapInfo heap;
     NoKeyboard keys;
     StringOutput out, err;
-    Host host{sys_, env, time, dos, upper, heap, keys, out, err};
+    Host host{fs_, env, time, dos, upper, heap, keys, out, err};
     ProgramResult result;
     result.exitCode = std::make_unique<Program>(host)->Run();
     result.out = std::move(out.text);

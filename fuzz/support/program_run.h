@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_system.h"
-#include "platform/environment.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/output_stream.h"
-#include "platform/time_source.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/environment.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/runtime/memory.h"
+#include "platform/files/output_stream.h"
+#include "platform/runtime/time_source.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "support/confined_syscalls.h"
 
 namespace qbx::fuzz {
@@ -36,6 +37,7 @@ public:
 private:
     std::string root_;
     ConfinedSysCalls sys_;
+    PosixFileSystem fs_{sys_};
 };
 
 }  // namespace qbx::fuzz

@@ -3,8 +3,7 @@
 #include <vector>
 
 #include "bbsconfig/string_helpers.h"
-#include "platform/dos_errors.h"
-#include "platform/program_exit.h"
+#include "platform/files/dos_errors.h"
 
 namespace qbx {
 
@@ -31,14 +30,14 @@ bool BbsConfig::FoundConfig(uint32_t& size) {
 
 void BbsConfig::Release(BoundFile& file) {
     if (file.Open()) files_.Close(file.Handle);
-    file.Handle = -1;
+    file.Handle = FileHandle();
 }
 
 // A file opened again by a later load first gives back the descriptor it had.
 bool BbsConfig::OpenExisting(BoundFile& file, const std::string& name, uint16_t* code, bool* writable) {
     Release(file);
     file.Name = name;
-    int fd = -1;
+    FileHandle fd;
     bool canWrite = false;
     uint16_t opened = files_.OpenShared(name, fd, canWrite);
     if (writable != nullptr) *writable = canWrite;
@@ -60,6 +59,7 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
     bool ok = true;
     MissingFile.clear();
     MissingCode = 0;
+    VersionMismatched = false;
     if (flags & config_flags::Config) {
         uint32_t size = 0;
         bool found = FoundConfig(size);
@@ -72,6 +72,7 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
             ok = false;
         } else if (size != MainConfig::Size) {
             VersionMismatch();
+            return false;
         } else if (!OpenExisting(ConfigFile, BbsDir.Str() + "CONFIG.SL2", &MissingCode)) {
             MissingFile = ConfigFile.Name;
             ok = false;
@@ -83,7 +84,10 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
         ReadMainConfig();
         records_.LockingEnabled = Main.NodeCount() > 1;
         multitasker_.WaitMethod = Main.WaitMethod();
-        if (Main.ConfigVersion() < 200) VersionMismatch();
+        if (Main.ConfigVersion() < 200) {
+            VersionMismatch();
+            return false;
+        }
     }
     if (ok && (flags & config_flags::Nodes)) {
         std::string inData = Main.DataDir().Str() + "NODES.SL2";
@@ -107,7 +111,7 @@ bool BbsConfig::LoadBbsConfig(uint8_t flags) {
         std::string name = dir.Str() + "CHAT.SL2";
         Release(ChatFile);
         ChatFile.Name = name;
-        int fd = -1;
+        FileHandle fd;
         uint16_t code = files_.Open(name, fd);
         if (code == dos::FileNotFound) code = files_.Create(name, fd);
         if (code != 0) {
@@ -159,24 +163,23 @@ void BbsConfig::CloseBbsFiles() {
 
 void BbsConfig::VersionMismatch() {
     console_.ErrorMessage("Version mismatch -- Please run CONFIG program");
+    VersionMismatched = true;
     CloseBbsFiles();
-    Halt(1);
 }
 
 void BbsConfig::ExtendTable(BoundFile& file, uint16_t recordSize, int32_t last) {
     const int64_t size = SizeOf(file);
     const int64_t whole = size / recordSize * recordSize;
-    // The new size is set in one step, so that a failure leaves the table as it was or
-    // whole; the new records read as zeros.
-    if (uint16_t code = files_.Truncate(file.Handle, (static_cast<int64_t>(last) + 1) * recordSize); code != 0) {
-        records_.ReportFailure(file, ReportKind::Write, code);
-        return;
-    }
-    // A partial record at the old end becomes an empty record too.
+    // A partial record at the old end becomes an empty record, before the table grows:
+    // an end of the run between the two leaves every record whole.
     if (size > whole) {
         std::vector<uint8_t> zeros(static_cast<std::size_t>(size - whole), 0);
         records_.WriteAt(file, zeros.data(), whole, static_cast<uint16_t>(zeros.size()));
     }
+    // The new size is set in one step, so that a failure leaves the table as it was or
+    // whole; the new records read as zeros.
+    if (uint16_t code = files_.Truncate(file.Handle, (static_cast<int64_t>(last) + 1) * recordSize); code != 0)
+        records_.ReportFailure(file, ReportKind::Write, code);
 }
 
 int32_t BbsConfig::NodeRecordCount() { return static_cast<int32_t>(SizeOf(NodeFile) / 128); }

@@ -6,10 +6,10 @@
 
 #include "bbsconfig/main_config.h"
 #include "bbsconfig/multitasker.h"
-#include "platform/console.h"
-#include "platform/counted_string.h"
-#include "platform/dos_files.h"
-#include "platform/environment.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/environment.h"
 #include "records/record_file.h"
 
 namespace qbx {
@@ -32,10 +32,15 @@ public:
     BbsConfig& operator=(const BbsConfig&) = delete;
 
     void InitBbsConfig();
+    // False when the configuration cannot be used: not found, or (VersionMismatched)
+    // of another version, which is told and cannot be run with.
     bool LoadBbsConfig(uint8_t flags);
     void SaveMainConfig();
     void CloseBbsFiles();
-    [[noreturn]] void VersionMismatch();
+    // Tells that CONFIG.SL2 is of another version and closes the BBS's files.
+    void VersionMismatch();
+    // The last load found CONFIG.SL2 of another version.
+    bool VersionMismatched = false;
 
     void ReadMainConfig();
     int32_t NodeRecordCount();

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/dos_clock.h"
-#include "platform/dos_system.h"
-#include "platform/tick_waiter.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/tick_waiter.h"
 
 namespace qbx {
 

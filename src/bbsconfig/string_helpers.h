@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/counted_string.h"
+#include "platform/runtime/counted_string.h"
 
 namespace qbx {
 

@@ -6,8 +6,8 @@
 
 #include "bbsconfig/string_helpers.h"
 #include "bbsdata/tree_walk.h"
-#include "platform/dos_errors.h"
-#include "platform/text_file.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 namespace {
@@ -80,6 +80,7 @@ uint32_t AreaLists::TransferEntries() const {
 }
 
 bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
+    OrderFault = {};
     if (!initialised_) {
         initialised_ = true;
         lists_[0] = AreaList{};
@@ -129,7 +130,7 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
             SetAreaCount(kind, keptCount);
             // One that another run was writing may be written now.
             WriteIndexFile(kind);
-            if (!orderFile.Empty()) Reorder(kind, orderFile);
+            if (!orderFile.Empty()) OrderFault = Reorder(kind, orderFile);
             return true;
         }
         blocks_.FreeBlock(kept);
@@ -155,7 +156,7 @@ bool AreaLists::LoadAreaList(AreaKind kind, const CountedString& orderFile) {
     } else if (!LoadIndexFile(kind)) {
         RebuildIndex(kind);  // it could not be opened, or it does not match the list
     }
-    if (!orderFile.Empty()) Reorder(kind, orderFile);
+    if (!orderFile.Empty()) OrderFault = Reorder(kind, orderFile);
     return true;
 }
 
@@ -235,24 +236,24 @@ namespace {
 // run by unwinding).
 class OpenIndex {
 public:
-    OpenIndex(DosFiles& files, int fd) : files_(files), fd_(fd) {}
+    OpenIndex(DosFiles& files, FileHandle fd) : files_(files), fd_(fd) {}
     OpenIndex(const OpenIndex&) = delete;
     OpenIndex& operator=(const OpenIndex&) = delete;
     ~OpenIndex() {
-        if (fd_ >= 0) files_.Close(fd_);
+        if (fd_.Valid()) files_.Close(fd_);
     }
-    int Release() { return std::exchange(fd_, -1); }
+    FileHandle Release() { return std::exchange(fd_, FileHandle()); }
 
 private:
     DosFiles& files_;
-    int fd_;
+    FileHandle fd_;
 };
 
 // A new index under its temporary name, held until it is closed: removed (while still
 // held) unless it was put in place.
 class NewIndex {
 public:
-    NewIndex(DosFiles& files, int fd, std::string temporary)
+    NewIndex(DosFiles& files, FileHandle fd, std::string temporary)
         : files_(files), fd_(fd), temporary_(std::move(temporary)) {}
     NewIndex(const NewIndex&) = delete;
     NewIndex& operator=(const NewIndex&) = delete;
@@ -270,7 +271,7 @@ public:
 
 private:
     DosFiles& files_;
-    int fd_;
+    FileHandle fd_;
     std::string temporary_;
     bool placed_ = false;
 };
@@ -350,14 +351,14 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
     temporaryName.back() = '$';
     std::string temporary;
     HostKind there = HostKind::Missing;
-    int fd = -1;
+    FileHandle fd;
     // Without a temporary of its own (33: another run is writing the same index now)
     // the run keeps the index in memory; it is complete.
     if (uint16_t code = files_.LocateHostFile(temporaryName, temporary, there); code != 0) {
         KeepInMemory(kind, code);
         return;
     }
-    if (uint16_t code = files_.CreateTemporary(temporary, 0666, fd); code != 0) {
+    if (uint16_t code = files_.CreateTemporary(temporary, NewFileAccess::Everyone, fd); code != 0) {
         if (code == dos::LockViolation)
             list.InMemoryOnly = true;
         else
@@ -394,7 +395,7 @@ void AreaLists::WriteIndexFile(AreaKind kind) {
 
 bool AreaLists::LoadIndexFile(AreaKind kind) {
     AreaList& list = ListOf(kind);
-    BoundFile in{FileName(kind, true), -1};
+    BoundFile in{FileName(kind, true), FileHandle()};
     bool writable = false;
     if (files_.OpenShared(in.Name, in.Handle, writable) != 0) return false;
     OpenIndex open(files_, in.Handle);
@@ -439,7 +440,7 @@ void AreaLists::CloseAreaList(AreaKind kind) {
         if (records_.WriteBbsFiles && list.FileMatches &&
             static_cast<int32_t>(listTime) > static_cast<int32_t>(list.IndexFileTime) && !list.Dirty &&
             !list.Reordered) {
-            int fd = -1;
+            FileHandle fd;
             if (files_.Open(FileName(kind, true), fd) == 0) {
                 files_.SetTime(fd, listTime);
                 files_.Close(fd);
@@ -566,13 +567,13 @@ void AreaLists::Place(AreaList& list, AreaKind kind, BlockHandle newIndex, uint1
     blocks_.PutBlockRecord(list.Index, raw, position, AreaIndexEntry::Size);
 }
 
-void AreaLists::Reorder(AreaKind kind, const CountedString& orderFile) {
+RuntimeError AreaLists::Reorder(AreaKind kind, const CountedString& orderFile) {
     AreaList& list = ListOf(kind);
     TextFile order(files_);
     order.Assign(orderFile.View());
-    if (order.Reset() != 0) return;
+    if (order.Reset() != 0) return {};
     BlockHandle newIndex = blocks_.NewBlock(static_cast<uint32_t>(list.Count) * AreaIndexEntry::Size);
-    if (newIndex == 0) return;
+    if (newIndex == 0) return {};
     uint16_t placed = 0;
     if (kind == MessageAreas) {
         Place(list, kind, newIndex, placed, "MAIL");
@@ -580,10 +581,14 @@ void AreaLists::Reorder(AreaKind kind, const CountedString& orderFile) {
     }
     for (;;) {
         bool eof = true;
-        CheckIo(order.Eof(eof), "Reorder");
-        if (eof) break;
         std::string line;
-        CheckIo(order.ReadLine(255, line), "Reorder");
+        uint16_t code = order.Eof(eof);
+        if (code == 0 && !eof) code = order.ReadLine(255, line);
+        if (code != 0) {
+            blocks_.FreeBlock(newIndex);
+            return {code, "Reorder"};
+        }
+        if (eof) break;
         CountedString name(line);
         TrimSpaces(name);
         if (!name.Empty() && name[0] != '#') Place(list, kind, newIndex, placed, name);
@@ -609,6 +614,7 @@ void AreaLists::Reorder(AreaKind kind, const CountedString& orderFile) {
     else
         config_.Main.SetFileOrderFile(orderFile);
     config_.SaveMainConfig();
+    return {};
 }
 
 }  // namespace qbx

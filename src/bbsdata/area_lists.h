@@ -13,10 +13,10 @@
 
 #include "bbsconfig/bbs_config.h"
 #include "bbsdata/area_records.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/memory.h"
-#include "platform/program_exit.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/memory.h"
+#include "platform/runtime/program_exit.h"
 #include "memory/block_store.h"
 #include "records/record_file.h"
 
@@ -58,7 +58,11 @@ public:
         : records_(records), blocks_(blocks), config_(config), files_(files), console_(console), heap_(heap),
           exits_(exits) {}
 
+    // With an order file, the index is put in its order; a read of the order file that
+    // fails stops there and leaves its run-time error in OrderFault, with which the
+    // caller ends the run.
     bool LoadAreaList(AreaKind kind, const CountedString& orderFile);
+    RuntimeError OrderFault;
     // Loads the list again in the course of a run, without an order file. One that can
     // no longer be loaded (it cannot be opened, its header has become unusable) ends
     // the run with its READ report, as a failed read of it does: an empty list in its
@@ -118,7 +122,7 @@ private:
     // The index's names, made when they are not known.
     const std::vector<AreaList::Named>& NamesOf(AreaList& list);
     bool LoadIndexFile(AreaKind kind);
-    void Reorder(AreaKind kind, const CountedString& orderFile);
+    RuntimeError Reorder(AreaKind kind, const CountedString& orderFile);
     void Place(AreaList& list, AreaKind kind, BlockHandle newIndex, uint16_t& placed, const CountedString& name);
 
     RecordFiles& records_;

@@ -14,13 +14,14 @@ DataLayer::DataLayer(const DataServices& s)
       descriptions(records, blocks, directory),
       exits_(s.exits) {}
 
-void DataLayer::StartUp() {
+RuntimeError DataLayer::StartUp() {
     config.InitBbsConfig();
     records.StartUp(exits_);
-    ems.EmsDetect(exits_);
+    if (RuntimeError e = ems.EmsDetect(exits_); e) return e;
     blocks.StartUp(exits_);
     descriptions.StartUp();
     directory.StartUp(exits_);
+    return {};
 }
 
 }  // namespace qbx

@@ -10,14 +10,14 @@
 #include "bbsdata/file_directory.h"
 #include "memory/block_store.h"
 #include "memory/ems_store.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/dos_system.h"
-#include "platform/environment.h"
-#include "platform/expanded_memory.h"
-#include "platform/memory.h"
-#include "platform/program_exit.h"
-#include "platform/tick_waiter.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/environment.h"
+#include "platform/runtime/expanded_memory.h"
+#include "platform/runtime/memory.h"
+#include "platform/runtime/program_exit.h"
+#include "platform/runtime/tick_waiter.h"
 #include "records/io_error_reports.h"
 #include "records/record_file.h"
 
@@ -45,8 +45,9 @@ struct DataLayer {
 
     // The modules' start-ups in their fixed order, each complete before the next;
     // the multitasker has been detected before. Each module that holds a file or
-    // memory until the end registers its exit action here.
-    void StartUp();
+    // memory until the end registers its exit action here. A run-time error of one
+    // stops the start-up there and is given back.
+    RuntimeError StartUp();
 
     IoErrorReports reports;
     RecordFiles records;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bbsdata/description_coding.h"
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 
 namespace qbx {
 

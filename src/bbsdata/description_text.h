@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bbsdata/file_directory.h"
-#include "platform/counted_string.h"
+#include "platform/runtime/counted_string.h"
 #include "memory/block_store.h"
 #include "records/record_file.h"
 

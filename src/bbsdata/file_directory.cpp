@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos_errors.h"
-#include "platform/retry_policy.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/retry_policy.h"
 
 namespace qbx {
 

@@ -9,8 +9,8 @@
 #include "bbsdata/area_lists.h"
 #include "bbsdata/file_records.h"
 #include "bbsdata/tree_walk.h"
-#include "platform/counted_string.h"
-#include "platform/program_exit.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/program_exit.h"
 #include "records/record_file.h"
 
 namespace qbx {

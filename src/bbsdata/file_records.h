@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/counted_string.h"
-#include "platform/little_endian.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/little_endian.h"
 
 namespace qbx {
 

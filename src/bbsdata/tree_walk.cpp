@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 
 namespace qbx {
 

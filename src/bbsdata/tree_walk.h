@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 #include "records/record_file.h"
 
 namespace qbx {

@@ -5,10 +5,10 @@
 #include "bbsconfig/string_helpers.h"
 #include "driver/advice.h"
 #include "driver/command_file_generator.h"
-#include "platform/dos_errors.h"
-#include "platform/program_exit.h"
-#include "platform/system_error_text.h"
-#include "platform/text_file.h"
+#include "platform/files/dos_errors.h"
+#include "driver/program_end.h"
+#include "platform/files/system_error_text.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 namespace {

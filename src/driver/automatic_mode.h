@@ -18,9 +18,9 @@
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "driver/run_log.h"
-#include "platform/console.h"
-#include "platform/dos_clock.h"
-#include "platform/tick_waiter.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/runtime/tick_waiter.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/list_styles.h"
-#include "platform/counted_string.h"
-#include "platform/dos_time.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "driver/advice.h"
 #include "driver/command_file_reader.h"
-#include "platform/dos_errors.h"
-#include "platform/program_exit.h"
+#include "platform/files/dos_errors.h"
+#include "driver/program_end.h"
 
 namespace qbx {
 

@@ -12,9 +12,9 @@
 #include "driver/file_utilities.h"
 #include "ui/pick_list.h"
 #include "driver/run_log.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/text_file.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 

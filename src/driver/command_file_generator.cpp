@@ -3,8 +3,8 @@
 #include <string>
 
 #include "driver/advice.h"
-#include "platform/dos_errors.h"
-#include "platform/program_exit.h"
+#include "platform/files/dos_errors.h"
+#include "driver/program_end.h"
 
 namespace qbx {
 

@@ -7,9 +7,9 @@
 #include "driver/driver_state.h"
 #include "driver/file_utilities.h"
 #include "driver/options.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/text_file.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 

@@ -5,7 +5,7 @@
 #include "bbsconfig/string_helpers.h"
 #include "driver/list_styles.h"
 #include "driver/wrapped_layout.h"
-#include "platform/dos_time.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx {
 namespace {

@@ -5,8 +5,8 @@
 #include "bbsconfig/string_helpers.h"
 #include "driver/advice.h"
 #include "driver/program_version.h"
-#include "platform/dos_errors.h"
-#include "platform/program_exit.h"
+#include "platform/files/dos_errors.h"
+#include "driver/program_end.h"
 
 namespace qbx {
 
@@ -102,16 +102,19 @@ void Driver::StartUp() {
     if (options_.mode != RunMode::NoConfiguration) {
         console_.Notice("Finding SearchLight Main Config.");
         try {
-            state_.ConfigFound = config_.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
-            // Without expanded memory the area list already needs TEMPF.$$$.
-            // A dry run leaves even a killed run's leftovers where they are.
-            if (state_.ConfigFound) tempFileCode_ = blocks_.PrepareTempFile(!options_.dryRun);
-            console_.Notice("Initializing File Directory List.");
-            // No index is written before the outputs are known to be apart from the
-            // BBS's files: one that needs a rebuild waits in memory until then.
-            records_.WriteBbsFiles = false;
-            // Without a configuration there is no data directory to look for it in.
-            if (state_.ConfigFound) areaListLoaded_ = areas_.LoadAreaList(FileAreas, CountedString());
+            EndingAsDecided([&] {
+                state_.ConfigFound = config_.LoadBbsConfig(config_flags::Config | config_flags::Nodes);
+                if (config_.VersionMismatched) Halt(1);
+                // Without expanded memory the area list already needs TEMPF.$$$.
+                // A dry run leaves even a killed run's leftovers where they are.
+                if (state_.ConfigFound) tempFileCode_ = blocks_.PrepareTempFile(!options_.dryRun);
+                console_.Notice("Initializing File Directory List.");
+                // No index is written before the outputs are known to be apart from the
+                // BBS's files: one that needs a rebuild waits in memory until then.
+                records_.WriteBbsFiles = false;
+                // Without a configuration there is no data directory to look for it in.
+                if (state_.ConfigFound) areaListLoaded_ = areas_.LoadAreaList(FileAreas, CountedString());
+            });
         } catch (const ProgramExit& e) {
             // What stopped the start-up (an unusable CONFIG.SL2, a record-file report)
             // is logged after the start entry.

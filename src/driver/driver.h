@@ -19,9 +19,9 @@
 #include "driver/run_problems.h"
 #include "driver/file_utilities.h"
 #include "driver/run_log.h"
-#include "platform/console.h"
-#include "platform/environment.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/environment.h"
+#include "platform/terminal/display_choice.h"
 #include "memory/block_store.h"
 
 namespace qbx {

@@ -11,8 +11,8 @@
 #include "driver/run_formats.h"
 #include "driver/run_log.h"
 #include "driver/run_problems.h"
-#include "platform/console.h"
-#include "platform/dos_clock.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/dos_clock.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {

@@ -6,9 +6,9 @@
 
 #include "bbsconfig/string_helpers.h"
 #include "driver/advice.h"
-#include "platform/dos_errors.h"
-#include "platform/key_decoder.h"
-#include "platform/program_exit.h"
+#include "platform/files/dos_errors.h"
+#include "platform/terminal/key_decoder.h"
+#include "driver/program_end.h"
 
 namespace qbx {
 

@@ -23,9 +23,9 @@
 #include "driver/list_file.h"
 #include "driver/list_format.h"
 #include "driver/progress_screens.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/runtime/memory.h"
 
 namespace qbx {
 

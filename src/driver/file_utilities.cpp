@@ -7,7 +7,7 @@ namespace qbx {
 bool FileUtilities::FileExists(const CountedString& name) { return LookUp(name.View()).found; }
 
 int32_t FileUtilities::CountLines(const CountedString& name) {
-    int fd = -1;
+    FileHandle fd;
     if (files_.OpenForReading(name.View(), fd) != 0) return -2;
     std::vector<char> buf(65536);
     int64_t offset = 0;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/counted_string.h"
-#include "platform/dos_files.h"
-#include "platform/environment.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/environment.h"
 
 namespace qbx {
 

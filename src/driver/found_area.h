@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "bbsdata/area_records.h"
-#include "platform/counted_string.h"
+#include "platform/runtime/counted_string.h"
 
 namespace qbx {
 

@@ -9,9 +9,9 @@
 
 #include "driver/list_format.h"
 #include "driver/list_styles.h"
-#include "platform/counted_string.h"
-#include "platform/dos_files.h"
-#include "platform/text_file.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 

@@ -1,67 +1,37 @@
 #include <memory>
 
 #include "driver/program.h"
-#include "platform/display_choice.h"
-#include "platform/interrupt_retry.h"
-#include "platform/terminal_caps.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_presenter.h"
-#include "platform/terminal_session.h"
-
-namespace {
-
-// The controlling terminal, when the screen is drawn there: closed after the session
-// has put the terminal back.
-struct ScreenDescriptor {
-    qbx::SysCalls& sys;
-    int fd;
-    ~ScreenDescriptor() {
-        if (fd > 2) sys.Close(fd);
-    }
-};
-
-}  // namespace
+#include "platform/files/file_system.h"
+#include "platform/files/output_stream.h"
+#include "platform/terminal/host_terminal.h"
+#include "platform/terminal/terminal_caps.h"
 
 int main(int argc, char** argv) {
-    qbx::PosixSysCalls sys;
-    // The program puts its own retry of interrupted calls above `sys`; standard output
-    // and error, written from here as well, get theirs.
-    qbx::InterruptRetrySysCalls outputCalls(sys);
+    std::unique_ptr<qbx::FileSystem> files = qbx::MakeHostFileSystem();
     qbx::HostEnvironment env(argc, argv);
     qbx::HostTimeSource time;
     qbx::HostDosSystem dos(time);
     qbx::HostUpperMemory upper;
     qbx::HeapInfo heap;
-    qbx::FdOutput out(outputCalls, 1);
-    qbx::FdOutput err(outputCalls, 2);
+    qbx::FileOutput out(*files, files->StandardStream(1));
+    qbx::FileOutput err(*files, files->StandardStream(2));
 
     // On a terminal of at least 80 x 24 that can be driven the screen is drawn in
     // place — for an interactive mode with its output redirected, on the controlling
-    // terminal; anywhere else only the messages are written, as lines.
+    // terminal; anywhere else only the messages are written, as lines. A master list
+    // on standard output leaves no room for a screen there.
     const qbx::TerminalCaps caps = qbx::ReadTerminalCaps(env);
-    qbx::DisplayChoice display = qbx::ProbeDisplay(outputCalls, caps, qbx::Driver::WantsFullScreen(env.Arguments()));
-    // A master list on standard output leaves no room for a screen there; a dry run
-    // tells its lines, which a screen would not show.
-    if (const qbx::Options o = qbx::ParseOptions(env.Arguments()); o.allPath == "-" || o.dryRun)
-        display.terminal = false;
-    ScreenDescriptor screenFd{outputCalls, display.screenFd};
-    qbx::FdOutput screen(outputCalls, display.screenFd);
+    // A dry run tells its lines, which a screen would not show.
+    const qbx::Options o = qbx::ParseOptions(env.Arguments());
+    qbx::HostTerminal terminal(*files, time, caps, qbx::Driver::WantsFullScreen(env.Arguments()),
+                               o.allPath != "-" && !o.dryRun);
 
-    // The session restores the terminal at every end; its signal handlers turn an
-    // interrupt into an orderly end, with or without a terminal.
-    qbx::TerminalSession session(0, display.screenFd);
-    std::unique_ptr<qbx::HostKeyboard> keys = qbx::MakeHostKeyboard(time, &session, 0);
-
-    qbx::Host host{sys, env, time, dos, upper, heap, *keys, out, err, display, &session};
+    qbx::Host host{*files, env, time, dos, upper, heap, terminal.Keys(), out, err, terminal.Display(),
+                   &terminal.Session()};
     qbx::Program program(host);
-    keys->Attach(program.Video(), program.GetConsole());
-    std::unique_ptr<qbx::TerminalPresenter> presenter;
-    if (display.terminal) {
-        presenter = std::make_unique<qbx::TerminalPresenter>(program.Video(), screen, time, &session, caps);
-        program.Video().SetPresenter(presenter.get());
-    }
+    terminal.Attach(program.Video(), program.GetConsole());
     int code = program.Run();
-    if (presenter) presenter->Finish();
+    terminal.Finish();
     // What the progress screen's status row told, below the screen now left, where
     // it stays readable after the end.
     program.GetConsole().WriteKeptErrors();

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/program_exit.h"
-#include "platform/system_error_text.h"
+#include "driver/program_end.h"
+#include "platform/files/system_error_text.h"
 
 namespace qbx {
 
@@ -37,11 +37,11 @@ void ManualMode::RunManualMode() {
         ready = pick_.PickListReady();
         CountedString picked;
         if (ready) picked = pick_.PickArea();
-        popups_.RemovePopUp();
+        if (!popups_.RemovePopUp()) Halt(1);
         if (ready && !pick_.QuitChosen) ExtractPicked(picked);
         config_.CloseBbsFiles();
         // Every cycle draws its screen anew, so the titled pop-up goes with the cycle.
-        popups_.RemovePopUp();
+        if (!popups_.RemovePopUp()) Halt(1);
     } while (ready && !pick_.QuitChosen);
     console_.SetMessageRow(std::nullopt);
     console_.ClrScr();
@@ -56,7 +56,7 @@ std::unique_ptr<ListFile> ManualMode::AskOutputName(CountedString& name) {
         const bool accepted = field_.EditField(4, 14, initial, fieldState_);
         name = field_.FieldText(fieldState_);
         name.CutTo(80);
-        popups_.RemovePopUp();
+        if (!popups_.RemovePopUp()) Halt(1);
         if (!accepted) return nullptr;
         FileIdentity target = runFiles_.Identify(name.View());
         if (const RunFiles::File* taken = runFiles_.Find(target)) {

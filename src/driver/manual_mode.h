@@ -18,9 +18,9 @@
 #include "ui/input_field.h"
 #include "ui/pick_list.h"
 #include "driver/run_log.h"
-#include "platform/console.h"
-#include "platform/dos_clock.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/terminal/keyboard.h"
 #include "screen/popup_stack.h"
 
 namespace qbx {

@@ -5,9 +5,9 @@
 
 #include "driver/advice.h"
 #include "driver/list_styles.h"
-#include "platform/console.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_time.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_errors.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx {
 namespace {
@@ -93,7 +93,7 @@ bool MasterList::Begin(std::string& error) {
     // The footer must be there to be copied at the end: better told now than after
     // every list is written.
     if (footer_) {
-        int fd = -1;
+        FileHandle fd;
         if (uint16_t code = files_.OpenForReading(*footer_, fd); code != 0) {
             InputFailed(*footer_, "/FOOTER", code, error);
             list_.Discard();
@@ -113,7 +113,7 @@ void MasterList::InputFailed(const std::string& path, const char* option, uint16
 }
 
 uint16_t MasterList::Copy(const std::string& path, const char* option, std::string& error) {
-    int fd = -1;
+    FileHandle fd;
     uint16_t code = files_.OpenForReading(path, fd);
     if (code != 0) {
         InputFailed(path, option, code, error);

@@ -16,11 +16,11 @@
 #include "driver/list_format.h"
 #include "driver/options.h"
 #include "driver/text_file_sink.h"
-#include "platform/counted_string.h"
-#include "platform/dos_clock.h"
-#include "platform/dos_files.h"
-#include "platform/output_stream.h"
-#include "platform/text_file.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/output_stream.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 

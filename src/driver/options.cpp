@@ -4,7 +4,7 @@
 
 #include "driver/list_styles.h"
 #include "driver/web_site.h"
-#include "platform/dos_paths.h"
+#include "platform/files/dos_paths.h"
 #include "web/html_text.h"
 #include "web/url_template.h"
 

@@ -4,7 +4,7 @@
 
 #include "bbsconfig/string_helpers.h"
 #include "driver/command_file_generator.h"
-#include "platform/program_exit.h"
+#include "driver/program_end.h"
 #include "web/page_names.h"
 
 namespace qbx {

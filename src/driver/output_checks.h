@@ -17,8 +17,8 @@
 #include "bbsdata/area_lists.h"
 #include "driver/options.h"
 #include "driver/run_files.h"
-#include "platform/console.h"
-#include "platform/environment.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/environment.h"
 
 namespace qbx {
 

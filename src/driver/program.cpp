@@ -1,6 +1,7 @@
 #include "driver/program.h"
 
 #include <new>
+#include <optional>
 #include <string>
 
 namespace qbx {
@@ -8,9 +9,8 @@ namespace qbx {
 Program::Program(Host& host)
     : host_(host),
       options_(ParseOptions(host.env.Arguments())),
-      sys_(host.sys),
-      paths_(sys_, host.env),
-      files_(sys_, paths_),
+      paths_(host.files, host.env),
+      files_(host.files, paths_),
       clock_(host.time),
       // With the master list on standard output, the run's own messages go to standard error.
       console_(video_, options_.allPath == "-" ? host.err : host.out, host.err, host.display),
@@ -58,7 +58,7 @@ void Program::StartUpSequence() {
     overlays_.Run();
     log_.StartUp();
     multitasker_.DetectMultitasker();
-    data_.StartUp();
+    if (RuntimeError e = data_.StartUp(); e) RunError(e);
     direct_.InitScreen();
     popups_.StartUp();
     driver_.StartUp();
@@ -66,26 +66,25 @@ void Program::StartUpSequence() {
 
 int Program::Run() {
     int code = 0;
-    RuntimeError error;
-    RuntimeError* failed = nullptr;
+    std::optional<RuntimeError> failed;
     try {
-        driver_.AnswerCommandLine();
-        StartUpSequence();
-        driver_.Dispatch();
+        EndingAsDecided([&] {
+            driver_.AnswerCommandLine();
+            StartUpSequence();
+            driver_.Dispatch();
+        });
     } catch (const ProgramExit& e) {
         code = e.code;
     } catch (const RuntimeError& e) {
-        error = e;
-        failed = &error;
+        failed = e;
         code = e.number;
     } catch (const std::bad_alloc&) {
-        error = {203, "heap"};
-        failed = &error;
+        failed = RuntimeError{203, "heap"};
         code = 203;
     }
     if (host_.session != nullptr) host_.session->StopInterruptChecks();
-    exits_.RunAll(code, failed);
-    if (failed != nullptr) {
+    RunExitActions(exits_, code, failed);
+    if (failed) {
         console_.FinishMessages();
         console_.ErrorMessage("Runtime error " + std::to_string(failed->number) + " at " + failed->place);
     }

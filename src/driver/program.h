@@ -22,21 +22,20 @@
 #include "ui/input_field.h"
 #include "ui/pick_list.h"
 #include "driver/run_log.h"
-#include "platform/console.h"
-#include "platform/dos_clock.h"
-#include "platform/dos_files.h"
-#include "platform/dos_paths.h"
-#include "platform/dos_system.h"
-#include "platform/environment.h"
-#include "platform/interrupt_retry.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/output_stream.h"
-#include "platform/program_exit.h"
-#include "platform/syscalls.h"
-#include "platform/terminal_session.h"
-#include "platform/time_source.h"
-#include "platform/video_memory.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_paths.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/environment.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/runtime/memory.h"
+#include "platform/files/output_stream.h"
+#include "driver/program_end.h"
+#include "platform/files/file_system.h"
+#include "platform/terminal/terminal_presenter.h"
+#include "platform/runtime/time_source.h"
+#include "platform/terminal/video_memory.h"
 #include "screen/direct_video.h"
 #include "screen/popup_stack.h"
 #include "memory/overlay_setup.h"
@@ -46,7 +45,7 @@ namespace qbx {
 
 // What a run is given of its host: the real services in main, fakes in tests.
 struct Host {
-    SysCalls& sys;
+    FileSystem& files;
     const Environment& env;
     TimeSource& time;
     DosSystem& dos;
@@ -56,9 +55,9 @@ struct Host {
     OutputStream& out;
     OutputStream& err;
     DisplayChoice display{};
-    // The terminal session, when there is one: its interrupt checks stop before the
-    // exit actions run.
-    TerminalSession* session = nullptr;
+    // The owner of the terminal, when there is one: its interrupt checks stop before
+    // the exit actions run.
+    ScreenModes* session = nullptr;
 };
 
 class Program {
@@ -77,9 +76,6 @@ private:
 
     Host& host_;
     Options options_;
-    // Every module reaches the host's file calls through this: an interrupted call is
-    // made again, wherever it comes from.
-    InterruptRetrySysCalls sys_;
     ExitStack exits_;
     DosPaths paths_;
     DosFiles files_;

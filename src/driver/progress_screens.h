@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/console.h"
-#include "platform/counted_string.h"
-#include "platform/dos_clock.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/dos_clock.h"
 #include "screen/direct_video.h"
 
 namespace qbx {

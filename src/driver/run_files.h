@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/environment.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/environment.h"
 
 namespace qbx {
 

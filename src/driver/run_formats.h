@@ -12,10 +12,10 @@
 #include "driver/list_format.h"
 #include "driver/options.h"
 #include "driver/run_problems.h"
-#include "platform/console.h"
-#include "platform/dos_clock.h"
-#include "platform/dos_files.h"
-#include "platform/output_stream.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/output_stream.h"
+#include "platform/terminal/console.h"
 
 namespace qbx {
 

@@ -4,8 +4,8 @@
 
 #include "driver/advice.h"
 #include "driver/program_version.h"
-#include "platform/console.h"
-#include "platform/dos_errors.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_errors.h"
 
 namespace qbx {
 
@@ -35,7 +35,7 @@ void RunLog::Append(std::string_view text) {
         FindData there;
         if (files_.FindFirst(logFileName_, attr::ReadOnly | attr::Archive, there) != 0) return;
     }
-    int fd = -1;
+    FileHandle fd;
     uint16_t code = files_.OpenForAppending(logFileName_, fd);
     if (code == 0) {
         code = files_.WriteAppending(fd, line.data(), line.size());

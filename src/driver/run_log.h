@@ -4,10 +4,10 @@
 // error for the run (with the system's words for why), and the program goes on.
 #include <string>
 
-#include "platform/counted_string.h"
-#include "platform/dos_clock.h"
-#include "platform/dos_files.h"
-#include "platform/output_stream.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/output_stream.h"
 
 namespace qbx {
 

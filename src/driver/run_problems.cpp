@@ -2,8 +2,8 @@
 
 #include "driver/advice.h"
 #include "driver/shortened_path.h"
-#include "platform/cp437.h"
-#include "platform/dos_errors.h"
+#include "platform/runtime/cp437.h"
+#include "platform/files/dos_errors.h"
 
 namespace qbx {
 

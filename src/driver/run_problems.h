@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "driver/run_log.h"
-#include "platform/console.h"
-#include "platform/counted_string.h"
-#include "platform/dos_files.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/files/dos_files.h"
 
 namespace qbx {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "driver/list_format.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 namespace qbx {
 

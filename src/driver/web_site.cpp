@@ -5,8 +5,8 @@
 
 #include "driver/master_list.h"
 #include "driver/program_version.h"
-#include "platform/counted_string.h"
-#include "platform/dos_errors.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/files/dos_errors.h"
 #include "web/html_text.h"
 #include "web/site_assets.h"
 
@@ -63,7 +63,7 @@ WebSite::WebSite(const FormatServices& services, std::string_view dir)
 
 WebSite::~WebSite() {
     // What is not finished goes: every file of the site stays as it was.
-    if (stageFd_ >= 0) {
+    if (stageFd_.Valid()) {
         files_.RemoveOwnTemporary(stageFd_, stagePath_);
         files_.Close(stageFd_);
     }
@@ -80,7 +80,7 @@ bool WebSite::Failed(const std::string& error, FormatFailure& failure) const {
 bool WebSite::ReadFrame(const std::optional<std::string>& path, const char* option, std::string& text,
                         std::string& error) {
     if (!path) return true;
-    int fd = -1;
+    FileHandle fd;
     uint16_t code = files_.OpenForReading(*path, fd);
     int64_t at = 0;
     std::size_t got = 0;
@@ -91,7 +91,7 @@ bool WebSite::ReadFrame(const std::optional<std::string>& path, const char* opti
         text.append(chunk, got);
         at += static_cast<int64_t>(got);
     }
-    if (fd >= 0) files_.Close(fd);
+    if (fd.Valid()) files_.Close(fd);
     if (code == 0) return true;
     error = std::string("the ") + option + " file " + problems_.Describe(*path, code, {});
     return false;
@@ -137,7 +137,7 @@ bool WebSite::BeginDocument(FormatFailure& failure) {
     if (!options_.dryRun) {
         const std::string base = hostDir_ + std::string(kStageName);
         const TemporaryNames names = [&](int n) { return base + std::to_string(n); };
-        if (code = files_.CreateTemporaryInSeries(names, 0600, stageFd_, stagePath_); code != 0)
+        if (code = files_.CreateTemporaryInSeries(names, NewFileAccess::OwnerOnly, stageFd_, stagePath_); code != 0)
             return Failed("its working file " + problems_.Describe(base + "0", code, {}), failure);
     }
     if (!WriteWhole(web::kStyleSheet, web::StyleSheet(), error) || !WriteWhole(web::kScript, web::Script(), error))
@@ -366,7 +366,7 @@ void WebSite::RemoveStalePages() {
         const auto area = std::find_if(areas_.begin(), areas_.end(), [&](const AreaEntry& a) { return a.base == base; });
         // An area not written keeps every page it had; one written those it has now.
         if (area != areas_.end() && (!area->written || page <= area->pages)) continue;
-        int fd = -1;
+        FileHandle fd;
         if (files_.OpenOwnForReading(hostDir_ + name, fd) != 0) continue;
         std::size_t got = 0;
         const uint16_t code = files_.ReadSome(fd, start.data(), 0, start.size(), got);
@@ -406,10 +406,10 @@ bool WebSite::EndDocument(FormatFailure& failure) {
         web::RenderIndex(index, site_, summaries);
         if (!WriteWhole(web::kIndexPage, index.text, error)) return Failed(error, failure);
     }
-    if (stageFd_ >= 0) {
+    if (stageFd_.Valid()) {
         files_.RemoveOwnTemporary(stageFd_, stagePath_);
         files_.Close(stageFd_);
-        stageFd_ = -1;
+        stageFd_ = FileHandle();
     }
     std::string line = "web site " + shownDir_ + ": ";
     if (dirMissing_) {

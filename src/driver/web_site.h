@@ -24,7 +24,7 @@
 
 #include "driver/list_format.h"
 #include "driver/run_formats.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "web/area_pages.h"
 #include "web/files_json.h"
 #include "web/index_page.h"
@@ -139,7 +139,7 @@ private:
     bool jsonLost_ = false;  // files.json could not take an area back
 
     // The working file of the pages, and the area whose pages wait in it.
-    int stageFd_ = -1;
+    FileHandle stageFd_;
     std::string stagePath_;
     int64_t stageEnd_ = 0;
     std::vector<StagedPage> staged_;

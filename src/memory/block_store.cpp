@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 
 namespace qbx {
 
@@ -41,7 +41,7 @@ BlockStore::ExtentView BlockStore::FromKey(uint64_t key, uint16_t length) {
 
 void BlockStore::StartUp(ExitStack& exits) {
     tempOpen_ = false;
-    tempFd_ = -1;
+    tempFd_ = FileHandle();
     tempPages_ = 0;
     nextHandle_ = 1;
     free_.clear();
@@ -101,13 +101,13 @@ uint16_t BlockStore::TempFileNames(TemporaryNames& names) {
 uint16_t BlockStore::CreateTempFile() {
     if (tempOpen_) return 0;
     TemporaryNames names;
-    int fd = -1;
+    FileHandle fd;
     uint16_t code = TempFileNames(names);
     // Readable and writable by the owner only; held while the run works from it, so no
     // other run takes it for a killed run's leftover.
-    if (code == 0) code = files_.CreateTemporaryInSeries(names, 0600, fd, tempPath_);
+    if (code == 0) code = files_.CreateTemporaryInSeries(names, NewFileAccess::OwnerOnly, fd, tempPath_);
     tempOpen_ = code == 0;
-    tempFd_ = tempOpen_ ? fd : -1;
+    tempFd_ = tempOpen_ ? fd : FileHandle();
     tempPages_ = 0;
     return code;
 }
@@ -134,7 +134,7 @@ void BlockStore::CloseTempFile() {
     files_.RemoveOwnTemporary(tempFd_, tempPath_);
     uint16_t code = files_.Close(tempFd_);
     tempOpen_ = false;
-    tempFd_ = -1;
+    tempFd_ = FileHandle();
     // Nothing is read from the file any more, so a failed close loses nothing and
     // ends nothing.
     (void)code;
@@ -144,7 +144,7 @@ void BlockStore::TempFileFailed(uint16_t code, bool reading) {
     console_.ErrorMessage(std::string("quillbox: the working file ") + TempFileName +
                           " (in the current directory) could not be " + (reading ? "read: " : "written: ") +
                           DosErrorText(code));
-    Halt(1);
+    throw WorkingFileFailure{code};
 }
 
 bool BlockStore::EnsureFreeSpace() {

@@ -12,15 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/memory.h"
-#include "platform/program_exit.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/memory.h"
+#include "platform/runtime/program_exit.h"
 #include "memory/ems_store.h"
 
 namespace qbx {
 
 using BlockHandle = uint16_t;
+
+// The working file (TEMPF.$$$) cannot be read or written: its message is told where
+// that is met, and the driver ends the run with exit code 1. Raised, not returned: it
+// is met inside every transfer of a block.
+struct WorkingFileFailure {
+    uint16_t code;
+};
 
 class BlockStore {
 public:
@@ -111,7 +118,7 @@ private:
     // Reads into `into`, or writes from `from`, `count` bytes from block position
     // `position` on, stopping at the block's end.
     void TransferBlock(BlockHandle h, uint8_t* into, const uint8_t* from, uint64_t position, uint64_t count);
-    // The working file cannot be read or written: the run cannot go on (exit code 1).
+    // The working file cannot be read or written: the run cannot go on (WorkingFileFailure).
     [[noreturn]] void TempFileFailed(uint16_t code, bool reading);
 
     uint32_t NewNode();
@@ -132,7 +139,7 @@ private:
     // end, so taking and giving back there moves nothing.
     std::vector<FreeExtent> free_;
     bool tempOpen_ = false;
-    int tempFd_ = -1;
+    FileHandle tempFd_;
     std::string tempPath_;  // its host path
     uint16_t tempPages_ = 0;
 };

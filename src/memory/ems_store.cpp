@@ -4,7 +4,7 @@
 
 namespace qbx {
 
-void EmsStore::EmsDetect(ExitStack& exits) {
+RuntimeError EmsStore::EmsDetect(ExitStack& exits) {
     EmsPresent = false;
     EmsHandleList.clear();
     frame_ = nullptr;
@@ -14,7 +14,9 @@ void EmsStore::EmsDetect(ExitStack& exits) {
     } else {
         EmsDeviceAnswer device = manager_.OpenDevice();
         if (device.Opened) {
-            CheckIo(device.CloseCode, "EmsDetect");
+            // The device is checked as the run-time checks I/O: a close that fails is
+            // the run's run-time error.
+            if (device.CloseCode != 0) return {device.CloseCode, "EmsDetect"};
             EmsPresent = true;
         }
     }
@@ -26,6 +28,7 @@ void EmsStore::EmsDetect(ExitStack& exits) {
         if (n > 0) EmsHandleList.assign(n, 0);
     }
     exits.Register("EmsShutdown", [this] { EmsShutdown(); });
+    return {};
 }
 
 uint16_t EmsStore::EmsFreePages() {

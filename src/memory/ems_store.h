@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/expanded_memory.h"
-#include "platform/program_exit.h"
+#include "platform/runtime/expanded_memory.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qbx {
 
@@ -15,8 +15,9 @@ public:
     explicit EmsStore(ExpandedMemory& manager) : manager_(manager) {}
 
     // Module start-up: looks for the manager, takes the frame and sizes the handle
-    // list by the pages free now; registers EmsShutdown.
-    void EmsDetect(ExitStack& exits);
+    // list by the pages free now; registers EmsShutdown. A device that cannot be
+    // closed is a run-time error, given back.
+    RuntimeError EmsDetect(ExitStack& exits);
     // Unallocated pages; 0 without a manager, on an error, or without a frame.
     uint16_t EmsFreePages();
     // A new handle owning one page, listed for the end; 0 when none can be had.

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/memory.h"
-#include "platform/program_exit.h"
+#include "platform/runtime/memory.h"
+#include "platform/runtime/program_exit.h"
 
 namespace qbx {
 

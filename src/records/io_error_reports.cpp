@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_exit.h"
 
 namespace qbx {
 namespace {
@@ -27,7 +26,7 @@ void IoErrorReports::ReportFileError(std::string_view fileName, ReportKind kind,
     line += " on file ";
     line += fileName;
     console_.ErrorMessage(line);
-    if (kind == ReportKind::Read || kind == ReportKind::Write) Halt(2);
+    if (kind == ReportKind::Read || kind == ReportKind::Write) throw RecordFileFailure{kind, code};
 }
 
 void IoErrorReports::ReportShareError(uint16_t code) {
@@ -46,12 +45,12 @@ void IoErrorReports::ReportShareError(uint16_t code) {
     }
     console_.ErrorMessage("");
     for (const char* line : text) console_.ErrorMessage(line);
-    Halt(2);
+    throw RecordFileFailure{ReportKind::Lock, code};
 }
 
 void IoErrorReports::ReportDosTooOld() {
     console_.ErrorMessage("DOS 3.3 or higher is required for running multinode systems.");
-    Halt(2);
+    throw RecordFileFailure{ReportKind::Lock, 0};
 }
 
 void IoErrorReports::ExitErrorReport(uint16_t code) {

@@ -5,20 +5,29 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/tick_waiter.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/tick_waiter.h"
 
 namespace qbx {
 
 enum class ReportKind { Lock, Unlock, Read, Write };
 
+// A shared file that failed for good: a read or write after every retry, a lock
+// service that cannot lock, a DOS too old for locks. Its report is made where it is
+// met; the run cannot go on, and the driver ends it with exit code 2. Raised, not
+// returned: it is met inside every record read of a walk.
+struct RecordFileFailure {
+    ReportKind kind;
+    uint16_t code;
+};
+
 class IoErrorReports {
 public:
     IoErrorReports(Console& console, TickWaiter& waiter) : console_(console), waiter_(waiter) {}
 
-    // One line; READ and WRITE then end the program with exit code 2.
+    // One line; READ and WRITE then raise RecordFileFailure.
     void ReportFileError(std::string_view fileName, ReportKind kind, uint16_t code);
-    // Codes 1, 6 and 36 end the program with exit code 2; others return.
+    // Codes 1, 6 and 36 raise RecordFileFailure; others return.
     void ReportShareError(uint16_t code);
     [[noreturn]] void ReportDosTooOld();
     // Runs once at the end of the program with the last record-file error code.

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/dos_errors.h"
-#include "platform/little_endian.h"
-#include "platform/retry_policy.h"
+#include "platform/files/dos_errors.h"
+#include "platform/runtime/little_endian.h"
+#include "platform/files/retry_policy.h"
 
 namespace qbx {
 
@@ -27,7 +27,7 @@ void RecordFiles::StartUp(ExitStack& exits) {
 }
 
 void RecordFiles::InitRecordFile(RecordFile& rf) {
-    rf.File.Handle = -1;
+    rf.File.Handle = FileHandle();
     rf.LockCount = 0;
     rf.Header = {};
 }
@@ -85,10 +85,15 @@ void RecordFiles::WriteAt(BoundFile& file, const void* buffer, int64_t offset, u
 }
 
 bool RecordFiles::OpenRecordFile(RecordFile& rf) {
-    rf.File.Handle = -1;
-    int fd = -1;
+    rf.File.Handle = FileHandle();
+    FileHandle fd;
     bool writable = false;
-    LastIOError = files_.OpenShared(rf.File.Name, fd, writable);
+    // A node that holds the file denying what is asked (where the system has sharing
+    // modes) is waited out as a transfer waits out one that denies access.
+    TransferRetry retry(kSharedFileRetry, waiter_);
+    do {
+        LastIOError = files_.OpenShared(rf.File.Name, fd, writable);
+    } while (LastIOError == dos::SharingViolation && retry.Again(LastIOError));
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
     rf.LockCount = 0;
@@ -98,9 +103,9 @@ bool RecordFiles::OpenRecordFile(RecordFile& rf) {
 
 bool RecordFiles::CreateRecordFile(RecordFile& rf, std::string_view createName, uint16_t recordSize,
                                    int32_t applicationBytes) {
-    rf.File.Handle = -1;
-    int fd = -1;
-    LastIOError = files_.CreateTemporaryAt(createName, 0666, fd);
+    rf.File.Handle = FileHandle();
+    FileHandle fd;
+    LastIOError = files_.CreateTemporaryAt(createName, NewFileAccess::Everyone, fd);
     if (LastIOError != 0) return false;
     rf.File.Handle = fd;
     rf.LockCount = 0;
@@ -131,7 +136,7 @@ uint16_t RecordFiles::CloseRecordFile(RecordFile& rf) {
         UnlockRecordFile(rf);
     }
     uint16_t code = files_.Close(rf.File.Handle);
-    rf.File.Handle = -1;
+    rf.File.Handle = FileHandle();
     return code;
 }
 
@@ -227,7 +232,7 @@ void RecordFiles::UnlockRecordFile(RecordFile& rf) {
     }
 }
 
-uint16_t RecordFiles::LockRegion(bool lock, int handle, int64_t offset, int64_t length) {
+uint16_t RecordFiles::LockRegion(bool lock, FileHandle handle, int64_t offset, int64_t length) {
     if (!LockingEnabled) return 0;
     if (!Dos.AtLeast330()) reports_.ReportDosTooOld();
     for (int tries = 1;; ++tries) {

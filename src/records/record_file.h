@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/dos_system.h"
-#include "platform/program_exit.h"
-#include "platform/tick_waiter.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/program_exit.h"
+#include "platform/runtime/tick_waiter.h"
 #include "records/io_error_reports.h"
 
 namespace qbx {
@@ -18,8 +18,8 @@ namespace qbx {
 // An operating-system file bound to a name (the name as the caller gave it).
 struct BoundFile {
     std::string Name;
-    int Handle = -1;
-    bool Open() const { return Handle >= 0; }
+    FileHandle Handle;
+    bool Open() const { return Handle.Valid(); }
 };
 
 struct RecordFileHeader {
@@ -62,7 +62,8 @@ public:
 
     void InitRecordFile(RecordFile& rf);
     // Read and write, or read only where the program may only read: a record file
-    // opened here is only read.
+    // opened here is only read. A file another node opened denying what is asked (32)
+    // is tried again, as a transfer that is denied access is.
     bool OpenRecordFile(RecordFile& rf);
     // Makes a new record file under `createName`, exclusively and never through a
     // link, while reports keep naming rf's file: records of `recordSize` bytes after
@@ -104,7 +105,7 @@ public:
     bool WriteHeader(RecordFile& rf, const RecordFileHeader& header);
     bool LockRecordFile(RecordFile& rf);
     void UnlockRecordFile(RecordFile& rf);
-    uint16_t LockRegion(bool lock, int handle, int64_t offset, int64_t length);
+    uint16_t LockRegion(bool lock, FileHandle handle, int64_t offset, int64_t length);
 
     DosFiles& Files() { return files_; }
     // A pause between tries of something another run is doing, as between transfers.

@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/counted_string.h"
-#include "platform/dos_system.h"
-#include "platform/video_memory.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/terminal/video_memory.h"
 
 namespace qbx {
 

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/program_exit.h"
-
 namespace qbx {
 
 PopUpStack::~PopUpStack() {
@@ -82,24 +80,26 @@ void PopUpStack::RestoreArea(const ScreenSave& node) {
     screen.Changed();
 }
 
-void PopUpStack::WinFree(ScreenSave& node) {
+bool PopUpStack::WinFree(ScreenSave& node) {
     if (!node.Buffer) {
         console_.ErrorMessage("WinFree: Attempted deallocation of a null pointer.");
-        Halt(1);
+        return false;
     }
     node.Buffer.reset();
+    return true;
 }
 
-void PopUpStack::RemovePopUp() {
+bool PopUpStack::RemovePopUp() {
     if (PopUpCount == 0 || !top_) {
         console_.ErrorMessage("RemovePopUp: No pop-up boxes to remove!");
-        Halt(1);
+        return false;
     }
     std::unique_ptr<PopUpNode> node = std::move(top_);
     top_ = std::move(node->Next);
     RestoreArea(*node);
-    WinFree(*node);
+    const bool freed = WinFree(*node);
     --PopUpCount;
+    return freed;
 }
 
 }  // namespace qbx

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/counted_string.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/counted_string.h"
 #include "screen/direct_video.h"
 
 namespace qbx {
@@ -43,12 +43,14 @@ public:
     // The title goes on the top frame row whether or not the window could be opened.
     void OpenTitledPopUp(const CountedString& title, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t style,
                          uint8_t fg, uint8_t bg, uint8_t shadow);
-    void RemovePopUp();
+    // False, with the message told, when no pop-up is open: the caller cannot go on.
+    [[nodiscard]] bool RemovePopUp();
 
     // The window-memory routines.
     void SaveArea(ScreenSave& node, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
     void RestoreArea(const ScreenSave& node);
-    void WinFree(ScreenSave& node);
+    // False, with the message told, for a save that holds nothing (freed before).
+    [[nodiscard]] bool WinFree(ScreenSave& node);
 
     uint16_t PopUpCount = 0;
     bool WinAllocFailed = false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace qbx {
 namespace {

@@ -14,9 +14,9 @@
 // columns scrolls so the cursor stays in view.
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/counted_string.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/terminal/keyboard.h"
 
 namespace qbx {
 

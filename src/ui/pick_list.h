@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "bbsdata/area_lists.h"
-#include "platform/counted_string.h"
-#include "platform/keyboard.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/terminal/keyboard.h"
 #include "screen/direct_video.h"
 
 namespace qbx {

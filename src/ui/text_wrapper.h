@@ -3,7 +3,7 @@
 // the tail after it: at the last space that the head can end before, else at the width.
 #include <cstdint>
 
-#include "platform/counted_string.h"
+#include "platform/runtime/counted_string.h"
 
 namespace qbx {
 

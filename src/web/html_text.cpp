@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/cp437.h"
-#include "platform/dos_time.h"
+#include "platform/runtime/cp437.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx::web {
 namespace {

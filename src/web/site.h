@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_time.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx::web {
 

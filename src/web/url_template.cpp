@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/cp437.h"
+#include "platform/runtime/cp437.h"
 #include "web/html_text.h"
 
 namespace qbx::web {

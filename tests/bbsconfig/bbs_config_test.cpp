@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config_rig.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "support/in_directory.h"
 #include "support/program_end.h"
 #include "testkit/temp_dir.h"
@@ -83,8 +84,8 @@ TEST_F(BbsConfigTest, SizeAndVersionMustMatch) {
     struct Case {
         std::size_t size;
         int16_t version;
-        int exit;
-    } cases[] = {{6857, 200, 1}, {6859, 200, 1}, {6858, 199, 1}, {6858, 200, -1}, {6858, -5, 1}};
+        bool mismatch;  // told, and the load fails: the run cannot go on (exit code 1)
+    } cases[] = {{6857, 200, true}, {6859, 200, true}, {6858, 199, true}, {6858, 200, false}, {6858, -5, true}};
     for (const Case& c : cases) {
         auto bytes = ConfigBytes(1, 0, c.version, dir / "");
         bytes.resize(c.size, 0);
@@ -92,8 +93,9 @@ TEST_F(BbsConfigTest, SizeAndVersionMustMatch) {
         dir.Write("NODES.SL2", std::vector<uint8_t>(128, 0));
         test::ConfigOnRig fresh;
         fresh.rig.env.variables["SLBBS"] = dir.Path();
-        EXPECT_EQ(ExitCodeOf([&] { fresh.config.LoadBbsConfig(3); }), c.exit) << c.size << " " << c.version;
-        if (c.exit == 1) {
+        EXPECT_EQ(ExitCodeOf([&] { EXPECT_EQ(fresh.config.LoadBbsConfig(3), !c.mismatch); }), -1);
+        EXPECT_EQ(fresh.config.VersionMismatched, c.mismatch) << c.size << " " << c.version;
+        if (c.mismatch) {
             EXPECT_EQ(fresh.rig.Lines(), std::vector<std::string>{"Version mismatch -- Please run CONFIG program"});
             EXPECT_FALSE(fresh.config.ConfigFile.Open());
         }
@@ -171,7 +173,7 @@ TEST_F(BbsConfigTest, AConfigurationANodeHoldsIsReadOnceItIsFreeOrReported) {
         test::ConfigOnRig fresh;
         fresh.rig.env.variables["SLBBS"] = dir.Path();
         fresh.rig.sys.Fail(Sys::Pread, c.err, 1, c.times,
-                           [&fresh](int fd, const char*) { return fd == fresh.config.ConfigFile.Handle; });
+                           [&fresh](int fd, const char*) { return fd == PosixFileSystem::Descriptor(fresh.config.ConfigFile.Handle); });
         EXPECT_EQ(ExitCodeOf([&] { fresh.config.LoadBbsConfig(3); }), c.exit);
         EXPECT_EQ(fresh.rig.waiter.waits, c.waits);
         if (c.exit == -1) {

@@ -2,8 +2,8 @@
 // The configuration on a rig of its own, initialised as the program starts it.
 #include "bbsconfig/bbs_config.h"
 #include "bbsconfig/multitasker.h"
-#include "platform/dos_clock.h"
-#include "platform/time_source.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/runtime/time_source.h"
 #include "support/rig.h"
 
 namespace qbx::test {

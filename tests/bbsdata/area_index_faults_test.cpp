@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 #include "support/data_layer_fixture.h"
 #include "support/descriptor_path.h"
 
@@ -218,8 +218,8 @@ TEST(AreaIndexTemporary, OneThatAnotherRunHoldsIsLeftToIt) {
     testkit::Bytes before = testkit::ReadFileBytes(bbs.Data("FILEDIR.SQX"));
     uint32_t beforeTime = testkit::FileDosTime(bbs.Data("FILEDIR.SQX"));
     Rig other;
-    int held = -1;
-    ASSERT_EQ(other.files.CreateTemporary(bbs.Data("FILEDIR.SQ$").string(), 0666, held), 0);
+    FileHandle held;
+    ASSERT_EQ(other.files.CreateTemporary(bbs.Data("FILEDIR.SQ$").string(), NewFileAccess::Everyone, held), 0);
     ASSERT_EQ(other.files.WriteAt(held, "theirs", 0, 6), 0);
     bbs.Start();
     ASSERT_TRUE(bbs.areas.LoadAreaList(FileAreas, ""));

@@ -15,7 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
+#include "platform/files/posix/posix_file_system.h"
 #include "support/data_layer_fixture.h"
 
 namespace qbx::test {
@@ -428,7 +429,7 @@ TEST(LinkOutsideTheList, ARecordAppendedDuringTheWalkIsRead) {
     int listReads = 0;
     bbs.rig.sys.Fail(Sys::Pread, EIO, 1, 1, [&](int fd, const char*) {
         // The list's header, its root and count, then the root record: the walk is on.
-        if (fd >= 0 && fd == bbs.areas.List(FileAreas).List.File.Handle && ++listReads == 4)
+        if (fd >= 0 && fd == PosixFileSystem::Descriptor(bbs.areas.List(FileAreas).List.File.Handle) && ++listReads == 4)
             testkit::AppendFileBytes(bbs.Data("FILEDIR.SL2"), forth);
         return false;
     });

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 #include "support/data_layer_fixture.h"
 
 namespace qbx::test {

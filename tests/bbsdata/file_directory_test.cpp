@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 #include "support/data_layer_fixture.h"
 #include "support/descriptor_path.h"
 
@@ -181,8 +181,8 @@ TEST_F(FileDirectoryTest, OpeningAnotherDirectoryClosesTheFirst) {
     bbs.WriteDirectory("UTILS", Files({"PKZIP.EXE", "LIST.COM"}));
     Start();
     ASSERT_TRUE(bbs.directory.OpenFileDirectory("GAMES"));
-    int gamesList = bbs.directory.FileList.File.Handle;
-    int gamesEdf = bbs.directory.DescriptionFile.File.Handle;
+    FileHandle gamesList = bbs.directory.FileList.File.Handle;
+    FileHandle gamesEdf = bbs.directory.DescriptionFile.File.Handle;
     int closes = bbs.rig.sys.Calls(Sys::Close);
     ASSERT_TRUE(bbs.directory.OpenFileDirectory("UTILS"));
     EXPECT_EQ(bbs.rig.sys.Calls(Sys::Close) - closes, 2);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/counted_string.h"
-#include "platform/little_endian.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/little_endian.h"
 #include "testkit/area_list_writer.h"
 #include "testkit/file_bytes.h"
 #include "testkit/file_list_writer.h"

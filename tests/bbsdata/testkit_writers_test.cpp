@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/counted_string.h"
-#include "platform/dos_time.h"
-#include "platform/little_endian.h"
+#include "platform/runtime/counted_string.h"
+#include "platform/runtime/dos_time.h"
+#include "platform/runtime/little_endian.h"
 #include "records/record_file.h"
 #include "testkit/area_list_writer.h"
 #include "testkit/command_file_writer.h"

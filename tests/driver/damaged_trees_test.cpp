@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "platform/keyboard.h"
-#include "platform/little_endian.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/runtime/little_endian.h"
 #include "support/descriptor_path.h"
 #include "support/program_on_bbs.h"
 #include "support/rig.h"

@@ -91,7 +91,7 @@ TEST_F(LogPlace, AStartUpThatStopsLogsWhyButMakesNoLogInADirectoryNotKnownAsTheB
     auto runAway = [&](const std::string& mode) {
         InDirectory cd(away);
         env.arguments = {mode};
-        Host host{sys, env, time, dos, upper, heap, noKeys, out, err};
+        Host host{fs, env, time, dos, upper, heap, noKeys, out, err};
         Program program(host);
         return program.Run();
     };

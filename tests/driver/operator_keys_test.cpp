@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/program_exit.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal_ends.h"
 #include "support/program_on_bbs.h"
 #include "support/start_entry.h"
 
@@ -39,7 +39,7 @@ public:
 
     bool KeyPressed() override { return !keys.empty() && keys.front().duringWalk; }
     uint8_t ReadKey() override {
-        if (keys.empty()) Halt(1);
+        if (keys.empty()) throw InputEnded{};
         uint8_t b = keys.front().byte;
         keys.pop_front();
         return b;

@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/dos_files.h"
-#include "platform/dos_paths.h"
-#include "platform/environment.h"
-#include "platform/fault_syscalls.h"
-#include "platform/output_stream.h"
-#include "platform/syscalls.h"
-#include "platform/time_source.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_paths.h"
+#include "platform/runtime/environment.h"
+#include "platform/files/posix/fault_syscalls.h"
+#include "platform/files/output_stream.h"
+#include "platform/files/posix/posix_file_system.h"
+#include "platform/runtime/time_source.h"
 
 namespace qbx {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/list_format.h"
-#include "platform/dos_time.h"
+#include "platform/runtime/dos_time.h"
 #include "support/program_on_bbs.h"
 
 namespace qbx::test {
@@ -67,7 +67,7 @@ private:
 int RunWith(ProgramOnBbs& run, const std::vector<std::string>& args, std::unique_ptr<ListFormat> format) {
     InDirectory cd(run.bbs.home);
     run.env.arguments = args;
-    Host host{run.sys, run.env, run.time, run.dos, run.upper, run.heap, run.noKeys, run.out, run.err};
+    Host host{run.fs, run.env, run.time, run.dos, run.upper, run.heap, run.noKeys, run.out, run.err};
     Program program(host);
     program.AddFormat(std::move(format));
     return program.Run();

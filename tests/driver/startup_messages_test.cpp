@@ -26,7 +26,7 @@ protected:
         InDirectory cd(cwd);
         env.currentDirectory = cwd.string();
         env.arguments = {"/D"};
-        Host host{sys, env, time, dos, upper, heap, noKeys, out, err};
+        Host host{fs, env, time, dos, upper, heap, noKeys, out, err};
         Program program(host);
         return program.Run();
     }

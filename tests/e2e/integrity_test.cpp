@@ -4,7 +4,7 @@
 
 #include "bbsconfig/string_helpers.h"
 #include "e2e/bbs_fixture.h"
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 
 namespace qbx {
 namespace {

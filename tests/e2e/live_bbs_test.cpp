@@ -8,7 +8,7 @@
 #include <random>
 
 #include "e2e/bbs_fixture.h"
-#include "platform/little_endian.h"
+#include "platform/runtime/little_endian.h"
 #include "support/background_program.h"
 
 namespace qbx {

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "e2e/bbs_fixture.h"
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 #include "support/tree_snapshot.h"
 
 namespace qbx {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "e2e/bbs_fixture.h"
-#include "platform/pty.h"
+#include "terminal/pty.h"
 #include "support/sgr_params.h"
 
 namespace qbx {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <map>
 #include <ostream>
 #include <tuple>
@@ -16,14 +17,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/environment.h"
-#include "platform/expanded_memory.h"
-#include "platform/fault_syscalls.h"
-#include "platform/memory.h"
-#include "platform/output_stream.h"
-#include "platform/program_exit.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/runtime/environment.h"
+#include "platform/runtime/expanded_memory.h"
+#include "platform/files/posix/fault_syscalls.h"
+#include "platform/files/posix/posix_file_system.h"
+#include "platform/runtime/memory.h"
+#include "platform/files/output_stream.h"
+#include "driver/program_end.h"
 #include "memory/block_store.h"
 #include "memory/ems_store.h"
 #include "support/in_directory.h"
@@ -39,12 +41,12 @@ struct StoreRig {
         store.StartUp(exits);
     }
     // The end of the program: every exit action, the run-time error they raised.
-    RuntimeError* End() {
+    const RuntimeError* End() {
         int code = 0;
-        RuntimeError* error = nullptr;
-        exits.RunAll(code, error);
-        return error;
+        RunExitActions(exits, code, endError);
+        return endError ? &*endError : nullptr;
     }
+    std::optional<RuntimeError> endError;
     bool TempFileExists() const { return std::filesystem::exists(dir.Path() / "TEMPF.$$$"); }
     uint16_t TempPages() const {
         struct stat st {};
@@ -56,9 +58,10 @@ struct StoreRig {
     InDirectory cd{dir.Path()};
     PosixSysCalls real;
     FaultSysCalls sys{real};
+    PosixFileSystem fs{sys};
     FakeEnvironment env;
-    DosPaths paths{sys, env};
-    DosFiles files{sys, paths};
+    DosPaths paths{fs, env};
+    DosFiles files{fs, paths};
     ExpandedMemoryPool pool;
     EmsStore ems{pool};
     HeapInfo heap;

@@ -1,5 +1,7 @@
+#include "driver/program_end.h"
 #include "memory/ems_store.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,12 +111,9 @@ TEST(EmsDetect, ADeviceThatCannotBeClosedIsARunTimeError) {
     pool.knobs.DeviceCloseCode = 6;
     EmsStore store(pool);
     ExitStack exits;
-    try {
-        store.EmsDetect(exits);
-        FAIL() << "no run-time error";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number, 6);
-    }
+    const RuntimeError e = store.EmsDetect(exits);
+    EXPECT_EQ(e.number, 6);
+    EXPECT_EQ(e.place, "EmsDetect");
 }
 
 TEST(EmsStore, WithoutAManagerNothingReachesIt) {
@@ -146,8 +145,8 @@ TEST(EmsStore, TwentyPagesAreListedAndAllReleasedAtTheEnd) {
     EXPECT_NE(store.EmsStatus, 0);
 
     int code = 0;
-    RuntimeError* error = nullptr;
-    exits.RunAll(code, error);
+    std::optional<RuntimeError> error;
+    RunExitActions(exits, code, error);
     EXPECT_EQ(pool.Calls(0x45), 20);
     EXPECT_EQ(pool.AllocatedPages(), 0);
     EXPECT_TRUE(store.EmsHandleList.empty());

@@ -1,7 +1,9 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "driver/program_end.h"
 #include "memory/upper_memory_heap.h"
 
 namespace qbx {
@@ -75,8 +77,8 @@ TEST(UpperMemoryHeapTest, CollectsUpToFourLargeHighBlocksSortedByAddress) {
         EXPECT_EQ(mem.strategy, 2) << c.name;  // restored
         EXPECT_EQ(mem.link, 0) << c.name;
         int code = 0;
-        RuntimeError* err = nullptr;
-        exits.RunAll(code, err);
+        std::optional<RuntimeError> err;
+        RunExitActions(exits, code, err);
         std::vector<uint16_t> expectFreed;
         for (auto& b : c.heap) expectFreed.push_back(b.first);
         EXPECT_EQ(mem.freed, expectFreed) << c.name;

@@ -1,4 +1,4 @@
-#include "platform/win32/console_keys.h"
+#include "platform/terminal/win32/console_keys.h"
 
 #include <gtest/gtest.h>
 

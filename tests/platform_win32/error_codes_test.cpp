@@ -1,4 +1,4 @@
-#include "platform/win32/error_codes.h"
+#include "platform/files/win32/error_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/file_times.h"
+#include "platform/files/win32/file_times.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos_time.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/wide_text.h"
+#include "platform/runtime/win32/wide_text.h"
 
 #include <gtest/gtest.h>
 

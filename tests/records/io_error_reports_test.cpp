@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/program_end.h"
 #include "support/rig.h"
 
 namespace qbx {
@@ -21,7 +22,7 @@ TEST(IoErrorReportsTest, OneLinePerFailedOperation) {
         test::Rig rig;
         int code = -1;
         try {
-            rig.reports.ReportFileError("FILEDIR.SL2", c.kind, c.code);
+            EndingAsDecided([&] { rig.reports.ReportFileError("FILEDIR.SL2", c.kind, c.code); });
         } catch (const ProgramExit& e) {
             code = e.code;
         }

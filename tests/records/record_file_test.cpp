@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/dos_errors.h"
-#include "platform/little_endian.h"
+#include "platform/files/dos_errors.h"
+#include "platform/runtime/little_endian.h"
 #include "support/program_end.h"
 #include "support/rig.h"
 #include "testkit/temp_dir.h"
@@ -193,7 +193,7 @@ TEST_F(RecordFileTest, AFileShorterThanItsHeaderIsReported) {
 }
 
 TEST_F(RecordFileTest, AReadOfAFileThatIsNotOpenIsCode103) {
-    BoundFile closed{"NOT.OPEN", -1};
+    BoundFile closed{"NOT.OPEN", FileHandle()};
     uint8_t b[4];
     EXPECT_EQ(ExitCodeOf([&] { rig.records.ReadAt(closed, b, 0, 4); }), 2);
     EXPECT_EQ(rig.Lines().back(), "READ Error 103 on file NOT.OPEN");

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/program_exit.h"
+#include "platform/runtime/program_exit.h"
 #include "screen_fixture.h"
 #include "support/program_end.h"
 
@@ -40,7 +40,7 @@ TEST_F(PopUpStackTest, RandomStacksOfOverlappingWindowsRestoreTheScreenByteForBy
             EXPECT_NE(video.Cells(), before.back()) << "the window is drawn";
         }
         while (!before.empty()) {
-            stack.RemovePopUp();
+            EXPECT_TRUE(stack.RemovePopUp());
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", window " << before.size());
             ASSERT_TRUE(ScreenIs(before.back()));
             before.pop_back();
@@ -120,7 +120,7 @@ TEST_F(PopUpStackTest, TitledWindowCentresItsTitleOnTheTopFrame) {
     EXPECT_EQ(video.Attr(23, 3), 0x1F);
     EXPECT_EQ(video.Char(22, 3), 0xCD);
     EXPECT_EQ(video.Char(59, 3), 0xCD);
-    stack.RemovePopUp();
+    EXPECT_TRUE(stack.RemovePopUp());
     EXPECT_TRUE(ScreenIs(want)) << "the title lies inside the saved rectangle";
 }
 
@@ -129,39 +129,39 @@ TEST_F(PopUpStackTest, NarrowWindowStaysInsideWhatItSaved) {
     Cells want = Snapshot();
     stack.OpenPopUp(40, 5, 40, 9, 1, 15, 1, 0);
     ASSERT_EQ(stack.PopUpCount, 1);
-    stack.RemovePopUp();
+    EXPECT_TRUE(stack.RemovePopUp());
     EXPECT_TRUE(ScreenIs(want));
 }
 
 TEST_F(PopUpStackTest, RemovingWithNoWindowOpenStops) {
-    EXPECT_EQ(ExitCodeOf([&] { stack.RemovePopUp(); }), 1);
+    EXPECT_FALSE(stack.RemovePopUp());
     EXPECT_EQ(out.text, "RemovePopUp: No pop-up boxes to remove!\n");
 
     out.text.clear();
     stack.OpenPopUp(1, 1, 10, 5, 0, 15, 1, 1);
-    stack.RemovePopUp();
-    EXPECT_EQ(ExitCodeOf([&] { stack.RemovePopUp(); }), 1);
+    EXPECT_TRUE(stack.RemovePopUp());
+    EXPECT_FALSE(stack.RemovePopUp());
     EXPECT_EQ(out.text, "RemovePopUp: No pop-up boxes to remove!\n");
 }
 
 TEST_F(PopUpStackTest, FreeingASaveWithoutABufferStops) {
     ScreenSave save;
-    EXPECT_EQ(ExitCodeOf([&] { stack.WinFree(save); }), 1);
+    EXPECT_FALSE(stack.WinFree(save));
     EXPECT_EQ(out.text, "WinFree: Attempted deallocation of a null pointer.\n");
 
     out.text.clear();
     stack.SaveArea(save, 1, 1, 4, 4);
     ASSERT_NE(save.Buffer, nullptr);
-    stack.WinFree(save);
+    EXPECT_TRUE(stack.WinFree(save));
     EXPECT_EQ(save.Buffer, nullptr);
-    EXPECT_EQ(ExitCodeOf([&] { stack.WinFree(save); }), 1) << "a second free of the same save";
+    EXPECT_FALSE(stack.WinFree(save)) << "a second free of the same save";
 }
 
 TEST_F(PopUpStackTest, SaveAndRestoreLeaveTheTextOutputAlone) {
     console.GotoXY(12, 7);
     console.SetTextAttr(0x2C);
     stack.OpenPopUp(1, 1, 60, 20, 2, 15, 1, 1);
-    stack.RemovePopUp();
+    EXPECT_TRUE(stack.RemovePopUp());
     EXPECT_EQ(console.WhereX(), 12);
     EXPECT_EQ(console.WhereY(), 7);
     EXPECT_EQ(console.TextAttr(), 0x2C);

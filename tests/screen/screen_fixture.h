@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos_system.h"
-#include "platform/output_stream.h"
-#include "platform/video_memory.h"
+#include "platform/terminal/console.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/files/output_stream.h"
+#include "platform/terminal/video_memory.h"
 #include "screen/direct_video.h"
 
 namespace qbx::test {

@@ -18,10 +18,10 @@
 
 #include "bbsconfig/multitasker.h"
 #include "bbsdata/data_layer.h"
-#include "platform/dos_clock.h"
-#include "platform/memory.h"
-#include "platform/program_exit.h"
-#include "platform/time_source.h"
+#include "platform/runtime/dos_clock.h"
+#include "platform/runtime/memory.h"
+#include "driver/program_end.h"
+#include "platform/runtime/time_source.h"
 #include "support/in_directory.h"
 #include "support/program_end.h"
 #include "support/rig.h"
@@ -81,9 +81,9 @@ public:
     // The end of the program: every exit action.
     Ending End() {
         int code = 0;
-        RuntimeError* error = nullptr;
-        exits.RunAll(code, error);
-        return {error == nullptr && code == 0, code, error != nullptr ? error->number : 0};
+        std::optional<RuntimeError> error;
+        RunExitActions(exits, code, error);
+        return {!error && code == 0, code, error ? error->number : 0};
     }
 
     fs::path Data(const std::string& name) const { return root / "DATA" / name; }

@@ -1,9 +1,10 @@
 #pragma once
 // How a call ended: the program's end (Halt, or a run-time error) is an exception, so
-// a test runs the call and looks at what came out of it.
+// a test runs the call and looks at what came out of it. What a layer below the driver
+// raises to end the run ends it as the driver decides (EndingAsDecided).
 #include <functional>
 
-#include "platform/program_exit.h"
+#include "driver/program_end.h"
 
 namespace qbx::test {
 
@@ -15,7 +16,7 @@ struct Ending {
 
 inline Ending EndingOf(const std::function<void()>& f) {
     try {
-        f();
+        EndingAsDecided(f);
     } catch (const ProgramExit& e) {
         return {false, e.code, 0};
     } catch (const RuntimeError& e) {
@@ -28,7 +29,7 @@ inline Ending EndingOf(const std::function<void()>& f) {
 // caught here: it fails the test.
 inline int ExitCodeOf(const std::function<void()>& f) {
     try {
-        f();
+        EndingAsDecided(f);
     } catch (const ProgramExit& e) {
         return e.code;
     }

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "platform/dos_system.h"
-#include "platform/environment.h"
-#include "platform/fault_syscalls.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/output_stream.h"
-#include "platform/syscalls.h"
-#include "platform/time_source.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/environment.h"
+#include "platform/files/posix/fault_syscalls.h"
+#include "platform/files/posix/posix_file_system.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/runtime/memory.h"
+#include "platform/files/output_stream.h"
+#include "platform/files/posix/syscalls.h"
+#include "platform/runtime/time_source.h"
 #include "support/in_directory.h"
 #include "support/program_lines.h"
 #include "testkit/testkit.h"
@@ -33,7 +34,7 @@ struct ProgramOnBbs {
     int Run(const std::vector<std::string>& parameters, Keyboard& keys) {
         InDirectory cd(bbs.home);
         env.arguments = parameters;
-        Host host{sys, env, time, dos, upper, heap, keys, out, err};
+        Host host{fs, env, time, dos, upper, heap, keys, out, err};
         Program program(host);
         return program.Run();
     }
@@ -45,6 +46,7 @@ struct ProgramOnBbs {
     testkit::DemoBbs bbs;
     PosixSysCalls posix;
     FaultSysCalls sys{posix};
+    PosixFileSystem fs{sys};
     FakeEnvironment env;
     FakeTimeSource time{FakeTimeSource::At(2024, 5, 6, 7, 8, 9)};
     FakeDosSystem dos;

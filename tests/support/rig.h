@@ -1,23 +1,24 @@
 #pragma once
-// The platform services a module test builds on: the real file calls behind a fault
-// injector, the retry of interrupted calls above it (as the program has it, so an
-// injected EINTR is ridden out like a real one), a fake environment, the console
+// The platform services a module test builds on: the POSIX file system on the real
+// file calls behind a fault injector (with the retry of interrupted calls it makes
+// above it, so an injected EINTR is ridden out like a real one), a fake environment, the console
 // writing to a string, and a waiter that records its waits instead of waiting; and
 // the record files on them.
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/dos_paths.h"
-#include "platform/dos_system.h"
-#include "platform/environment.h"
-#include "platform/fault_syscalls.h"
-#include "platform/interrupt_retry.h"
-#include "platform/output_stream.h"
-#include "platform/syscalls.h"
-#include "platform/tick_waiter.h"
-#include "platform/video_memory.h"
+#include "platform/terminal/console.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_paths.h"
+#include "platform/runtime/dos_system.h"
+#include "platform/runtime/environment.h"
+#include "platform/files/posix/fault_syscalls.h"
+#include "platform/files/posix/interrupt_retry.h"
+#include "platform/files/posix/posix_file_system.h"
+#include "platform/files/output_stream.h"
+#include "platform/files/posix/syscalls.h"
+#include "platform/runtime/tick_waiter.h"
+#include "platform/terminal/video_memory.h"
 #include "records/io_error_reports.h"
 #include "records/record_file.h"
 #include "support/program_lines.h"
@@ -36,9 +37,10 @@ struct PlatformRig {
     PosixSysCalls posix;
     FaultSysCalls sys{posix};
     InterruptRetrySysCalls calls{sys};
+    PosixFileSystem fs{sys};
     FakeEnvironment env;
-    DosPaths paths{calls, env};
-    DosFiles files{calls, paths};
+    DosPaths paths{fs, env};
+    DosFiles files{fs, paths};
     VideoMemory video;
     StringOutput out;
     Console console{video, out, true};

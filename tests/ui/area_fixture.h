@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/little_endian.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/runtime/little_endian.h"
+#include "platform/terminal/keyboard.h"
 #include "screen/direct_video.h"
 #include "support/data_layer_fixture.h"
 #include "testkit/area_list_writer.h"

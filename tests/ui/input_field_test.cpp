@@ -5,9 +5,9 @@
 #include <string>
 
 #include "area_fixture.h"
-#include "platform/console.h"
-#include "platform/output_stream.h"
-#include "platform/video_memory.h"
+#include "platform/terminal/console.h"
+#include "platform/files/output_stream.h"
+#include "platform/terminal/video_memory.h"
 
 namespace qbx::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/dos_time.h"
+#include "platform/runtime/dos_time.h"
 
 namespace qbx::web {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_time.h"
+#include "platform/runtime/dos_time.h"
 #include "web/area_pages.h"
 #include "web/site.h"
 
