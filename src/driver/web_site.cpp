@@ -118,7 +118,9 @@ bool WebSite::BeginDocument(FormatFailure& failure) {
     if (options_.newDays) {
         site_.newDays = *options_.newDays;
         const int32_t today = DayNumber(date.year, date.month, date.day);
-        const uint32_t first = PackDosDateTime(CivilFromDays(today - (*options_.newDays - 1)));
+        // No DOS date is older than 1980.
+        const int32_t firstDay = std::max(today - (*options_.newDays - 1), DayNumber(1980, 1, 1));
+        const uint32_t first = PackDosDateTime(CivilFromDays(firstDay));
         newFiles_.emplace(static_cast<uint16_t>(first >> 16));
     }
 
