@@ -58,6 +58,8 @@ private:
     // What a run that writes no lists gathers the areas for (/ONLY): "master list" or
     // "web site".
     const char* GatheredBy() const;
+    // The documents are told of an area whose list fails before it is read.
+    void NotRead(const FoundArea& area);
     // A document of the run (the master list, say) cannot be kept whole: what it says,
     // and the run cannot go on.
     [[noreturn]] void DocumentFailed(const FormatFailure& failure);

@@ -84,6 +84,10 @@ bool Web(Options& o, std::string_view v, std::string& error) {
         error = "one web site a run";
         return false;
     }
+    if (v == "-") {
+        error = "the web site needs a directory";
+        return false;
+    }
     o.webDir = std::string(v);
     return AddFormat(o, MakeWebSite, v);
 }

@@ -167,13 +167,7 @@ void WebSite::BeginArea(const ListArea& area) {
     current_.reset();
     if (!active_) return;
     PlacePending();
-    // An area QBX.CF names twice is on the site once.
-    if (!areasBegun_.insert(std::string(area.name)).second) return;
-    AreaEntry& a = areas_.emplace_back();
-    a.name = area.name;
-    a.title = area.title;
-    a.base = names_.Assign(area.name);
-    siteAreas_.push_back({a.name, a.title, a.base});
+    if (AddArea(area) == nullptr) return;
     current_ = areas_.size() - 1;
     areaError_.clear();
     newOffered_ = 0;
@@ -186,6 +180,23 @@ void WebSite::BeginArea(const ListArea& area) {
     web::PageFiles& pageFiles = *this;
     pages_ = std::make_unique<web::AreaPages>(site_, siteAreas_.back(), pageFiles,
                                               static_cast<uint64_t>(std::max<int32_t>(area.records, 0)));
+}
+
+WebSite::AreaEntry* WebSite::AddArea(const ListArea& area) {
+    // An area QBX.CF names twice is on the site once.
+    if (!areasBegun_.insert(std::string(area.name)).second) return nullptr;
+    AreaEntry& a = areas_.emplace_back();
+    a.name = area.name;
+    a.title = area.title;
+    a.base = names_.Assign(area.name);
+    siteAreas_.push_back({a.name, a.title, a.base});
+    return &a;
+}
+
+void WebSite::AreaNotRead(const ListArea& area) {
+    if (!active_) return;
+    PlacePending();
+    AddArea(area);
 }
 
 bool WebSite::AddEntry(const ListEntry& entry) {

@@ -52,6 +52,8 @@ public:
     bool AddEntry(const ListEntry& entry) override;
     void EndArea() override;
     bool AbandonArea(FormatFailure& failure) override;
+    // The area is on the index, marked, and its pages of an earlier run stay.
+    void AreaNotRead(const ListArea& area) override;
     // The last area's pages, files.json, new.html, the removal of stale pages, and
     // index.html.
     bool EndDocument(FormatFailure& failure) override;
@@ -126,6 +128,9 @@ private:
     std::deque<AreaEntry> areas_;
     std::vector<web::Area> siteAreas_;   // the renderers' views of areas_, in the same order
     std::unordered_set<std::string> areasBegun_;
+
+    // A new area of the run; none when it is one of the run already.
+    AreaEntry* AddArea(const ListArea& area);
 
     // The area being written: its index in areas_, or none (an area listed before).
     std::optional<std::size_t> current_;
