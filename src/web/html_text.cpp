@@ -163,7 +163,15 @@ void AppendHtmlLines(std::string& out, std::string_view text) {
 }
 
 void AppendCp437AsUtf8(std::string& out, std::string_view text) {
-    for (char c : text) out += GlyphText(static_cast<uint8_t>(c), GlyphSet::Utf8);
+    std::size_t run = 0;  // the start of the printable ASCII not yet copied, which stands for itself
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) continue;
+        out.append(text.data() + run, i - run);
+        out += GlyphText(c, GlyphSet::Utf8);
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
 }
 
 void AppendDecimal(std::string& out, uint64_t value) {
