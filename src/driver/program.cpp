@@ -44,7 +44,7 @@ Program::Program(Host& host)
       builder_(context_, data_, generator_, pick_, host.keys),
       driver_(context_, data_, host.env, host.display, options_, generator_, automatic_, manual_, builder_) {
     if (options_.allPath) formats_.Add(master_);
-    const FormatServices services{files_, clock_, host.out, options_};
+    const FormatServices services{files_, clock_, host.out, options_, console_, problems_};
     for (const FormatRequest& request : options_.formats) formats_.Add(request.make(services, request.value));
     data_.records.WriteBbsFiles = options_.WritesBbsFiles();
     console_.SetQuiet(options_.quiet);
