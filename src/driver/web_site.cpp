@@ -18,6 +18,9 @@ constexpr std::string_view kStageName = ".quillbox-pages.qbx";
 constexpr std::size_t kBufferSize = 65520;
 // A page carries the generator mark in its head, well within this.
 constexpr std::size_t kMarkSearched = 4096;
+// Pages put in place together (see PlacePending): each holds a buffer and two
+// descriptors until its turn.
+constexpr std::size_t kPagesAtOnce = 32;
 
 // The date `days` days after 1 January 1970 (the inverse of DayNumber).
 DosDateTime CivilFromDays(int32_t z) {
@@ -339,16 +342,37 @@ void WebSite::PlacePending() {
         if (!error.empty()) break;
         if (std::string why = Unwritable(p.name); !why.empty()) error = problems_.Describe(DosPath(p.name), 0, why);
     }
-    for (const StagedPage& p : staged_) {
-        if (!error.empty() || options_.dryRun) break;
-        pageText_.resize(static_cast<std::size_t>(p.size));
-        if (uint16_t code = files_.ReadAt(stageFd_, pageText_.data(), p.start, pageText_.size()); code != 0) {
-            error = "its working file " + problems_.Describe(stagePath_, code, {});
-            break;
+    // A batch of pages at a time is written and sent towards the disk, and then each is
+    // committed and put in place in turn: their commits overlap instead of each waiting
+    // for its own. A page that fails ends the area there, as one written after another
+    // would: the pages before it are in place, the others stay as they were.
+    std::vector<std::unique_ptr<TextFile>> batch;
+    for (std::size_t first = 0; first < staged_.size() && error.empty(); first += kPagesAtOnce) {
+        const std::size_t end = std::min(staged_.size(), first + kPagesAtOnce);
+        batch.clear();
+        std::string failed;
+        for (std::size_t i = first; i < end; ++i) {
+            const StagedPage& p = staged_[i];
+            pageText_.resize(static_cast<std::size_t>(p.size));
+            if (uint16_t code = files_.ReadAt(stageFd_, pageText_.data(), p.start, pageText_.size()); code != 0) {
+                failed = "its working file " + problems_.Describe(stagePath_, code, {});
+                break;
+            }
+            // The area had another number of pages than its record count gave.
+            if (a.pages != a.shown) web::PatchPageCount(pageText_, p.countPlaces, a.pages);
+            auto file = std::make_unique<TextFile>(files_);
+            if (!BeginFile(*file, p.name, failed)) break;
+            file->Write(pageText_);
+            file->StartWriteback();
+            batch.push_back(std::move(file));
         }
-        // The area had another number of pages than its record count gave.
-        if (a.pages != a.shown) web::PatchPageCount(pageText_, p.countPlaces, a.pages);
-        WriteWhole(p.name, pageText_, error);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (error.empty())
+                FinishFile(*batch[i], staged_[first + i].name, error, counts_);
+            else
+                batch[i]->Discard();
+        }
+        if (error.empty()) error = failed;
     }
     pageText_.clear();
     pageText_.shrink_to_fit();
