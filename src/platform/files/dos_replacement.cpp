@@ -6,6 +6,7 @@
 
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/host_paths.h"
 
 namespace qbx {
 namespace {
@@ -227,7 +228,7 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, Fi
         if (hop == kLinkHops) return FindingError(Finding::LinkLoop).code;
         std::string target;
         if (FsError l = fs_.ReadLink(path, target); l) return l.code;
-        path = !target.empty() && target[0] == '/' ? target : DirectoryOf(path) + target;
+        path = IsRootedHostPath(target) ? target : DirectoryOf(path) + target;
     }
     r.target = path;
     if (exists && info.kind == FileKind::Directory) return dos::AccessDenied;
@@ -395,7 +396,7 @@ FileIdentity DosFiles::Identify(std::string_view dosPath) {
     for (int hop = 0; !s && info.kind == FileKind::Link && hop < kLinkHops; ++hop) {
         std::string target;
         if (fs_.ReadLink(path, target)) break;
-        path = !target.empty() && target[0] == '/' ? target : DirectoryOf(path) + target;
+        path = IsRootedHostPath(target) ? target : DirectoryOf(path) + target;
         s = fs_.Info(path, Links::NoFollow, info);
     }
     id.hostPath = path;
