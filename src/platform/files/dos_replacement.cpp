@@ -7,6 +7,7 @@
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/host_paths.h"
+#include "platform/files/retry_policy.h"
 
 namespace qbx {
 namespace {
@@ -340,7 +341,13 @@ uint16_t DosFiles::FinishReplacement(Replacement& r, FileHandle fd) {
     }
     // In place while it is still held, so no other run can take it for a leftover
     // between its close and its rename.
-    if (uint16_t code = PlaceTemporary(fd, r.temporary, r.target, false); code != 0) return fail(code);
+    uint16_t placed = PlaceTemporary(fd, r.temporary, r.target, false);
+    if (placed == dos::SharingViolation && replacementWaiter_ != nullptr) {
+        TransferRetry retry(kSharedFileRetry, *replacementWaiter_);
+        while (placed == dos::SharingViolation && retry.Again(placed))
+            placed = PlaceTemporary(fd, r.temporary, r.target, false);
+    }
+    if (placed != 0) return fail(placed);
     r.temporary.clear();
     // Its bytes are on disk (the flush above): the close has nothing more to tell.
     fs_.Close(fd);

@@ -149,6 +149,18 @@ FsError RenameFailure(DWORD error, bool noReplace) {
     return Failure(error);
 }
 
+// Whether another program has the file open without letting it be deleted, which a
+// replacement of it is.
+bool HeldWithoutDeleteSharing(const std::u16string& path) {
+    HANDLE h = CreateFileW(W(path), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace
 
 std::unique_ptr<FileSystem> MakeHostFileSystem() { return std::make_unique<Win32FileSystem>(); }
@@ -486,7 +498,12 @@ FsError Win32FileSystem::PlaceHeld(FileHandle held, const std::string& from, con
     }
     // Where the system renames no file by its handle: by name, while it is still held
     // (it was opened letting others delete it, which a rename is).
-    return Rename(from, to, noReplace);
+    const FsError r = Rename(from, to, noReplace);
+    // A target another program holds open without letting it go (a node, a virus
+    // scanner) is in use, which passes, not a right the program lacks.
+    if ((r.code == dos::AccessDenied || r.code == dos::SharingViolation) && HeldWithoutDeleteSharing(target))
+        return Failure(ERROR_SHARING_VIOLATION);
+    return r;
 }
 
 FsError Win32FileSystem::GiveAttributes(FileHandle handle, const FileAttributes& attributes) {
