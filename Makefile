@@ -101,7 +101,7 @@ windows: windows-build
 	@if cmake --build $(WINDOWS_BUILD) --target quillbox -j $(JOBS) >$(WINDOWS_BUILD)/quillbox.exe.log 2>&1; then \
 	  echo "== $(WINDOWS_BUILD)/quillbox.exe"; \
 	else \
-	  echo "== every file compiles; quillbox.exe does not link yet: the platform has no Win32 backend. Missing:"; \
+	  echo "== quillbox.exe does not link. Missing:"; \
 	  grep -oE "undefined reference to \`[^']+'" $(WINDOWS_BUILD)/quillbox.exe.log | \
 	    sed -E "s/undefined reference to .//; s/'$$//; s/\(.*//; s/\[abi:cxx11\]//" | sort -u | \
 	    tr '\n' ' ' | fold -s -w 88 | sed 's/^/   /'; \
@@ -110,7 +110,8 @@ windows: windows-build
 
 # Every test that builds for Windows, under wine (cmake/wine_run.sh: a private wine prefix
 # in build-windows, one wineserver for the run, no display, a time limit per program).
-test-windows: windows-build
+# The end-to-end checks compare with the Linux build's lists, so that is built too.
+test-windows: windows-build build
 	@cd $(WINDOWS_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 clean:

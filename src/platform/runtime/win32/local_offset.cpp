@@ -13,11 +13,9 @@ int32_t LocalOffsetAt(int64_t unixSeconds) {
     if (!FileTimeToSystemTime(&ft, &utc)) return 0;
     // The zone's rules for that year, not this one's: a file of an earlier year keeps
     // the time it was given then.
-    DYNAMIC_TIME_ZONE_INFORMATION zone;
-    const bool dynamic = GetDynamicTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
-    if (!(dynamic && SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local)) &&
-        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
-        return 0;
+    TIME_ZONE_INFORMATION zone;
+    const bool forYear = GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) != 0;
+    if (!SystemTimeToTzSpecificLocalTime(forYear ? &zone : nullptr, &utc, &local)) return 0;
     FILETIME lft;
     if (!SystemTimeToFileTime(&local, &lft)) return 0;
     const uint64_t l = (static_cast<uint64_t>(lft.dwHighDateTime) << 32) | lft.dwLowDateTime;
