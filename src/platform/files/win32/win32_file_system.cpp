@@ -324,7 +324,13 @@ FsError Win32FileSystem::Lock(FileHandle handle, bool lock, int64_t offset, int6
     const DWORD high = static_cast<DWORD>(static_cast<uint64_t>(length) >> 32);
     const BOOL ok = lock ? LockFileEx(Win(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, low, high, &ov)
                          : UnlockFileEx(Win(handle), 0, low, high, &ov);
-    if (!ok) return LastFailure(IoKind::Lock);
+    if (!ok) {
+        const DWORD err = GetLastError();
+        // A range this open does not hold is left unlocked, which is what an unlock
+        // asks (wine answers 33 where Windows answers 158).
+        if (!lock && err == ERROR_LOCK_VIOLATION) return {};
+        return Failure(err, IoKind::Lock);
+    }
     return {};
 }
 
