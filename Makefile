@@ -49,8 +49,11 @@ test: build asan
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@tests/web/run.sh $(BUILD) --if-present
 
 # Needs node, npm, java and chromium; installs the npm packages of tests/web (npm ci).
+# `make test` runs it too where those are there and the packages installed, and says
+# what it skipped where not.
 test-web: build
 	@tests/web/run.sh $(BUILD)
 

@@ -214,6 +214,7 @@ for n in "${SIZES[@]}"; do
         add "tmux-$n" tmux "$bal"
         for style in BAR PLAIN DATED; do add "$style-$n" styled "$bal" "" "/STYLE=$style"; done
         add "all-$n" styled "$bal" "" "/ALL=$WORK/all-$n.txt"
+        add "web-$n" styled "$bal" "" "/WEB=$WORK/web-$n"
     fi
 done
 for m in 2000 20000; do
@@ -289,6 +290,8 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }
                 row "/D /STYLE=$style, N=$n" "$style-$n" "over the classic /D" "$(ratio "$style-$n" "d-$n")" "<=1.1"
             done
             row "/D /ALL (master list), N=$n" "all-$n" "over the classic /D" "$(ratio "all-$n" "d-$n")" "<=1.1"
+            row "/D /WEB (web site), N=$n" "web-$n" "over the classic /D" "$(ratio "web-$n" "d-$n")" "<=1.5"
+            printf '%-34s %s MB (target <=16)\n' "peak memory of /D /WEB" "$(peak "web-$n")"
         fi
     done
     row "/CA, 2000 areas" "ca-2000" "" "" ""

@@ -113,6 +113,7 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     // make every file look missing. Told before the output, which mostly lies in it.
     if (int err = dos_.CheckDirectory(filesPath.View()); err != 0) {
         problems_.Report(dirName, filesPath.View(), 0, SystemErrorText(err));
+        NotRead(*found);
         return true;
     }
     CountedString outputName(entry.output);
@@ -125,9 +126,12 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
                            " again; the list is written once");
             return false;
         }
-        if (OutputTaken(where, dirName, output)) return true;
+        if (OutputTaken(where, dirName, output)) {
+            NotRead(*found);
+            return true;
+        }
     } else if (areasRead_.count(area) != 0) {
-        problems_.Warn(where + " names " + area + " again; it is in the master list once");
+        problems_.Warn(where + " names " + area + " again; it is in the " + GatheredBy() + " once");
         return false;
     }
 
@@ -137,6 +141,7 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
         outputs.list = run_.OpenList(outputName, code);
         if (code != 0) {
             problems_.Report(dirName, outputName.View(), code, {});
+            NotRead(*found);
             return true;
         }
     }
@@ -152,6 +157,7 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
             problems_.ReportText(dirName, where + " names no file area");
         else
             problems_.Report(dirName, p.File, p.Code, p.Cause);
+        NotRead(*found);
         return true;
     }
     if (const DirectoryProblem& u = directory_.Unmade(); !u.File.empty())
@@ -187,8 +193,8 @@ bool AutomaticMode::RunEntry(const CommandItem& entry, int32_t done, int32_t inF
     if (console_.LineMode()) {
         std::string line;
         if (!options_.WritesLists())
-            line = area + ": " + std::to_string(forMaster) + (forMaster == 1 ? " file" : " files") +
-                   " for the master list";
+            line = area + ": " + std::to_string(forMaster) + (forMaster == 1 ? " file" : " files") + " for the " +
+                   GatheredBy();
         else
             line = area + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
                    OutcomeText(result.list->File());
@@ -202,8 +208,17 @@ FormatTally AutomaticMode::MasterTally(const AreaResult& result) const {
     const std::span<ListFormat* const> all = formats_.All();
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i] == &master_) return result.runTallies[i];
-    return {};
+    // Without a master list, the web site has every entry of the area.
+    return result.runTallies.empty() ? FormatTally{} : result.runTallies.front();
 }
+
+void AutomaticMode::NotRead(const FoundArea& area) {
+    const CountedString name = area.Name(), title = area.Title();
+    const ListArea listed{name.View(), title.View(), 0};
+    for (ListFormat* format : formats_.All()) format->AreaNotRead(listed);
+}
+
+const char* AutomaticMode::GatheredBy() const { return options_.allPath ? "master list" : "web site"; }
 
 void AutomaticMode::NotWritten(const AreaResult& result, const CountedString& area, const CountedString& output) {
     // The area is in no document, which gathers the areas written.
@@ -288,7 +303,7 @@ void AutomaticMode::RunCommandFile() {
         std::string line = std::to_string(written_) + " of " + std::to_string(done) +
                            (done == 1 ? " directory" : " directories") + did + std::to_string(filesWritten_) +
                            (filesWritten_ == 1 ? " file" : " files") +
-                           (options_.WritesLists() ? "" : " for the master list");
+                           (options_.WritesLists() ? "" : std::string(" for the ") + GatheredBy());
         if (missing_ != 0) line += ", " + std::to_string(missing_) + " not on disk";
         console_.Notice(line + ".");
     }

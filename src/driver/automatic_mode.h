@@ -55,6 +55,11 @@ private:
     bool OutputTaken(const std::string& where, const CountedString& area, const FileIdentity& output);
     // The master list's figures of an area.
     FormatTally MasterTally(const AreaResult& result) const;
+    // What a run that writes no lists gathers the areas for (/ONLY): "master list" or
+    // "web site".
+    const char* GatheredBy() const;
+    // The documents are told of an area whose list fails before it is read.
+    void NotRead(const FoundArea& area);
     // A document of the run (the master list, say) cannot be kept whole: what it says,
     // and the run cannot go on.
     [[noreturn]] void DocumentFailed(const FormatFailure& failure);

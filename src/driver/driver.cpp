@@ -92,7 +92,7 @@ void Driver::StartLog(bool configurationLocated) {
 void Driver::StartUp() {
     // The run's outputs are told apart from its other files before anything is read.
     std::vector<NamedFile> lists;
-    if (options_.mode == RunMode::Process && options_.allPath) lists = automatic_.ListsNamed();
+    if (options_.mode == RunMode::Process && (options_.allPath || options_.webDir)) lists = automatic_.ListsNamed();
     checks_.CheckCommandLine(LogFileName(false), lists);
     if (options_.mode != RunMode::NoConfiguration) {
         console_.Notice("Finding SearchLight Main Config.");

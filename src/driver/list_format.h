@@ -66,6 +66,10 @@ public:
     // The area's list was not written: its part is taken back. False when that cannot
     // be done (what went out cannot be called back).
     virtual bool AbandonArea(FormatFailure&) { return true; }
+    // An area the run names but whose list is not written before anything of it is
+    // read (its files directory, list or file list cannot be opened): no BeginArea
+    // comes for it. A document that shows every area of the run marks it.
+    virtual void AreaNotRead(const ListArea&) {}
     virtual bool EndDocument(FormatFailure&) { return true; }
     // A warning for the end of the run (files dated in the future, say); "" for none.
     virtual std::string Note() const { return {}; }

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "driver/list_styles.h"
+#include "driver/web_site.h"
 #include "platform/files/dos_paths.h"
+#include "web/html_text.h"
+#include "web/url_template.h"
 
 namespace qbx {
 namespace {
@@ -76,6 +79,34 @@ bool Exclude(Options& o, std::string_view v, std::string& error) {
     }
 }
 
+bool Web(Options& o, std::string_view v, std::string& error) {
+    if (o.webDir) {
+        error = "one web site a run";
+        return false;
+    }
+    if (v == "-") {
+        error = "the web site needs a directory";
+        return false;
+    }
+    o.webDir = std::string(v);
+    return AddFormat(o, MakeWebSite, v);
+}
+
+bool Url(Options& o, std::string_view v, std::string& error) {
+    if (!web::UrlTemplate::Parse(v, error)) return false;
+    o.urlTemplate = std::string(v);
+    return true;
+}
+
+bool Title(Options& o, std::string_view v, std::string& error) {
+    if (!web::IsShowableUtf8(v)) {
+        error = "a title is text in UTF-8 without control characters";
+        return false;
+    }
+    o.siteTitle = std::string(v);
+    return true;
+}
+
 const std::vector<OptionRow> kOptions = {
     {"help", "-h /? /H /HELP", nullptr, "show this text and end",
      [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::help, o, v, e); }},
@@ -84,14 +115,17 @@ const std::vector<OptionRow> kOptions = {
     {"style", "", "NAME", "the layout: CLASSIC (the default), BAR, PLAIN, DATED", Style},
     {"all", "", "PATH", "also a master list of every area (-: to stdout)",
      [](Options& o, std::string_view v, std::string&) { return Path(&Options::allPath, o, v); }},
-    {"only", "", nullptr, "with --all: the master list alone, nothing else",
+    {"only", "", nullptr, "with --all or --web: those alone, no list or QBX.CF",
      [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::only, o, v, e); }},
     {"allstyle", "", "NAME", "the master list's layout (default: --style's)", MasterStyle},
-    {"header", "", "PATH", "a text file put at the top of the master list",
+    {"header", "", "PATH", "a text file at the top of the master list and pages",
      [](Options& o, std::string_view v, std::string&) { return Path(&Options::headerPath, o, v); }},
-    {"footer", "", "PATH", "a text file put at the end of the master list",
+    {"footer", "", "PATH", "a text file at the end of the master list and pages",
      [](Options& o, std::string_view v, std::string&) { return Path(&Options::footerPath, o, v); }},
-    {"new", "", "DAYS", "the master list keeps only the last DAYS days", Days},
+    {"new", "", "DAYS", "only the last DAYS days (master list, new.html)", Days},
+    {"web", "", "DIR", "also a web site of the areas in DIR", Web},
+    {"url", "", "TEMPLATE", "link each file on the pages: {area}, {name}", Url},
+    {"title", "", "TEXT", "the web site's title (default: File areas)", Title},
     {"exclude", "", "NAME,...", "leave these areas out of QBX.CF and /D (repeatable)", Exclude},
     {"quiet", "-q /Q", nullptr, "only warnings, problems and what was not written",
      [](Options& o, std::string_view v, std::string& e) { return Flag(&Options::quiet, o, v, e); }},
@@ -307,14 +341,20 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         Fail(o, "/N (--dry-run) works with /CA, /D and /A, which ask nothing; " +
                     (o.modeWord.empty() ? std::string("manual extraction") : o.modeWord) +
                     " writes only what is confirmed on its screen");
-    if (o.allPath && o.mode != RunMode::Process && o.mode != RunMode::GenerateAndProcess)
-        Fail(o, "/ALL works with /D and /A, which write the lists it gathers");
-    // What only the master list uses needs one.
-    if (!o.allPath) {
-        if (o.newDays) Fail(o, "/NEW needs /ALL: only the master list is limited to new files");
-        if (o.headerPath || o.footerPath) Fail(o, "/HEADER and /FOOTER need /ALL: they frame the master list");
-        if (o.only) Fail(o, "/ONLY needs /ALL: it writes the master list alone");
-        if (o.allStyle) Fail(o, "/ALLSTYLE needs /ALL: it is the master list's layout");
+    const bool gathers = o.mode == RunMode::Process || o.mode == RunMode::GenerateAndProcess;
+    if (o.allPath && !gathers) Fail(o, "/ALL works with /D and /A, which write the lists it gathers");
+    if (o.webDir && !gathers) Fail(o, "/WEB works with /D and /A, which write the lists it gathers");
+    // What only the master list or the web site uses needs one.
+    if (!o.allPath && !o.webDir) {
+        if (o.newDays) Fail(o, "/NEW needs /ALL or /WEB: the master list keeps new files, new.html lists them");
+        if (o.headerPath || o.footerPath)
+            Fail(o, "/HEADER and /FOOTER need /ALL or /WEB: they frame the master list and the web pages");
+        if (o.only) Fail(o, "/ONLY needs /ALL or /WEB: it writes the master list or the web site alone");
+    }
+    if (!o.allPath && o.allStyle) Fail(o, "/ALLSTYLE needs /ALL: it is the master list's layout");
+    if (!o.webDir) {
+        if (o.urlTemplate) Fail(o, "/URL needs /WEB: it links the file names of the web pages");
+        if (o.siteTitle) Fail(o, "/TITLE needs /WEB: it is the web site's title");
     }
     return o;
 }

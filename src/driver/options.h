@@ -39,11 +39,14 @@ struct Options {
     bool quiet = false;
     ListStyle style = ListStyle::Classic;
     std::optional<std::string> allPath;     // the master list ("-": standard output)
-    std::optional<std::string> headerPath;  // copied at the top of the master list
-    std::optional<std::string> footerPath;  // and at its bottom
-    std::optional<int32_t> newDays;         // the master list keeps files of these last days
+    std::optional<std::string> headerPath;  // copied at the top of the master list and of every web page
+    std::optional<std::string> footerPath;  // and at their bottom
+    std::optional<int32_t> newDays;         // the master list keeps files of these last days; new.html lists them
     std::vector<std::string> exclude;       // area names, upper-cased
-    bool only = false;                      // /ONLY: the master list and nothing else
+    bool only = false;                      // /ONLY: the master list and the web site, nothing else
+    std::optional<std::string> webDir;      // the directory of the web site
+    std::optional<std::string> urlTemplate; // the link of each file name on the web pages
+    std::optional<std::string> siteTitle;   // the web site's title (UTF-8)
     std::optional<ListStyle> allStyle;      // the master list's own layout
     std::vector<FormatRequest> formats;     // the run's further documents, in the order asked
     // A dry run: everything is read and formatted, nothing written; each list is only
@@ -52,7 +55,7 @@ struct Options {
     // Whether /EXCLUDE names this area (without regard to case).
     bool Excludes(std::string_view areaName) const;
     ListStyle MasterStyle() const { return allStyle.value_or(style); }
-    // What the run writes besides the master list and the log: the area lists and
+    // What the run writes besides the master list, the web site and the log: the area lists and
     // QBX.CF (which a dry run makes all the same, and compares), and the BBS's own
     // files (a short node table extended, an index rebuilt, a missing description
     // file made).

@@ -5,6 +5,7 @@
 #include "bbsconfig/string_helpers.h"
 #include "driver/command_file_generator.h"
 #include "driver/program_end.h"
+#include "web/page_names.h"
 
 namespace qbx {
 
@@ -18,11 +19,60 @@ void OutputChecks::Apart(const Output& output) {
     if (const RunFiles::File* f = files_.Find(output.id)) Collide(output, f->what, f->id);
 }
 
+std::optional<RunFiles::File> OutputChecks::SiteFiles::Match(const FileIdentity& id) {
+    if (!id.known || id.dirDev != id_.dev || id.dirIno != id_.ino) return std::nullopt;
+    std::string name = id.name;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool ours = web::IsPageFileName(name) || name == web::kFilesJson || name == web::kStyleSheet ||
+                      name == web::kScript;
+    if (!ours) return std::nullopt;
+    return RunFiles::File{"the web site's file " + id.hostPath, id, {}};
+}
+
+void OutputChecks::CheckWebSite(const std::vector<NamedFile>& lists) {
+    const std::string& dir = *options_.webDir;
+    DosFiles& dos = files_.Files();
+    std::string host;
+    HostKind kind = HostKind::Missing;
+    // A directory that is not there yet is made by the run.
+    if (dos.LocateHostFile(dir, host, kind) != 0 || kind == HostKind::Missing) return;
+    if (kind == HostKind::Regular || dos.CheckDirectory(dir + "/") != 0) {
+        console_.ErrorMessage(std::string(kMessagePrefix) + "/WEB=" + dir + " is not a directory (" +
+                              dos.DescribeHostPath(dir) + "); the web site needs a directory of its own");
+        Halt(64);
+    }
+    const FileIdentity id = files_.Identify(dir);
+    if (!id.exists) return;
+    siteFiles_.emplace(dir, id);
+    // The site never writes over what the run reads.
+    const std::pair<const char*, std::optional<std::string>> inputs[] = {
+        {"the /HEADER file ", options_.headerPath},
+        {"the /FOOTER file ", options_.footerPath},
+        {"the command file ", std::string(kCommandFileName)},
+    };
+    for (const auto& [what, name] : inputs) {
+        if (!name) continue;
+        const FileIdentity input = files_.Identify(*name);
+        if (std::optional<RunFiles::File> f = siteFiles_->Match(input)) {
+            const Output output{what + *name, "the web site needs a directory of its own", *name, input};
+            Collide(output, f->what, input);
+        }
+    }
+    for (const NamedFile& list : lists) {
+        const FileIdentity output = files_.Identify(list.dosName);
+        if (std::optional<RunFiles::File> f = siteFiles_->Match(output))
+            Collide({list.what, "each needs a file of its own", list.dosName, output}, f->what, output);
+    }
+    files_.AddFamily(*siteFiles_);
+}
+
 void OutputChecks::CheckCommandLine(const std::string& logFile, const std::vector<NamedFile>& lists) {
     files_.Add(std::string("the command file ") + kCommandFileName, kCommandFileName);
     files_.Add("the working file TEMPF.$$$", "TEMPF.$$$");
     if (options_.headerPath) files_.Add("the /HEADER file " + *options_.headerPath, *options_.headerPath);
     if (options_.footerPath) files_.Add("the /FOOTER file " + *options_.footerPath, *options_.footerPath);
+    if (options_.webDir) CheckWebSite(lists);
 
     std::optional<std::string> chosen = env_.Get("QUILLBOX_LOG");
     Output log{std::string("the run log") + (chosen && !chosen->empty() ? " QUILLBOX_LOG=" + *chosen : ""),

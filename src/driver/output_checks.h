@@ -27,7 +27,7 @@ public:
     OutputChecks(RunFiles& files, Console& console, const Options& options, const Environment& env)
         : files_(files), console_(console), options_(options), env_(env) {}
 
-    // `lists`: the lists QBX.CF names, for /D with a master list.
+    // `lists`: the lists QBX.CF names, for /D with a master list or a web site.
     void CheckCommandLine(const std::string& logFile, const std::vector<NamedFile>& lists);
     void CheckBbsFiles(BbsConfig& config, AreaLists& areas);
 
@@ -44,6 +44,21 @@ private:
         RunFiles& files_;
         AreaLists& areas_;
     };
+
+    // The files of the web site: in its directory, under the name of one of its pages
+    // or of its other files (in any case).
+    class SiteFiles final : public RunFiles::Family {
+    public:
+        SiteFiles(std::string dir, const FileIdentity& id) : dir_(std::move(dir)), id_(id) {}
+        std::optional<RunFiles::File> Match(const FileIdentity& id) override;
+
+    private:
+        std::string dir_;
+        FileIdentity id_;
+    };
+    // /WEB=DIR: a directory, or nothing yet; the web site's files a family of the
+    // run's, none of them one of the run's inputs.
+    void CheckWebSite(const std::vector<NamedFile>& lists);
 
     // An output of the run, with what to do when it is another of its files.
     struct Output {
@@ -65,6 +80,7 @@ private:
     std::vector<Output> outputs_;  // the master list, the run log, a QBX.CF the run writes
     std::optional<Output> master_;
     std::optional<AreaFiles> areaFiles_;
+    std::optional<SiteFiles> siteFiles_;
 };
 
 }  // namespace qbx

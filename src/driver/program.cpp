@@ -46,7 +46,7 @@ Program::Program(Host& host)
     // A list's target another program holds is waited for as the BBS's files are.
     files_.SetReplacementWaiter(&multitasker_);
     if (options_.allPath) formats_.Add(master_);
-    const FormatServices services{files_, clock_, host.out, options_};
+    const FormatServices services{files_, clock_, host.out, options_, console_, problems_};
     for (const FormatRequest& request : options_.formats) formats_.Add(request.make(services, request.value));
     data_.records.WriteBbsFiles = options_.WritesBbsFiles();
     console_.SetQuiet(options_.quiet);

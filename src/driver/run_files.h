@@ -50,6 +50,7 @@ public:
     // answer stays valid until the next call.
     const File* Find(const FileIdentity& id);
     const Environment& Env() const { return env_; }
+    DosFiles& Files() { return files_; }
 
 private:
     using ByInode = std::pair<uint64_t, uint64_t>;

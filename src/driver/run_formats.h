@@ -11,9 +11,11 @@
 
 #include "driver/list_format.h"
 #include "driver/options.h"
+#include "driver/run_problems.h"
 #include "platform/runtime/dos_clock.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/output_stream.h"
+#include "platform/terminal/console.h"
 
 namespace qbx {
 
@@ -23,6 +25,10 @@ struct FormatServices {
     DosClock& clock;
     OutputStream& out;  // standard output
     const Options& options;
+    Console& console;   // the run's messages
+    // Where a format names what kept an area's part of it from being written: the run
+    // then ends with exit code 3, as for an area's list.
+    RunProblems& problems;
 };
 
 class RunFormats {

@@ -28,6 +28,14 @@ public:
     void EndArea(Sink& sink);
     void End(Sink& sink);
 
+    // Where the document stands before an area begins, so that an area written can be
+    // taken back: the caller drops what went out since, and restores this.
+    struct Mark {
+        bool firstArea = true;
+    };
+    Mark Position() const { return {firstArea_}; }
+    void Restore(Mark mark) { firstArea_ = mark.firstArea; }
+
 private:
     // Reused from entry to entry: their strings keep their room.
     nlohmann::ordered_json onDisk_, missing_;

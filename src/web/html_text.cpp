@@ -52,21 +52,7 @@ void AppendEscapedCodePoint(std::string& out, uint32_t cp) {
     const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
     const bool nonCharacter = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
     if (control || nonCharacter) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(out, static_cast<char32_t>(cp));
 }
 
 // The next code point of UTF-8 text, or U+FFFD for a byte that starts no valid
@@ -118,6 +104,19 @@ void AppendHtmlUtf8(std::string& out, std::string_view text) {
     while (at < text.size()) AppendEscapedCodePoint(out, NextCodePoint(text, at));
 }
 
+bool IsShowableUtf8(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = at;
+        const uint32_t cp = NextCodePoint(text, at);
+        // A U+FFFD written as such is three bytes; one made of a bad byte is one.
+        if (cp == 0xFFFD && at - start != 3) return false;
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+        if ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE) return false;
+    }
+    return true;
+}
+
 void AppendHtmlLines(std::string& out, std::string_view text) {
     if (std::size_t end = text.find('\x1A'); end != std::string_view::npos) text = text.substr(0, end);
     // Empty lines count only between lines with text: a <pre> drops a first line end,
@@ -150,7 +149,15 @@ void AppendHtmlLines(std::string& out, std::string_view text) {
 }
 
 void AppendCp437AsUtf8(std::string& out, std::string_view text) {
-    for (char c : text) out += GlyphText(static_cast<uint8_t>(c), GlyphSet::Utf8);
+    std::size_t run = 0;  // the start of the printable ASCII not yet copied, which stands for itself
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) continue;
+        out.append(text.data() + run, i - run);
+        out += GlyphText(c, GlyphSet::Utf8);
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
 }
 
 void AppendDecimal(std::string& out, uint64_t value) {

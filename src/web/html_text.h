@@ -15,6 +15,9 @@ void AppendHtml(std::string& out, std::string_view cp437);
 // same way; a byte sequence that is not UTF-8, a noncharacter and a control
 // character each become U+FFFD.
 void AppendHtmlUtf8(std::string& out, std::string_view utf8);
+// Whether UTF-8 text (a title from the command line) shows as it is: valid UTF-8
+// without a control character or a noncharacter, which AppendHtmlUtf8 would replace.
+bool IsShowableUtf8(std::string_view utf8);
 // A text file of code page 437 (the page header or footer) for a <pre>: its lines
 // (CR LF or LF) kept as lines, tabs expanded to every eighth column, nothing from a
 // DOS end-of-file mark (1Ah) on, no empty lines at its end.

@@ -48,6 +48,12 @@ bool NewFiles::Offer(const Entry& entry, std::size_t area, uint32_t page) {
     return true;
 }
 
+void NewFiles::Withdraw(std::size_t area, uint64_t offered) {
+    std::erase_if(heap_, [area](const Kept& k) { return k.area == area; });
+    std::make_heap(heap_.begin(), heap_.end(), Before);
+    count_ -= std::min(count_, offered);
+}
+
 void NewFiles::Render(Sink& sink, const Site& site, std::span<const Area> areas) {
     std::sort_heap(heap_.begin(), heap_.end(), Before);
 

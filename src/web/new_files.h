@@ -25,6 +25,10 @@ public:
     // listed on page `page` of that area; true when it is new.
     bool Offer(const Entry& entry, std::size_t area, uint32_t page);
     uint64_t NewCount() const { return count_; }
+    // Takes back an area whose pages are not written: its files kept go, and the
+    // `offered` of them that counted as new are no longer counted. The files they had
+    // pushed out stay out, so the page may then list fewer than the limit.
+    void Withdraw(std::size_t area, uint64_t offered);
 
     // Writes the page. Sorting the files, it leaves none to offer.
     void Render(Sink& sink, const Site& site, std::span<const Area> areas);

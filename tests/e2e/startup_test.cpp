@@ -123,8 +123,8 @@ TEST_F(StartUpTest, ACommandLineThatCannotRunIsAnsweredBeforeAnythingElse) {
         {{"/STYLE=CLASSICAL", "/D"},
          Join({"quillbox: no such style (CLASSIC, BAR, PLAIN or DATED): /STYLE=CLASSICAL"}, tryHelp)},
         {{"/D", "--style", "/A"}, Join({"quillbox: the option --style needs a value: style=NAME"}, tryHelp)},
-        {{"/NEW=3", "/D"}, Join({"quillbox: /NEW needs /ALL: only the master list is limited to new files"}, tryHelp)},
-        {{"/D", "/ONLY"}, Join({"quillbox: /ONLY needs /ALL: it writes the master list alone"}, tryHelp)},
+        {{"/NEW=3", "/D"}, Join({"quillbox: /NEW needs /ALL or /WEB: the master list keeps new files, new.html lists them"}, tryHelp)},
+        {{"/D", "/ONLY"}, Join({"quillbox: /ONLY needs /ALL or /WEB: it writes the master list or the web site alone"}, tryHelp)},
     };
     // With a configuration and without: the command line is answered first.
     for (bool configured : {false, true}) {

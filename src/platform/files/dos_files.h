@@ -36,7 +36,7 @@ inline constexpr uint8_t Archive = 0x20;
 }  // namespace attr
 
 // What a host path names; a link counts as what it points at.
-enum class HostKind : uint8_t { Missing, Regular, Other };
+enum class HostKind : uint8_t { Missing, Regular, Other, Link };  // Link: only where a link is not followed
 
 // What a DOS path names, so that two names of one file can be told apart from two
 // files: the file's device and inode when it exists, and always the directory it is in
@@ -152,7 +152,13 @@ public:
     // `written`, and FinishReplacement changes nothing and tells Unchanged or
     // WouldChange. A device or FIFO is not opened at all (an open alone may end what
     // reads it): whether it may be written is asked, and it would change.
-    uint16_t BeginReplacement(std::string_view dosPath, Replacement& r, FileHandle& fd, bool compareOnly = false);
+    //
+    // With regularOnly the target is the file of exactly that name, never one in
+    // another case, and only a regular file or none: a link, a FIFO or a device there is
+    // refused (5) and never written through (the files of a directory the program
+    // keeps, such as a web site, where a user may have planted one).
+    uint16_t BeginReplacement(std::string_view dosPath, Replacement& r, FileHandle& fd, bool compareOnly = false,
+                              bool regularOnly = false);
     // Whether the pieces written so far are still the target's bytes: false at the
     // first difference, and from then on nothing more is read.
     bool CompareWritten(Replacement& r, const void* data, int64_t offset, std::size_t count);
@@ -163,6 +169,21 @@ public:
     uint16_t FinishReplacement(Replacement& r, FileHandle fd);
     void SetReplacementWaiter(TickWaiter* waiter) { replacementWaiter_ = waiter; }
     void AbandonReplacement(Replacement& r, FileHandle fd);
+
+    // For a directory of the program's own files (a web site), whose names are host
+    // names exactly as given:
+    // Makes the directory a DOS path names (all of it, for a path ending in a
+    // separator) and every missing directory above it.
+    uint16_t MakeDirectories(std::string_view dosPath);
+    // Every name in a host directory but "." and "..", as they are read.
+    uint16_t ListNames(const std::string& hostDir, const NameReceiver& each);
+    // What a host path names, a link at its end not followed.
+    HostKind KindOfName(const std::string& hostPath);
+    // The regular file of that very name, for reading, never through a link nor waiting
+    // on a FIFO: 5 for anything else.
+    uint16_t OpenOwnForReading(const std::string& hostPath, FileHandle& fd);
+    // Removes what that very name is (a link itself, never its target).
+    uint16_t RemoveName(const std::string& hostPath);
 
     // The host path a DOS path names, for messages: its directories resolved as far
     // as they exist; for a drive that is not mapped, what to set.

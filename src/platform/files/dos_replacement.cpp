@@ -202,7 +202,8 @@ void DosFiles::RemoveOwnTemporary(FileHandle fd, const std::string& temporary) {
     paths_.NoteDeleted(DirectoryOf(temporary), LeafOf(temporary));
 }
 
-uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, FileHandle& fd, bool compareOnly) {
+uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, FileHandle& fd, bool compareOnly,
+                                    bool regularOnly) {
     r = Replacement{};
     r.compareOnly = compareOnly;
     fd = FileHandle();
@@ -212,7 +213,7 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, Fi
     // An existing file whose name differs only in case is the one replaced.
     std::string leaf = hp.leaf;
     FileInfo info;
-    if (fs_.Info(hp.dir + leaf, Links::NoFollow, info)) {
+    if (!regularOnly && fs_.Info(hp.dir + leaf, Links::NoFollow, info)) {
         if (std::optional<std::string> other = paths_.FindIgnoringCase(hp.dir, leaf)) leaf = *other;
     }
     std::string path = hp.dir + leaf;
@@ -221,6 +222,10 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, Fi
         FsError s = fs_.Info(path, Links::NoFollow, info);
         if (s.code == dos::FileNotFound) break;
         if (s) return s.code;
+        if (regularOnly && info.kind != FileKind::Regular) {
+            r.target = path;
+            return dos::AccessDenied;
+        }
         if (info.kind != FileKind::Link) {
             exists = true;
             break;

@@ -140,6 +140,11 @@ FsError FaultFileSystem::List(const std::string& directory, const NameReceiver& 
     return real_.List(directory, each);
 }
 
+FsError FaultFileSystem::MakeDirectory(const std::string& path) {
+    if (FsError e = Check(FsCall::MakeDirectory, path); e) return e;
+    return real_.MakeDirectory(path);
+}
+
 FsError FaultFileSystem::Remove(const std::string& path) {
     if (FsError e = Check(FsCall::Remove, path); e) return e;
     return real_.Remove(path);

@@ -192,6 +192,9 @@ public:
     // Gives `each` the name of every entry but "." and "..", as they are read.
     virtual FsError List(const std::string& directory, const NameReceiver& each) = 0;
 
+    // Makes a directory, with what the system's defaults allow; a name that is taken
+    // answers 5.
+    virtual FsError MakeDirectory(const std::string& path) = 0;
     virtual FsError Remove(const std::string& path) = 0;
     // Puts a file under another name in one step; with noReplace a file of that name
     // stays and the answer is 5, as DOS answers a rename to a name that is taken.

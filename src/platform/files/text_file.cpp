@@ -87,7 +87,7 @@ uint16_t TextFile::OpenReplacement(bool append, bool compareOnly) {
     ReleaseDescriptor();
     outcome_ = ReplaceOutcome::Replaced;
     FileHandle fd;
-    uint16_t code = files_.BeginReplacement(name_, replacement_, fd, compareOnly);
+    uint16_t code = files_.BeginReplacement(name_, replacement_, fd, compareOnly, regularOnly_);
     if (code != 0) return Fail(code);
     StartOutput(fd, 0);
     replacing_ = true;

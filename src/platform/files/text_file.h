@@ -50,6 +50,9 @@ public:
     // no temporary made; what is written is only compared with the file's bytes, and
     // Close leaves the file as it was, its Outcome Unchanged or WouldChange.
     uint16_t ReplaceDry();
+    // For the replacements that follow: the file of exactly the name given, which must
+    // be a regular file or none; a link, FIFO or device there is refused (5).
+    void SetRegularOnly(bool regularOnly) { regularOnly_ = regularOnly; }
     // A file of the program's own that nothing else sees: made under `dosName` and
     // removed at once, so no end leaves anything of it. CopyTo reads it back.
     uint16_t RewriteUnnamed(std::string_view dosName);
@@ -140,6 +143,7 @@ private:
     Sink sink_ = Sink::Descriptor;
     std::string memory_;
     ReplaceOutcome outcome_ = ReplaceOutcome::Replaced;
+    bool regularOnly_ = false;
 };
 
 }  // namespace qbx

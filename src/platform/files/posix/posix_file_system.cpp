@@ -248,6 +248,8 @@ FsError PosixFileSystem::List(const std::string& directory, const NameReceiver& 
     return Failure(sys_.ListDirectory(directory.c_str(), each));
 }
 
+FsError PosixFileSystem::MakeDirectory(const std::string& path) { return Failure(sys_.Mkdir(path.c_str(), 0777)); }
+
 FsError PosixFileSystem::Remove(const std::string& path) { return Failure(sys_.Unlink(path.c_str())); }
 
 FsError PosixFileSystem::Rename(const std::string& from, const std::string& to, bool noReplace) {

@@ -78,6 +78,10 @@ int PosixSysCalls::Unlink(const char* path) {
     return static_cast<int>(Once([&] { return static_cast<long>(::unlink(path)); }));
 }
 
+int PosixSysCalls::Mkdir(const char* path, mode_t mode) {
+    return static_cast<int>(Once([&] { return static_cast<long>(::mkdir(path, mode)); }));
+}
+
 int PosixSysCalls::Lock(int fd, bool lock, off_t offset, off_t length) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);

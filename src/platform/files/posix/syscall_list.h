@@ -38,6 +38,7 @@
     X(Fstat, int, (int fd, struct stat* st), (fd, st), ByFd(fd), Retry, "fstat")                                \
     X(Stat, int, (const char* path, struct stat* st), (path, st), ByPath(path), Retry, "stat")                  \
     X(Unlink, int, (const char* path), (path), ByPath(path), Retry, "unlink")                                   \
+    X(Mkdir, int, (const char* path, mode_t mode), (path, mode), ByPath(path), Retry, "mkdir")                  \
     /* An open-file-description lock (F_OFD_SETLK with F_WRLCK or F_UNLCK). */                                  \
     X(Lock, int, (int fd, bool lock, off_t offset, off_t length), (fd, lock, offset, length), ByFd(fd), Retry,  \
       "lock")                                                                                                   \
