@@ -44,20 +44,25 @@ void ConsoleKeyboard::TakeRecords() {
     if (recordsEnded_) return;
     taken_.clear();
     if (!api_.ReadRecords(taken_)) recordsEnded_ = true;
+    bool resized = false;
     for (const ConsoleRecord& r : taken_) {
         if (r.kind == ConsoleRecord::Kind::Resize) {
             session_.NoteResize();
+            resized = true;
         } else if (r.kind == ConsoleRecord::Kind::Key) {
             if (std::optional<Key> k = KeyFromConsoleEvent(r.key))
                 for (int n = r.key.repeatCount > 0 ? r.key.repeatCount : 1; n > 0; --n) queued_.push_back(*k);
         }
     }
+    // Drawn at once: a window made too small holds the screen before the keys typed
+    // after the change are taken.
+    if (resized && video_ != nullptr) video_->Flush();
 }
 
 std::optional<Key> ConsoleKeyboard::Next() {
     if (!records_) return decoder_.Decode();
     if (queued_.empty()) TakeRecords();
-    if (queued_.empty()) return std::nullopt;
+    if (queued_.empty() || Held()) return std::nullopt;
     Key k = queued_.front();
     queued_.pop_front();
     return k;
