@@ -291,7 +291,11 @@ TEST_F(Win32FileSystemTest, AFileRemovedWhileOpenIsGoneFromItsNameAndToldRemoved
     EXPECT_EQ(fs.Remove(path).code, dos::FileNotFound);
 }
 
-TEST_F(Win32FileSystemTest, RenamesReplaceOrNotAsAsked) {
+TEST_F(Win32FileSystemTest, DirectoriesAreMadeOnceAndRenamesReplaceOrNotAsAsked) {
+    EXPECT_FALSE(fs.MakeDirectory(dir / "WEB"));
+    EXPECT_EQ(fs.MakeDirectory(dir / "WEB").code, dos::AccessDenied);
+    EXPECT_EQ(fs.MakeDirectory(dir / "NONE/WEB").code, dos::PathNotFound);
+
     Put(dir / "A.TXT", "a");
     Put(dir / "B.TXT", "b");
     EXPECT_EQ(fs.Rename(dir / "A.TXT", dir / "B.TXT", true).code, dos::AccessDenied);

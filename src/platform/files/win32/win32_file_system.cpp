@@ -462,6 +462,16 @@ FsError Win32FileSystem::List(const std::string& directory, const NameReceiver& 
     return err == ERROR_NO_MORE_FILES ? FsError{} : Failure(err);
 }
 
+FsError Win32FileSystem::MakeDirectory(const std::string& path) {
+    std::u16string wide;
+    if (!AppendWide(path, wide)) return InvalidName();
+    if (CreateDirectoryW(W(wide), nullptr)) return {};
+    const DWORD err = GetLastError();
+    // A name that is taken is access denied, as DOS answers.
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return {dos::AccessDenied, static_cast<int>(err)};
+    return Failure(err);
+}
+
 FsError Win32FileSystem::Remove(const std::string& path) {
     std::u16string wide;
     if (!AppendWide(path, wide)) return InvalidName();

@@ -41,6 +41,7 @@ public:
     FsError OpenDirectory(const std::string& path, FileHandle& handle) override;
     FsError LookUp(FileHandle directory, const char* name, Links links, FileInfo& info) override;
     FsError List(const std::string& directory, const NameReceiver& each) override;
+    FsError MakeDirectory(const std::string& path) override;
     FsError Remove(const std::string& path) override;
     FsError Rename(const std::string& from, const std::string& to, bool noReplace) override;
     FsError PlaceHeld(FileHandle held, const std::string& from, const std::string& to, bool noReplace) override;
