@@ -26,7 +26,7 @@ GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)")
 
 .PHONY: all build asan test test-fast test-web demo fuzz fuzz-build bench bench-large install package clean \
-        windows windows-build test-windows
+        windows windows-build test-windows package-windows
 
 all: build
 
@@ -74,7 +74,9 @@ demo:
 	@for f in $(BUILD)/demo/FILES/*/FILES.BBS; do echo; echo "== $$f"; cat "$$f"; done
 
 # The batch mode's benchmark table (bench/run_bench.sh); bench-large adds N = 1,000,000.
-bench: build
+# Where wine and the cross-compiler are installed, quillbox.exe under wine is a row too.
+WINDOWS_BENCH := $(if $(and $(shell command -v x86_64-w64-mingw32-g++-posix 2>/dev/null),$(shell command -v wine64 2>/dev/null || command -v wine 2>/dev/null)),windows-build)
+bench: build $(WINDOWS_BENCH)
 	@bench/run_bench.sh $(BUILD)
 
 bench-large: build
@@ -104,16 +106,31 @@ windows: windows-build
 	@if cmake --build $(WINDOWS_BUILD) --target quillbox -j $(JOBS) >$(WINDOWS_BUILD)/quillbox.exe.log 2>&1; then \
 	  echo "== $(WINDOWS_BUILD)/quillbox.exe"; \
 	else \
-	  echo "== every file compiles; quillbox.exe does not link yet: the platform has no Win32 backend. Missing:"; \
+	  echo "== quillbox.exe does not link. Missing:"; \
 	  grep -oE "undefined reference to \`[^']+'" $(WINDOWS_BUILD)/quillbox.exe.log | \
 	    sed -E "s/undefined reference to .//; s/'$$//; s/\(.*//; s/\[abi:cxx11\]//" | sort -u | \
 	    tr '\n' ' ' | fold -s -w 88 | sed 's/^/   /'; \
 	  echo; echo "   (the linker's messages: $(WINDOWS_BUILD)/quillbox.exe.log)"; \
 	fi
 
+# build-windows/quillbox-VERSION-win64.zip: quillbox.exe without its debugging symbols,
+# README.txt and quillbox.txt (the manual page as text), both with CR LF line ends.
+WINDOWS_PACKAGE_DIR := $(WINDOWS_BUILD)/package
+package-windows: windows
+	@version=$$(sed -n 's/^project(quillbox VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt); \
+	  name=quillbox-$$version-win64; dir=$(WINDOWS_PACKAGE_DIR)/$$name; \
+	  rm -rf $(WINDOWS_PACKAGE_DIR) && mkdir -p $$dir && \
+	  x86_64-w64-mingw32-strip -o $$dir/quillbox.exe $(WINDOWS_BUILD)/quillbox.exe && \
+	  sed 's/$$/\r/' README.md >$$dir/README.txt && \
+	  groff -t -man -Tascii -P-cbou man/quillbox.1 2>/dev/null | sed 's/$$/\r/' >$$dir/quillbox.txt && \
+	  test -s $$dir/quillbox.txt && \
+	  (cd $(WINDOWS_PACKAGE_DIR) && cmake -E tar cf ../$$name.zip --format=zip $$name) && \
+	  echo "== $(WINDOWS_BUILD)/$$name.zip"
+
 # Every test that builds for Windows, under wine (cmake/wine_run.sh: a private wine prefix
 # in build-windows, one wineserver for the run, no display, a time limit per program).
-test-windows: windows-build
+# The end-to-end checks compare with the Linux build's lists, so that is built too.
+test-windows: windows-build build
 	@cd $(WINDOWS_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 clean:

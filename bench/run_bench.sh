@@ -43,6 +43,14 @@ mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
 PROGRAM="$WORK/quillbox"       # a copy, so that its run log stays in the work directory
 cp "$QBX" "$PROGRAM"
+# The Windows build under wine, where both are there (make windows; QBX_WINDOWS_BUILD
+# names another build directory): one more row, /D on the same workload.
+WINDOWS_BUILD=${QBX_WINDOWS_BUILD:-$(dirname "$BUILD")/build-windows}
+WINE_PROGRAM=""
+if [ -x "$WINDOWS_BUILD/quillbox.exe" ] && { command -v wine64 || command -v wine; } >/dev/null 2>&1; then
+    WINE_PROGRAM="$WORK/quillbox.exe"
+    cp "$WINDOWS_BUILD/quillbox.exe" "$WINE_PROGRAM"
+fi
 RESULTS="$WORK/results"
 rm -rf "$RESULTS"
 mkdir -p "$RESULTS"
@@ -171,6 +179,10 @@ run_one() {  # INDEX OUT
                    "$(area_dir "$a")" "$WORK/floor-$(basename "$a").out" ;;
         qbx) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=$a" $b -- "$PROGRAM" /D
              record_output "$a" ;;
+        # Drive C: by the path wine gives the host's root (Z:), in the Windows build's prefix.
+        wine) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=Z:$a" "QBX_WINEPREFIX=$WINDOWS_BUILD/wine-prefix" \
+                  "HOME=$HOME" -- "$HERE/../cmake/wine_run.sh" "$WINE_PROGRAM" /D
+              record_output "$a" ;;
         first) run_plain "$out" "rm -f $(printf %q "$(area_dir "$a")/FILES.BBS")" "$a/BBS" "QUILLBOX_DRIVE_C=$a" \
                    -- "$PROGRAM" /D
                record_output "$a" ;;
@@ -195,6 +207,7 @@ for n in "${SIZES[@]}"; do
     add "find-$n" find "$(area_dir "$bal")"
     add "floor-$n" floor "$bal"
     add "d-$n" qbx "$bal" ""
+    if [ -n "$WINE_PROGRAM" ] && [ "$n" -eq 10000 ]; then add "wine-$n" wine "$bal"; fi
     add "first-$n" first "$bal"
     add "left-$n" qbx "$left" ""
     if [ "$n" -ge 100000 ]; then
@@ -269,6 +282,9 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }
         row "system-call floor, N=$n" "floor-$n" "" "" ""
         row "quillbox /D, N=$n" "d-$n" "/D over find" "$(ratio "d-$n" "find-$n")" "$target"
         also "/D over the floor" "$(ratio "d-$n" "floor-$n")" "$floor_target"
+        if [ -n "$WINE_PROGRAM" ] && [ "$n" -eq 10000 ]; then
+            row "quillbox.exe /D under wine, N=$n" "wine-$n" "wine over the Linux /D" "$(ratio "wine-$n" "d-$n")" "<=3"
+        fi
         row "/D, first run (no FILES.BBS)" "first-$n" "first run over later runs" "$(ratio "first-$n" "d-$n")" ""
         row "/D left chain, N=$n" "left-$n" "left chain over balanced" "$(ratio "left-$n" "d-$n")" "<=1.2"
         if [ "$n" -ge 100000 ]; then

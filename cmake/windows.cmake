@@ -1,16 +1,15 @@
 # The Windows cross-build (cmake/mingw-w64-x86_64.cmake), included by CMakeLists.txt
 # once the program's targets are defined.
 
-# Until the file system, the terminal and the run-time have their Win32 parts, the
-# program does not link for Windows. Every file of the program compiles (the POSIX parts
-# are not built here), and that is what `all` builds: the program's libraries, the
-# object of main.cpp, the platform's Win32 pieces and their tests. The program and the
-# tools built on it stay out of `all`; `make windows` tries the program's link
-# and names what it misses.
-option(QBX_WINDOWS_PROGRAM "In a Windows build, build quillbox.exe and the tools as part of all" OFF)
+# quillbox.exe is part of `all`, linked statically (no DLL beside it). The tools built
+# on the program are not: the checks under wine compare with the Linux build's demo and
+# workload, made by the Linux tools. With QBX_WINDOWS_PROGRAM off only every file is
+# compiled (main.cpp as an object), for a platform without all of its Win32 parts.
+option(QBX_WINDOWS_PROGRAM "In a Windows build, build quillbox.exe as part of all" ON)
+set_target_properties(qbx_testkit make_demo_bbs make_workload syscall_floor render_web_fixture
+                      PROPERTIES EXCLUDE_FROM_ALL ON)
 if(NOT QBX_WINDOWS_PROGRAM)
-  set_target_properties(quillbox qbx_testkit make_demo_bbs make_workload syscall_floor render_web_fixture
-                        PROPERTIES EXCLUDE_FROM_ALL ON)
+  set_target_properties(quillbox PROPERTIES EXCLUDE_FROM_ALL ON)
   add_library(qbx_main_object OBJECT ${PROJECT_SOURCE_DIR}/src/driver/main.cpp)
   target_link_libraries(qbx_main_object PRIVATE qbx_driver)
 endif()

@@ -43,7 +43,8 @@ fi
 
 unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+# A program that crashes ends (winedbg would wait for a debugger).
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
 # A prefix is ready once its marker is written; wineboot finishes one left half-made by
 # a killed run (nothing is removed: QBX_WINEPREFIX may name a prefix made elsewhere).

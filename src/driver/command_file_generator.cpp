@@ -4,6 +4,7 @@
 
 #include "driver/advice.h"
 #include "platform/files/dos_errors.h"
+#include "platform/files/host_paths.h"
 #include "driver/program_end.h"
 
 namespace qbx {
@@ -70,7 +71,7 @@ void CommandFileGenerator::GenerateCommandFile() {
         out.Write(*state_.CommandFileText);
         out.Close();
         std::string where = out.TargetPath();
-        if (where.empty() || where[0] != '/') {
+        if (!IsRootedHostPath(where)) {
             std::string here = files_.CurrentDirectory();
             if (here.empty() || here.back() != '/') here += '/';
             where = here + where;

@@ -6,6 +6,7 @@
 #include "driver/advice.h"
 #include "driver/program_version.h"
 #include "platform/files/dos_errors.h"
+#include "platform/files/host_paths.h"
 #include "driver/program_end.h"
 
 namespace qbx {
@@ -37,13 +38,6 @@ void Driver::AnswerCommandLine() {
 }
 
 namespace {
-// The system's own directories: a program installed there keeps no files beside it.
-bool SystemDirectory(const std::string& dir) {
-    for (const char* system : {"/usr/", "/bin/", "/sbin/", "/lib", "/etc/", "/opt/"})
-        if (dir.rfind(system, 0) == 0) return true;
-    return false;
-}
-
 bool OnDrive(std::string_view dosPath) {
     return dosPath.size() >= 2 && dosPath[1] == ':' &&
            ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
@@ -69,7 +63,8 @@ std::string Driver::LogFileName(bool tell) {
     std::string here = env_.CurrentDirectory();
     if (here.empty() || here.back() != '/') here += '/';
     logInCurrentDirectory_ = true;
-    if (SystemDirectory(dir)) return here + "Quillbox.Log";
+    // The system's own directories: a program installed there keeps no files beside it.
+    if (IsSystemDirectory(dir, env_)) return here + "Quillbox.Log";
     const uint16_t code = files_.Files().DirectoryWriteCode(dir);
     if (code == 0) {
         logInCurrentDirectory_ = false;

@@ -43,6 +43,8 @@ Program::Program(Host& host)
       manual_(context_, data_, run_, pick_, field_, host.keys),
       builder_(context_, data_, generator_, pick_, host.keys),
       driver_(context_, data_, host.env, host.display, options_, generator_, automatic_, manual_, builder_) {
+    // A list's target another program holds is waited for as the BBS's files are.
+    files_.SetReplacementWaiter(&multitasker_);
     if (options_.allPath) formats_.Add(master_);
     const FormatServices services{files_, clock_, host.out, options_, console_, problems_};
     for (const FormatRequest& request : options_.formats) formats_.Add(request.make(services, request.value));

@@ -1,10 +1,12 @@
 #include "driver/run_files.h"
 
+#include "platform/files/host_paths.h"
+
 namespace qbx {
 
 FileIdentity RunFiles::Identify(std::string_view dosName) {
     FileIdentity id = files_.Identify(dosName);
-    if (id.hostPath.empty() || id.hostPath[0] != '/') {
+    if (!IsRootedHostPath(id.hostPath)) {
         std::string here = env_.CurrentDirectory();
         if (here.empty() || here.back() != '/') here += '/';
         id.hostPath = here + id.hostPath;

@@ -15,6 +15,7 @@
 #include "platform/files/dos_paths.h"
 #include "platform/files/file_system.h"
 #include "platform/runtime/dos_time.h"
+#include "platform/runtime/tick_waiter.h"
 
 namespace qbx {
 
@@ -161,7 +162,12 @@ public:
     // Whether the pieces written so far are still the target's bytes: false at the
     // first difference, and from then on nothing more is read.
     bool CompareWritten(Replacement& r, const void* data, int64_t offset, std::size_t count);
+    // With a waiter set (SetReplacementWaiter), a target another program holds open
+    // without letting it be replaced (a node, a virus scanner, where the system has
+    // sharing modes: 32) is waited for as a record file is, then given up with the old
+    // list kept.
     uint16_t FinishReplacement(Replacement& r, FileHandle fd);
+    void SetReplacementWaiter(TickWaiter* waiter) { replacementWaiter_ = waiter; }
     void AbandonReplacement(Replacement& r, FileHandle fd);
 
     // For a directory of the program's own files (a web site), whose names are host
@@ -301,6 +307,7 @@ private:
 
     FileSystem& fs_;
     DosPaths& paths_;
+    TickWaiter* replacementWaiter_ = nullptr;
     uint8_t openMode_ = 0x42;
     // The directories Identify has looked at: their device and inode.
     std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> directoryIds_;

@@ -109,7 +109,8 @@ uint16_t DosPaths::ResolveInPlace(std::string_view dosPath, Directory*& dirOut, 
         char letter = static_cast<char>(dosPath[0] & ~0x20);
         std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
         if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
-        if (!root || root->empty()) {
+        if (!root || root->empty()) root = fs_.DriveRoot(letter);
+        if (root->empty()) {
             resolveError_ = {};  // no host call failed: the drive is not mapped
             return dos::PathNotFound;
         }
@@ -166,12 +167,18 @@ std::optional<std::string> DosPaths::DriveProblem(std::string_view dosPath) {
         root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
         if (root) variable.back() = static_cast<char>(letter | 0x20);
     }
-    if (!root || root->empty())
+    const bool mapped = root && !root->empty();
+    const std::string own = mapped ? std::string() : fs_.DriveRoot(letter);
+    if (!mapped && own.empty())
         return std::string("drive ") + letter + ": is not mapped; set QUILLBOX_DRIVE_" + letter +
                " to the host directory of " + letter + ":";
     FileInfo info;
-    const FsError r = fs_.Info(*root, Links::Follow, info);
+    const FsError r = fs_.Info(mapped ? *root : own, Links::Follow, info);
     if (!r && info.kind == FileKind::Directory) return std::nullopt;
+    // The system's own drive, which is not there (or not ready).
+    if (!mapped)
+        return std::string("drive ") + letter + ": cannot be reached (" + (r ? DosErrorText(r.code) : "not a directory") +
+               "); QUILLBOX_DRIVE_" + letter + " maps it to a host directory";
     const char* why = !r ? "not a directory"
                       : r.code == dos::FileNotFound || r.system == FindingError(Finding::NotDirectory).system
                           ? "no such directory"
@@ -197,7 +204,7 @@ std::string DosPaths::DescribeHostPath(std::string_view dosPath) {
         const char letter = static_cast<char>(rest[0] & ~0x20);
         std::optional<std::string> root = env_.Get(std::string("QUILLBOX_DRIVE_") + letter);
         if (!root) root = env_.Get(std::string("QUILLBOX_DRIVE_") + static_cast<char>(letter | 0x20));
-        base = root.value_or("");
+        base = root && !root->empty() ? *root : fs_.DriveRoot(letter);
         if (base.empty() || base.back() != '/') base += '/';
         rest = rest.substr(2);
         while (!rest.empty() && IsSeparator(rest.front())) rest.erase(0, 1);

@@ -6,6 +6,8 @@
 
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/host_paths.h"
+#include "platform/files/retry_policy.h"
 
 namespace qbx {
 namespace {
@@ -232,7 +234,7 @@ uint16_t DosFiles::BeginReplacement(std::string_view dosPath, Replacement& r, Fi
         if (hop == kLinkHops) return FindingError(Finding::LinkLoop).code;
         std::string target;
         if (FsError l = fs_.ReadLink(path, target); l) return l.code;
-        path = !target.empty() && target[0] == '/' ? target : DirectoryOf(path) + target;
+        path = IsRootedHostPath(target) ? target : DirectoryOf(path) + target;
     }
     r.target = path;
     if (exists && info.kind == FileKind::Directory) return dos::AccessDenied;
@@ -344,7 +346,13 @@ uint16_t DosFiles::FinishReplacement(Replacement& r, FileHandle fd) {
     }
     // In place while it is still held, so no other run can take it for a leftover
     // between its close and its rename.
-    if (uint16_t code = PlaceTemporary(fd, r.temporary, r.target, false); code != 0) return fail(code);
+    uint16_t placed = PlaceTemporary(fd, r.temporary, r.target, false);
+    if (placed == dos::SharingViolation && replacementWaiter_ != nullptr) {
+        TransferRetry retry(kSharedFileRetry, *replacementWaiter_);
+        while (placed == dos::SharingViolation && retry.Again(placed))
+            placed = PlaceTemporary(fd, r.temporary, r.target, false);
+    }
+    if (placed != 0) return fail(placed);
     r.temporary.clear();
     // Its bytes are on disk (the flush above): the close has nothing more to tell.
     fs_.Close(fd);
@@ -400,7 +408,7 @@ FileIdentity DosFiles::Identify(std::string_view dosPath) {
     for (int hop = 0; !s && info.kind == FileKind::Link && hop < kLinkHops; ++hop) {
         std::string target;
         if (fs_.ReadLink(path, target)) break;
-        path = !target.empty() && target[0] == '/' ? target : DirectoryOf(path) + target;
+        path = IsRootedHostPath(target) ? target : DirectoryOf(path) + target;
         s = fs_.Info(path, Links::NoFollow, info);
     }
     id.hostPath = path;

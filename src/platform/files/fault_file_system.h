@@ -63,6 +63,7 @@ public:
 
     bool NamesIgnoreCase() const override { return ignoreCase_ || real_.NamesIgnoreCase(); }
     FileHandle StandardStream(int n) override { return real_.StandardStream(n); }
+    std::string DriveRoot(char letter) const override { return real_.DriveRoot(letter); }
     FsError Open(const std::string& path, const OpenOptions& options, FileHandle& handle) override;
     NewFile CreateHeld(const std::string& path, NewFileAccess access, FileHandle& handle, FsError& error) override;
     FsError Close(FileHandle handle) override;

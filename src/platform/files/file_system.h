@@ -139,6 +139,13 @@ public:
     virtual bool NamesIgnoreCase() const = 0;
     // Standard input (0), output (1) and error (2).
     virtual FileHandle StandardStream(int n) = 0;
+    // Where a system has drives of its own (Windows), the root of drive `letter`
+    // ("C:/"): a DOS path on a drive no variable maps is used as it stands there.
+    // Nothing where it has none.
+    virtual std::string DriveRoot(char letter) const {
+        (void)letter;
+        return {};
+    }
 
     // Opens a file shared (deny-none). An open of an existing file never waits on a
     // FIFO or device nobody serves.
@@ -179,6 +186,8 @@ public:
     // permission to read. A backend that cannot hold one fails, and the caller looks
     // names up by their paths.
     virtual FsError OpenDirectory(const std::string& path, FileHandle& handle) = 0;
+    // A backend where the file's identity costs more than its size and time may leave
+    // `id` out (0) here: a lookup in a directory serves a list's entries.
     virtual FsError LookUp(FileHandle directory, const char* name, Links links, FileInfo& info) = 0;
     // Gives `each` the name of every entry but "." and "..", as they are read.
     virtual FsError List(const std::string& directory, const NameReceiver& each) = 0;

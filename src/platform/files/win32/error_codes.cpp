@@ -48,6 +48,8 @@ constexpr std::array kRows{
     ErrorRow{80, 80, "the file exists"},                           // ERROR_FILE_EXISTS
     ErrorRow{82, 82, "the directory entry cannot be made"},        // ERROR_CANNOT_MAKE
     ErrorRow{87, dos::GeneralFailure, "invalid parameter"},        // ERROR_INVALID_PARAMETER
+    // A pipe whose reader has gone.
+    ErrorRow{109, dos::GeneralFailure, "broken pipe"},             // ERROR_BROKEN_PIPE
     ErrorRow{112, dos::WritePastEnd, nullptr},                     // ERROR_DISK_FULL
     ErrorRow{123, dos::FileNotFound, "not a valid file name"},     // ERROR_INVALID_NAME
     ErrorRow{158, dos::GeneralFailure, "the range is not locked"},  // ERROR_NOT_LOCKED
@@ -55,6 +57,7 @@ constexpr std::array kRows{
     ErrorRow{183, 80, "the file exists"},                          // ERROR_ALREADY_EXISTS
     ErrorRow{206, dos::PathNotFound, "the name is too long"},      // ERROR_FILENAME_EXCED_RANGE
     ErrorRow{225, dos::AccessDenied, "blocked by the virus scanner"},  // ERROR_VIRUS_INFECTED
+    ErrorRow{232, dos::GeneralFailure, "broken pipe"},             // ERROR_NO_DATA
     ErrorRow{267, dos::PathNotFound, "a part of the path is not a directory"},  // ERROR_DIRECTORY
     ErrorRow{303, dos::AccessDenied, "the file is being deleted"},  // ERROR_DELETE_PENDING
     ErrorRow{1006, dos::InvalidHandle, "the file's drive has changed"},  // ERROR_FILE_INVALID
