@@ -1,6 +1,7 @@
 #include "web/files_json.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "web/html_text.h"
@@ -30,7 +31,11 @@ std::string IsoDateTime(const DosDateTime& t) {
 
 // Printable ASCII but the quote and the backslash: the same in code page 437, UTF-8
 // and a JSON string.
-bool PlainJson(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+constexpr std::array<bool, 256> kPlainJson = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c) t[c] = c != '"' && c != '\\';
+    return t;
+}();
 
 void AppendInteger(std::string& out, int64_t value) {
     if (value < 0) out += '-';
@@ -44,7 +49,7 @@ FilesJson::FilesJson()
       serializer_(nlohmann::detail::output_adapter<char, std::string>(text_), ' ', Json::error_handler_t::replace) {}
 
 void FilesJson::AppendString(std::string_view cp437) {
-    if (std::all_of(cp437.begin(), cp437.end(), [](char c) { return PlainJson(static_cast<unsigned char>(c)); })) {
+    if (std::all_of(cp437.begin(), cp437.end(), [](char c) { return kPlainJson[static_cast<unsigned char>(c)]; })) {
         text_ += '"';
         text_ += cp437;
         text_ += '"';
