@@ -190,6 +190,7 @@ run_one() {  # INDEX OUT
               record_output "$a" ;;
         # Another layout, or a master list too: its lists are not the recorded ones.
         styled) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /D $c ;;
+        webfresh) run_plain "$out" "rm -rf $(printf %q "$b")" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /D "/WEB=$b" ;;
         ca) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /CA ;;
         # The start-up rebuilds the index; a command file of no areas gives /D nothing more.
         rebuild) run_plain "$out" "rm -f DATA/FILEDIR.SQX && : >QBX.CF" "$a/BBS" "QUILLBOX_DRIVE_C=$a" -- "$PROGRAM" /D ;;
@@ -214,7 +215,10 @@ for n in "${SIZES[@]}"; do
         add "tmux-$n" tmux "$bal"
         for style in BAR PLAIN DATED; do add "$style-$n" styled "$bal" "" "/STYLE=$style"; done
         add "all-$n" styled "$bal" "" "/ALL=$WORK/all-$n.txt"
+        # The site written by the round before (every page unchanged), and into a DIR
+        # emptied first.
         add "web-$n" styled "$bal" "" "/WEB=$WORK/web-$n"
+        add "webfresh-$n" webfresh "$bal" "$WORK/webfresh-$n"
     fi
 done
 for m in 2000 20000; do
@@ -290,8 +294,10 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }
                 row "/D /STYLE=$style, N=$n" "$style-$n" "over the classic /D" "$(ratio "$style-$n" "d-$n")" "<=1.1"
             done
             row "/D /ALL (master list), N=$n" "all-$n" "over the classic /D" "$(ratio "all-$n" "d-$n")" "<=1.1"
-            row "/D /WEB (web site), N=$n" "web-$n" "over the classic /D" "$(ratio "web-$n" "d-$n")" "<=1.5"
-            printf '%-34s %s MB (target <=16)\n' "peak memory of /D /WEB" "$(peak "web-$n")"
+            row "/D /WEB, site unchanged, N=$n" "web-$n" "over the classic /D" "$(ratio "web-$n" "d-$n")" "<=1.5"
+            row "/D /WEB into an empty DIR" "webfresh-$n" "over the classic /D" "$(ratio "webfresh-$n" "d-$n")" "<=1.5"
+            printf '%-34s %s MB unchanged, %s MB into an empty DIR (target <=16)\n' "peak memory of /D /WEB" \
+                "$(peak "web-$n")" "$(peak "webfresh-$n")"
         fi
     done
     row "/CA, 2000 areas" "ca-2000" "" "" ""

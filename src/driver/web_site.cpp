@@ -18,6 +18,11 @@ constexpr std::string_view kStageName = ".quillbox-pages.qbx";
 constexpr std::size_t kBufferSize = 65520;
 // A page carries the generator mark in its head, well within this.
 constexpr std::size_t kMarkSearched = 4096;
+// Pages put in place together (see PlacePending): each holds a buffer and two
+// descriptors until its turn.
+constexpr std::size_t kPagesAtOnce = 32;
+// The pages of an area that wait in memory; those beyond wait in the working file.
+constexpr std::size_t kHeldBytes = 4 << 20;
 
 // The date `days` days after 1 January 1970 (the inverse of DayNumber).
 DosDateTime CivilFromDays(int32_t z) {
@@ -80,18 +85,7 @@ bool WebSite::Failed(const std::string& error, FormatFailure& failure) const {
 bool WebSite::ReadFrame(const std::optional<std::string>& path, const char* option, std::string& text,
                         std::string& error) {
     if (!path) return true;
-    FileHandle fd;
-    uint16_t code = files_.OpenForReading(*path, fd);
-    int64_t at = 0;
-    std::size_t got = 0;
-    char chunk[16384];
-    while (code == 0) {
-        code = files_.ReadSome(fd, chunk, at, sizeof chunk, got);
-        if (code != 0 || got == 0) break;
-        text.append(chunk, got);
-        at += static_cast<int64_t>(got);
-    }
-    if (fd.Valid()) files_.Close(fd);
+    const uint16_t code = ReadWhole(*path, text);
     if (code == 0) return true;
     error = std::string("the ") + option + " file " + problems_.Describe(*path, code, {});
     return false;
@@ -148,16 +142,7 @@ bool WebSite::BeginDocument(FormatFailure& failure) {
     json_ = std::make_unique<TextFile>(files_);
     if (!BeginFile(*json_, web::kFilesJson, error)) return Failed(error, failure);
     jsonSink_ = std::make_unique<FileSink>([this](std::string_view b) { json_->Write(b); });
-    pageSink_ = std::make_unique<FileSink>([this](std::string_view b) {
-        if (options_.dryRun) {
-            pageText_.append(b);
-            return;
-        }
-        if (!areaError_.empty()) return;
-        if (uint16_t failed = files_.WriteAt(stageFd_, b.data(), stageEnd_, b.size()); failed != 0)
-            areaError_ = "its working file " + problems_.Describe(stagePath_, failed, {});
-        stageEnd_ += static_cast<int64_t>(b.size());
-    });
+    pageSink_ = std::make_unique<FileSink>([this](std::string_view b) { pageText_.append(b); });
     filesJson_.Begin(*jsonSink_, site_);
     active_ = true;
     return true;
@@ -172,6 +157,7 @@ void WebSite::BeginArea(const ListArea& area) {
     areaError_.clear();
     newOffered_ = 0;
     staged_.clear();
+    held_.clear();
     stageEnd_ = 0;
     dryCounts_ = {};
     jsonAreaStart_ = json_->Position();
@@ -218,19 +204,71 @@ bool WebSite::AddEntry(const ListEntry& entry) {
 web::Sink& WebSite::Open(std::string_view) {
     pageText_.clear();
     staged_.push_back({});
-    staged_.back().start = stageEnd_;
     return *pageSink_;
+}
+
+bool WebSite::SameAsFile(std::string_view name, std::string_view bytes) {
+    if (dirMissing_) return false;
+    TextFile file(files_);
+    file.Assign(DosPath(name));
+    file.SetTextBuf(kBufferSize);
+    file.SetRegularOnly(true);
+    // A name that cannot take the page is for PlacePending to name.
+    if (file.ReplaceDry() != 0) {
+        file.IOResult();
+        file.Discard();
+        return false;
+    }
+    file.Write(bytes);
+    file.Close();
+    return file.IOResult() == 0 && file.Outcome() == ReplaceOutcome::Unchanged;
+}
+
+uint16_t WebSite::ReadWhole(const std::string& dosPath, std::string& text) {
+    text.clear();
+    FileHandle fd;
+    uint16_t code = files_.OpenForReading(dosPath, fd);
+    int64_t at = 0;
+    std::size_t got = 0;
+    char chunk[16384];
+    while (code == 0) {
+        code = files_.ReadSome(fd, chunk, at, sizeof chunk, got);
+        if (code != 0 || got == 0) break;
+        text.append(chunk, got);
+        at += static_cast<int64_t>(got);
+    }
+    if (fd.Valid()) files_.Close(fd);
+    return code;
 }
 
 void WebSite::Close(std::string_view fileName, std::span<const uint64_t> countPlaces) {
     StagedPage& p = staged_.back();
     p.name = fileName;
-    p.size = stageEnd_ - p.start;
+    p.size = static_cast<int64_t>(pageText_.size());
     p.countPlaces.assign(countPlaces.begin(), countPlaces.end());
-    if (!options_.dryRun) return;
-    // A dry run compares each page as it is made, with the count of pages expected.
-    std::string error;
-    if (!WriteWhole(fileName, pageText_, error, dryCounts_) && areaError_.empty()) areaError_ = error;
+    if (options_.dryRun) {
+        // A dry run compares each page as it is made, with the count of pages expected.
+        std::string error;
+        if (!WriteWhole(fileName, pageText_, error, dryCounts_) && areaError_.empty()) areaError_ = error;
+    } else if (!areaError_.empty()) {
+        // The area is not written: its pages need not wait.
+    } else if (SameAsFile(fileName, pageText_)) {
+        // Compared now, it waits as nothing but its size and hash, should its count of
+        // pages need putting right.
+        p.where = StagedPage::Where::Unchanged;
+        p.hash = std::hash<std::string_view>{}(pageText_);
+    } else if (held_.size() + pageText_.size() <= kHeldBytes) {
+        if (held_.capacity() < kHeldBytes) held_.reserve(kHeldBytes);
+        p.where = StagedPage::Where::Held;
+        p.start = static_cast<int64_t>(held_.size());
+        held_ += pageText_;
+    } else {
+        p.where = StagedPage::Where::WorkingFile;
+        p.start = stageEnd_;
+        if (uint16_t failed = files_.WriteAt(stageFd_, pageText_.data(), stageEnd_, pageText_.size()); failed != 0)
+            areaError_ = "its working file " + problems_.Describe(stagePath_, failed, {});
+        stageEnd_ += p.size;
+    }
     pageText_.clear();
 }
 
@@ -252,6 +290,7 @@ void WebSite::TakeBack(AreaEntry& area) {
     if (newFiles_) newFiles_->Withdraw(index, newOffered_);
     area.written = false;
     staged_.clear();
+    held_.clear();
     stageEnd_ = 0;
 }
 
@@ -339,19 +378,57 @@ void WebSite::PlacePending() {
         if (!error.empty()) break;
         if (std::string why = Unwritable(p.name); !why.empty()) error = problems_.Describe(DosPath(p.name), 0, why);
     }
-    for (const StagedPage& p : staged_) {
-        if (!error.empty() || options_.dryRun) break;
-        pageText_.resize(static_cast<std::size_t>(p.size));
-        if (uint16_t code = files_.ReadAt(stageFd_, pageText_.data(), p.start, pageText_.size()); code != 0) {
-            error = "its working file " + problems_.Describe(stagePath_, code, {});
-            break;
+    // A batch of pages at a time is written and sent towards the disk, and then each is
+    // committed and put in place in turn: their commits overlap instead of each waiting
+    // for its own. A page that fails ends the area there, as one written after another
+    // would: the pages before it are in place, the others stay as they were.
+    std::vector<std::unique_ptr<TextFile>> batch;
+    for (std::size_t first = 0; first < staged_.size() && error.empty(); first += kPagesAtOnce) {
+        const std::size_t end = std::min(staged_.size(), first + kPagesAtOnce);
+        batch.clear();
+        std::string failed;
+        for (std::size_t i = first; i < end; ++i) {
+            const StagedPage& p = staged_[i];
+            const auto size = static_cast<std::size_t>(p.size);
+            if (p.where == StagedPage::Where::Unchanged) {
+                if (a.pages == a.shown) {
+                    ++counts_.unchanged;
+                    continue;
+                }
+                // The page is its file's bytes, so long as no one has changed them since.
+                if (ReadWhole(DosPath(p.name), pageText_) != 0 || pageText_.size() != size ||
+                    std::hash<std::string_view>{}(pageText_) != p.hash) {
+                    failed = problems_.Describe(DosPath(p.name), 0, "it changed while the site was written");
+                    break;
+                }
+            } else if (p.where == StagedPage::Where::Held) {
+                pageText_.assign(held_, static_cast<std::size_t>(p.start), size);
+            } else {
+                pageText_.resize(size);
+                if (uint16_t code = files_.ReadAt(stageFd_, pageText_.data(), p.start, size); code != 0) {
+                    failed = "its working file " + problems_.Describe(stagePath_, code, {});
+                    break;
+                }
+            }
+            // The area had another number of pages than its record count gave.
+            if (a.pages != a.shown) web::PatchPageCount(pageText_, p.countPlaces, a.pages);
+            auto file = std::make_unique<TextFile>(files_);
+            if (!BeginFile(*file, p.name, failed)) break;
+            file->Write(pageText_);
+            file->StartWriteback();
+            batch.push_back(std::move(file));
         }
-        // The area had another number of pages than its record count gave.
-        if (a.pages != a.shown) web::PatchPageCount(pageText_, p.countPlaces, a.pages);
-        WriteWhole(p.name, pageText_, error);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (error.empty())
+                FinishFile(*batch[i], staged_[first + i].name, error, counts_);
+            else
+                batch[i]->Discard();
+        }
+        if (error.empty()) error = failed;
     }
     pageText_.clear();
     pageText_.shrink_to_fit();
+    held_.clear();
     if (error.empty()) {
         a.written = true;
         staged_.clear();

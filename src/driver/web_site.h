@@ -5,10 +5,12 @@
 //
 // Every file is written like a list: under a temporary name beside it and put in place
 // only when complete, and a file that would keep its very bytes is left as it was (its
-// time stamp too). An area's pages wait in one working file of the run's own
-// (.quillbox-pages.qbxN in DIR) until the area is known to be written, and are put in
-// place one by one before the next area begins; an area that is not written, or whose
-// pages cannot be, keeps the pages of an earlier run and is marked on the index.
+// time stamp too). An area's pages wait until the area is known to be written: in
+// memory up to a few megabytes, beyond that in a working file of the run's own
+// (.quillbox-pages.qbxN in DIR), and one that its file holds already, compared as it
+// is made, as no more than its size and hash. They are put in place before the next
+// area begins; an area that is not written, or whose pages cannot be, keeps the pages
+// of an earlier run and is marked on the index.
 // index.html is written last. Pages of areas no longer in the run are removed only
 // when they carry the program's generator mark; nothing else in DIR is touched, and a
 // name in DIR that is a link or no regular file is never written through.
@@ -74,10 +76,13 @@ private:
         uint32_t pages = 0;  // written this run
         uint32_t shown = 0;  // the number of pages they say there are
     };
-    // A page in the working file, until its area is put in place.
+    // A page waiting for its area to be put in place: held in memory, in the working
+    // file, or compared already with its file, which holds the very bytes.
     struct StagedPage {
+        enum class Where { Held, WorkingFile, Unchanged } where = Where::Held;
         std::string name;
         int64_t start = 0, size = 0;
+        std::size_t hash = 0;  // Unchanged: of its bytes
         std::vector<uint64_t> countPlaces;
     };
     class FileSink;
@@ -90,6 +95,9 @@ private:
     // The area whose pages wait is put in place: false, with the area marked, when a
     // page cannot be.
     void PlacePending();
+    // Whether the file of that name holds these very bytes and may be replaced.
+    bool SameAsFile(std::string_view name, std::string_view bytes);
+    uint16_t ReadWhole(const std::string& dosPath, std::string& text);
     // Writes one file of the site from bytes: true when it is in place (or, in a dry
     // run, was compared); `error` names it and the cause otherwise.
     bool WriteWhole(std::string_view name, std::string_view bytes, std::string& error, Counts& counts);
@@ -148,6 +156,7 @@ private:
     std::string stagePath_;
     int64_t stageEnd_ = 0;
     std::vector<StagedPage> staged_;
+    std::string held_;  // the pages that wait in memory
     std::optional<std::size_t> pending_;
     std::unique_ptr<FileSink> pageSink_;
     std::string pageText_;  // a page being written, or being put in place

@@ -1,5 +1,7 @@
 #include "web/files_json.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "web/html_text.h"
@@ -27,19 +29,36 @@ std::string IsoDateTime(const DosDateTime& t) {
     return text;
 }
 
-void SetText(Json& value, std::string_view cp437) {
-    std::string& s = value.get_ref<std::string&>();
-    s.clear();
-    AppendCp437AsUtf8(s, cp437);
+// Printable ASCII but the quote and the backslash: the same in code page 437, UTF-8
+// and a JSON string.
+constexpr std::array<bool, 256> kPlainJson = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c) t[c] = c != '"' && c != '\\';
+    return t;
+}();
+
+void AppendInteger(std::string& out, int64_t value) {
+    if (value < 0) out += '-';
+    AppendDecimal(out, value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
 }
 
 }  // namespace
 
-FilesJson::FilesJson() {
-    // The keys in the order the file shows them.
-    onDisk_ = Json{{"name", ""}, {"size", 0}, {"date", ""}, {"on_disk", true}, {"description", Json::array()},
-                   {"page", ""}};
-    missing_ = Json{{"name", ""}, {"on_disk", false}, {"description", Json::array()}, {"page", ""}};
+FilesJson::FilesJson()
+    : scratch_(std::string()),
+      serializer_(nlohmann::detail::output_adapter<char, std::string>(text_), ' ', Json::error_handler_t::replace) {}
+
+void FilesJson::AppendString(std::string_view cp437) {
+    if (std::all_of(cp437.begin(), cp437.end(), [](char c) { return kPlainJson[static_cast<unsigned char>(c)]; })) {
+        text_ += '"';
+        text_ += cp437;
+        text_ += '"';
+        return;
+    }
+    std::string& s = scratch_.get_ref<std::string&>();
+    s.clear();
+    AppendCp437AsUtf8(s, cp437);
+    serializer_.dump(scratch_, false, false, 0);
 }
 
 void FilesJson::Begin(Sink& sink, const Site& site) {
@@ -65,29 +84,35 @@ void FilesJson::BeginArea(Sink& sink, const Area& area) {
     areaPage_ = area.page;
 }
 
+// The keys in the order the file shows them, as the library writes an object of them:
+// without spaces.
 void FilesJson::Add(Sink& sink, const Entry& entry, uint32_t page) {
-    Json& j = entry.onDisk ? onDisk_ : missing_;
-    SetText(j["name"], entry.name);
+    text_.assign(firstEntry_ ? "\n" : ",\n");
+    firstEntry_ = false;
+    text_ += "{\"name\":";
+    AppendString(entry.name);
     if (entry.onDisk) {
-        j["size"] = entry.size;
-        std::string& date = j["date"].get_ref<std::string&>();
-        date.clear();
-        AppendIsoDate(date, entry.time);
+        text_ += ",\"size\":";
+        AppendInteger(text_, entry.size);
+        text_ += ",\"date\":\"";
+        AppendIsoDate(text_, entry.time);
+        text_ += "\",\"on_disk\":true";
+    } else {
+        text_ += ",\"on_disk\":false";
     }
-    auto& lines = j["description"].get_ref<Json::array_t&>();
+    text_ += ",\"description\":[";
     bool any = !entry.description.empty();
     for (std::string_view l : entry.lines) any = any || !l.empty();
-    const std::size_t count = any ? entry.lines.size() + 1 : 0;
-    if (lines.size() > count) lines.resize(count);
-    while (lines.size() < count) lines.emplace_back("");
-    for (std::size_t i = 0; i < count; ++i) SetText(lines[i], i == 0 ? entry.description : entry.lines[i - 1]);
-    std::string& p = j["page"].get_ref<std::string&>();
-    p.clear();
-    AppendPageFileName(p, areaPage_, page);
-
-    text_ = firstEntry_ ? "\n" : ",\n";
-    firstEntry_ = false;
-    text_ += Dump(j);
+    if (any) {
+        AppendString(entry.description);
+        for (std::string_view l : entry.lines) {
+            text_ += ',';
+            AppendString(l);
+        }
+    }
+    text_ += "],\"page\":\"";
+    AppendPageFileName(text_, areaPage_, page);
+    text_ += "\"}";
     sink.Write(text_);
 }
 

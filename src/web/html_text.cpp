@@ -35,10 +35,14 @@ const std::array<Glyph, 256>& HtmlGlyphs() {
     return table;
 }
 
-// Printable ASCII that stands for itself on a page.
-bool PlainAscii(unsigned char c) {
-    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
-}
+// Printable ASCII that stands for itself on a page: looked up, as every byte of every
+// text on the pages is.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c) t[c] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    return t;
+}();
+bool PlainAscii(unsigned char c) { return kPlainAscii[c]; }
 
 void AppendEscapedCodePoint(std::string& out, uint32_t cp) {
     switch (cp) {
@@ -162,12 +166,12 @@ void AppendCp437AsUtf8(std::string& out, std::string_view text) {
 
 void AppendDecimal(std::string& out, uint64_t value) {
     char digits[20];
-    std::size_t n = 0;
+    std::size_t n = sizeof digits;
     do {
-        digits[n++] = static_cast<char>('0' + value % 10);
+        digits[--n] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (n > 0) out += digits[--n];
+    out.append(digits + n, sizeof digits - n);
 }
 
 void AppendIsoDate(std::string& out, uint32_t packed) {

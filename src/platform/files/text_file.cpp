@@ -251,6 +251,14 @@ uint16_t TextFile::Flush() {
     return 0;
 }
 
+uint16_t TextFile::StartWriteback() {
+    if (uint16_t code = Flush(); code != 0) return code;
+    if (mode_ == Mode::Output && sink_ == Sink::Descriptor && UnderTemporaryName() && !replacement_.same &&
+        fileOffset_ > 0)
+        files_.StartCommit(fd_, 0, fileOffset_);
+    return 0;
+}
+
 uint16_t TextFile::Rewind(int64_t position) {
     if (error_ != 0) return error_;
     if (mode_ != Mode::Output || position < 0 || position > Position()) return Fail(dos::FileNotOpen);

@@ -88,6 +88,10 @@ public:
     uint16_t WriteLn(std::string_view text = {});
     // Writes out what the buffer holds.
     uint16_t Flush();
+    // Flush, and a replacement under a temporary name that differs from its file (or
+    // replaces none) starts on its way to the disk without waiting: the Close after
+    // waits for less, and the Closes of several files written so overlap their writes.
+    uint16_t StartWriteback();
     // Output: bytes written so far, buffered ones included.
     int64_t Position() const { return fileOffset_ + static_cast<int64_t>(pos_); }
     // Output: drops what was written after `position` (a Position of this file), so
