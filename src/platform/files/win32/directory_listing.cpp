@@ -1,5 +1,7 @@
 #include "platform/files/win32/directory_listing.h"
 
+#include <windows.h>
+
 #include <algorithm>
 
 namespace qbx::win32 {
