@@ -36,7 +36,11 @@ while read -r cores avail max current expected; do
     [ "$got" = "$expected" ] || fail "$cores cores, MemAvailable $avail kB, cgroup $max/$current: $got jobs, not $expected"
 done <<<"$cases"
 
-# make takes the count unless JOBS is given.
+# make takes the count unless JOBS is given; on fixed figures, since the memory
+# available changes while other programs run.
+printf 'MemTotal: 1 kB\nMemAvailable: %s kB\n' $((6 * gb)) >"$work/meminfo"
+rm -rf "$work/cg"
+export QBX_CORES=16 QBX_MEMINFO=$work/meminfo QBX_CGROUP=$work/cg
 jobs_of_make() {
     printf 'include %s/Makefile\nshow-jobs:\n\t@echo $(JOBS)\n' "$src" >"$work/show.mk"
     # Not the JOBS of a make this check runs under (its MAKEFLAGS pass it on).
