@@ -183,6 +183,9 @@ run_one() {  # INDEX OUT
         wine) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=Z:$a" "QBX_WINEPREFIX=$WINDOWS_BUILD/wine-prefix" \
                   "HOME=$HOME" -- "$HERE/../cmake/wine_run.sh" "$WINE_PROGRAM" /D
               record_output "$a" ;;
+        # Wine's own start-up: the same runner, a program that only prints its version.
+        wine-start) run_plain "$out" "" "$a/BBS" "QUILLBOX_DRIVE_C=Z:$a" "QBX_WINEPREFIX=$WINDOWS_BUILD/wine-prefix" \
+                        "HOME=$HOME" -- "$HERE/../cmake/wine_run.sh" "$WINE_PROGRAM" --version ;;
         first) run_plain "$out" "rm -f $(printf %q "$(area_dir "$a")/FILES.BBS")" "$a/BBS" "QUILLBOX_DRIVE_C=$a" \
                    -- "$PROGRAM" /D
                record_output "$a" ;;
@@ -207,7 +210,10 @@ for n in "${SIZES[@]}"; do
     add "find-$n" find "$(area_dir "$bal")"
     add "floor-$n" floor "$bal"
     add "d-$n" qbx "$bal" ""
-    if [ -n "$WINE_PROGRAM" ] && [ "$n" -eq 10000 ]; then add "wine-$n" wine "$bal"; fi
+    if [ -n "$WINE_PROGRAM" ] && [ "$n" -eq 10000 ]; then
+        add "wine-$n" wine "$bal"
+        add "winestart-$n" wine-start "$bal"
+    fi
     add "first-$n" first "$bal"
     add "left-$n" qbx "$left" ""
     if [ "$n" -ge 100000 ]; then
@@ -263,6 +269,8 @@ peak() {
     else awk -v k="$(median "$1" 4)" 'BEGIN { printf "%.1f", k / 1024 }'; fi
 }
 ratio() { awk -v a="$(median "$1" 1)" -v b="$(median "$2" 1)" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+# The same with the median of a third command taken off the first: a run's own start-up.
+ratio_less() { awk -v a="$(median "$1" 1)" -v s="$(median "$3" 1)" -v b="$(median "$2" 1)" 'BEGIN { if (b > 0) printf "%.2f", (a - s) / b; else print "-" }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }'; }
 
 {
@@ -284,6 +292,8 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "MISSED" }
         also "/D over the floor" "$(ratio "d-$n" "floor-$n")" "$floor_target"
         if [ -n "$WINE_PROGRAM" ] && [ "$n" -eq 10000 ]; then
             row "quillbox.exe /D under wine, N=$n" "wine-$n" "wine over the Linux /D" "$(ratio "wine-$n" "d-$n")" "<=3"
+            also "less wine's start-up" "$(ratio_less "wine-$n" "d-$n" "winestart-$n")" "<=3"
+            row "quillbox.exe --version under wine" "winestart-$n" "" "" ""
         fi
         row "/D, first run (no FILES.BBS)" "first-$n" "first run over later runs" "$(ratio "first-$n" "d-$n")" ""
         row "/D left chain, N=$n" "left-$n" "left chain over balanced" "$(ratio "left-$n" "d-$n")" "<=1.2"

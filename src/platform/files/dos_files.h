@@ -240,7 +240,7 @@ public:
         if (!dir && info.kind != FileKind::Regular) return dos::NoMoreFiles;
         found.FullSize = static_cast<uint64_t>(info.size);
         found.Size = static_cast<uint32_t>(found.FullSize);
-        found.Time = PackHostTime(info.modified.seconds);
+        found.Time = times_.Pack(info.modified.seconds);
         found.Attr = static_cast<uint8_t>(dir ? attr::Directory : attr::Archive);
         if (info.readOnly) found.Attr |= attr::ReadOnly;
         return 0;
@@ -307,6 +307,7 @@ private:
 
     FileSystem& fs_;
     DosPaths& paths_;
+    HostTimePacker times_;
     TickWaiter* replacementWaiter_ = nullptr;
     uint8_t openMode_ = 0x42;
     // The directories Identify has looked at: their device and inode.

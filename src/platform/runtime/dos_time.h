@@ -2,6 +2,7 @@
 // Packed DOS date and time (date in the high 16 bits, time in the low 16 bits), in
 // local time, and the conversions from and to the host's seconds.
 #include <cstdint>
+#include <memory>
 
 namespace qbx {
 
@@ -32,5 +33,21 @@ constexpr DosDateTime UnpackDosDateTime(uint32_t packed) {
 // system part (posix/).
 uint32_t PackHostTime(int64_t seconds);
 int64_t HostTimeFromPacked(uint32_t packed);
+
+// PackHostTime for many times in a row (a list's files): what the system's time-zone
+// rules cost to look up is paid once for a while, not once a time, where it is much
+// (Windows reads them from its registry). A change of the zone counts within a minute.
+class HostTimePacker {
+public:
+    HostTimePacker();
+    ~HostTimePacker();
+    HostTimePacker(const HostTimePacker&) = delete;
+    HostTimePacker& operator=(const HostTimePacker&) = delete;
+    uint32_t Pack(int64_t seconds);
+
+private:
+    struct Rules;  // what the system part keeps of the rules
+    std::unique_ptr<Rules> rules_;
+};
 
 }  // namespace qbx

@@ -10,6 +10,15 @@ uint32_t PackHostTime(int64_t seconds) {
     return win32::PackedDosTimeFromFileTime(win32::FileTimeOfUnix(seconds), win32::LocalOffsetAt(seconds));
 }
 
+struct HostTimePacker::Rules {
+    std::vector<win32::ZoneRules> years;
+};
+HostTimePacker::HostTimePacker() : rules_(std::make_unique<Rules>()) {}
+HostTimePacker::~HostTimePacker() = default;
+uint32_t HostTimePacker::Pack(int64_t seconds) {
+    return win32::PackedDosTimeFromFileTime(win32::FileTimeOfUnix(seconds), win32::LocalOffsetAt(seconds, rules_->years));
+}
+
 int64_t HostTimeFromPacked(uint32_t packed) {
     // The offset is the one in force at the moment meant: found from the time read as
     // UTC, then once more from the moment that gives, which settles it but within an

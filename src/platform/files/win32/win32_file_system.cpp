@@ -191,6 +191,7 @@ std::string Win32FileSystem::DriveRoot(char letter) const {
 }
 
 FsError Win32FileSystem::Open(const std::string& path, const OpenOptions& options, FileHandle& handle) {
+    Changed();
     handle = FileHandle();
     std::u16string wide;
     if (!AppendWide(path, wide)) return InvalidName();
@@ -229,6 +230,7 @@ FsError Win32FileSystem::Open(const std::string& path, const OpenOptions& option
 }
 
 NewFile Win32FileSystem::CreateHeld(const std::string& path, NewFileAccess, FileHandle& handle, FsError& error) {
+    Changed();
     handle = FileHandle();
     error = {};
     std::u16string wide;
@@ -259,8 +261,18 @@ NewFile Win32FileSystem::CreateHeld(const std::string& path, NewFileAccess, File
     return NewFile::Made;
 }
 
+void Win32FileSystem::Changed() {
+    for (auto& [handle, dir] : directories_) {
+        dir.lookups = 0;
+        if (!dir.listed) continue;
+        dir.listed = false;
+        dir.listing.Clear();
+    }
+}
+
 FsError Win32FileSystem::Close(FileHandle handle) {
     directories_.erase(handle.Value());
+    Changed();
     if (!CloseHandle(Win(handle))) return LastFailure(IoKind::Close);
     return {};
 }
@@ -304,6 +316,7 @@ FsError Win32FileSystem::Write(FileHandle handle, const void* buf, std::size_t c
 }
 
 FsError Win32FileSystem::SetSize(FileHandle handle, int64_t size) {
+    Changed();
     FILE_END_OF_FILE_INFO eof{};
     eof.EndOfFile.QuadPart = size;
     if (!SetFileInformationByHandle(Win(handle), FileEndOfFileInfo, &eof, sizeof eof)) return LastFailure();
@@ -352,6 +365,7 @@ FsError Win32FileSystem::Info(const std::string& path, Links links, FileInfo& in
 }
 
 FsError Win32FileSystem::SetModified(FileHandle handle, FileTime modified) {
+    Changed();
     const FILETIME ft = ToFileTime(modified);
     if (!SetFileTime(Win(handle), nullptr, nullptr, &ft)) return LastFailure();
     return {};
@@ -415,21 +429,44 @@ FsError Win32FileSystem::OpenDirectory(const std::string& path, FileHandle& hand
     }
     if (wide.back() != u'\\') wide += u'\\';
     handle = Handle(h);
-    directories_[handle.Value()] = std::move(wide);
+    HeldDirectory& held = directories_[handle.Value()];
+    held = HeldDirectory{};
+    held.path = std::move(wide);
     return {};
 }
 
 FsError Win32FileSystem::LookUp(FileHandle directory, const char* name, Links links, FileInfo& info) {
-    auto dir = directories_.find(directory.Value());
-    if (dir == directories_.end()) return Failure(ERROR_INVALID_HANDLE);
-    name_ = dir->second;
+    auto found = directories_.find(directory.Value());
+    if (found == directories_.end()) return Failure(ERROR_INVALID_HANDLE);
+    HeldDirectory& dir = found->second;
+    name_ = dir.path;
     const std::string_view leaf(name);
     if (leaf.find_first_of("/\\") != std::string_view::npos || !AppendWide(leaf, name_)) return InvalidName();
+    if (!dir.listed && ++dir.lookups > std::max<std::size_t>(kLookupsBeforeListing, dir.lastListed / kNamesPerLookup)) {
+        // One that cannot be listed is looked in by path until the next change.
+        dir.listed = true;
+        if (dir.listing.Read(dir.path)) dir.lastListed = dir.listing.Size();
+    }
+    if (dir.listed) {
+        const std::u16string_view wide = std::u16string_view(name_).substr(dir.path.size());
+        if (const win32::DirectoryListing::Entry* e = dir.listing.Find(wide)) {
+            // A reparse point may be a link: it is looked at as the other calls do.
+            if ((e->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return InfoOf(name_, links == Links::NoFollow, info);
+            info = FileInfo{};
+            DescribeAttributes(e->attributes, info);
+            info.size = info.kind == FileKind::Directory ? 0 : e->size;
+            info.modified = FromFileTime(e->modified);
+            return {};
+        }
+    }
+    // Not listed: a file made since, a short name, or no listing held.
+    return LookUpByPath(name_, links, info);
+}
+
+FsError Win32FileSystem::LookUpByPath(const std::u16string& path, Links links, FileInfo& info) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(W(name_), GetFileExInfoStandard, &data)) return LastFailure();
-    // A reparse point may be a link: it is looked at as the other calls do.
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        return InfoOf(name_, links == Links::NoFollow, info);
+    if (!GetFileAttributesExW(W(path), GetFileExInfoStandard, &data)) return LastFailure();
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return InfoOf(path, links == Links::NoFollow, info);
     // One call a name, which is what a list costs per entry: the identity is left out.
     info = FileInfo{};
     DescribeAttributes(data.dwFileAttributes, info);
@@ -463,6 +500,7 @@ FsError Win32FileSystem::List(const std::string& directory, const NameReceiver& 
 }
 
 FsError Win32FileSystem::MakeDirectory(const std::string& path) {
+    Changed();
     std::u16string wide;
     if (!AppendWide(path, wide)) return InvalidName();
     if (CreateDirectoryW(W(wide), nullptr)) return {};
@@ -473,6 +511,7 @@ FsError Win32FileSystem::MakeDirectory(const std::string& path) {
 }
 
 FsError Win32FileSystem::Remove(const std::string& path) {
+    Changed();
     std::u16string wide;
     if (!AppendWide(path, wide)) return InvalidName();
     if (!DeleteFileW(W(wide))) return LastFailure();
@@ -480,6 +519,7 @@ FsError Win32FileSystem::Remove(const std::string& path) {
 }
 
 FsError Win32FileSystem::Rename(const std::string& from, const std::string& to, bool noReplace) {
+    Changed();
     std::u16string a, b;
     if (!AppendWide(from, a) || !AppendWide(to, b)) return InvalidName();
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (noReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
@@ -488,6 +528,7 @@ FsError Win32FileSystem::Rename(const std::string& from, const std::string& to, 
 }
 
 FsError Win32FileSystem::PlaceHeld(FileHandle held, const std::string& from, const std::string& to, bool noReplace) {
+    Changed();
     std::u16string target;
     if (!AppendWide(to, target)) return InvalidName();
     // Renamed by its handle, as it is held: the system's own path of the target, from
@@ -523,6 +564,7 @@ FsError Win32FileSystem::PlaceHeld(FileHandle held, const std::string& from, con
 }
 
 FsError Win32FileSystem::GiveAttributes(FileHandle handle, const FileAttributes& attributes) {
+    Changed();
     FILE_BASIC_INFO basic{};
     const DWORD kept = static_cast<DWORD>(attributes.bits) & kKeptAttributes;
     basic.FileAttributes = kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;

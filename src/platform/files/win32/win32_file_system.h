@@ -7,13 +7,17 @@
 // and also let others delete or rename them, as on POSIX; byte-range locks are
 // LockFileEx's, which DOS programs under an emulator share, and fail at once. Names are
 // looked up by the system without regard to case, so no listing is needed to find one.
-// A directory handle keeps the directory's path for the lookups made in it, which go
-// by path (GetFileAttributesExW): one call a name.
+// A directory handle keeps the directory's path for the lookups made in it. A few go by
+// path (GetFileAttributesExW), one call a name; a run of lookups in one directory (a
+// list's walk) goes through one listing of it, taken then, which serves until the
+// program opens, closes, makes, renames or removes a file, and a name the listing has
+// not is still looked up by path before it counts as missing.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
 #include "platform/files/file_system.h"
+#include "platform/files/win32/directory_listing.h"
 
 namespace qbx {
 
@@ -47,9 +51,25 @@ public:
     FsError PlaceHeld(FileHandle held, const std::string& from, const std::string& to, bool noReplace) override;
     FsError GiveAttributes(FileHandle handle, const FileAttributes& attributes) override;
 
+    // Lookups by path in one directory, with nothing changed between them, after which
+    // the directory is listed; or one for every kNamesPerLookup names its last listing
+    // had, where that is more: a listing pays for itself only over a share of its names.
+    static constexpr uint32_t kLookupsBeforeListing = 16;
+    static constexpr uint32_t kNamesPerLookup = 32;
+
 private:
-    // The path of each directory handle open, ending in "\", for the lookups in it.
-    std::unordered_map<intptr_t, std::u16string> directories_;
+    struct HeldDirectory {
+        std::u16string path;  // ending in "\"
+        uint32_t lookups = 0;  // by path since the listing was dropped
+        std::size_t lastListed = 0;  // names in the last listing
+        bool listed = false;  // the listing is this run's (it may be empty: not listable)
+        win32::DirectoryListing listing;
+    };
+    // The program changed a file, or a run of lookups has ended: every listing is dropped.
+    void Changed();
+    FsError LookUpByPath(const std::u16string& path, Links links, FileInfo& info);
+
+    std::unordered_map<intptr_t, HeldDirectory> directories_;  // by handle
     std::u16string name_;  // the path being looked up, kept for its buffer
 };
 

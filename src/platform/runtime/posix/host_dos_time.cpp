@@ -14,6 +14,12 @@ uint32_t PackHostTime(int64_t seconds) {
     return PackDosDateTime({year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
 }
 
+// The C library keeps the zone's rules itself.
+struct HostTimePacker::Rules {};
+HostTimePacker::HostTimePacker() = default;
+HostTimePacker::~HostTimePacker() = default;
+uint32_t HostTimePacker::Pack(int64_t seconds) { return PackHostTime(seconds); }
+
 int64_t HostTimeFromPacked(uint32_t packed) {
     DosDateTime d = UnpackDosDateTime(packed);
     struct tm tm = {};
