@@ -277,11 +277,20 @@ FsError Win32FileSystem::Close(FileHandle handle) {
     return {};
 }
 
+// The position is set before a plain read or write rather than given in an OVERLAPPED:
+// a handle is used by one thread at a time, and under wine an OVERLAPPED costs a request
+// to its server per call (a completion is queued for it), which a seek does not.
 FsError Win32FileSystem::ReadAt(FileHandle handle, void* buf, std::size_t count, int64_t offset, std::size_t& done) {
     done = 0;
-    OVERLAPPED ov = At(offset);
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    // A pipe or device takes no position: it is read in order.
+    if (!SetFilePointerEx(Win(handle), at, nullptr, FILE_BEGIN)) {
+        const DWORD err = GetLastError();
+        if (GetFileType(Win(handle)) == FILE_TYPE_DISK) return Failure(err, IoKind::Read);
+    }
     DWORD got = 0;
-    if (!ReadFile(Win(handle), buf, Portion(count), &got, &ov)) {
+    if (!ReadFile(Win(handle), buf, Portion(count), &got, nullptr)) {
         const DWORD err = GetLastError();
         // At or past the end, or a pipe whose writer has gone: nothing more to read.
         if (err == ERROR_HANDLE_EOF || err == ERROR_BROKEN_PIPE) return {};
@@ -294,15 +303,16 @@ FsError Win32FileSystem::ReadAt(FileHandle handle, void* buf, std::size_t count,
 FsError Win32FileSystem::WriteAt(FileHandle handle, const void* buf, std::size_t count, int64_t offset,
                                  std::size_t& done) {
     done = 0;
-    OVERLAPPED ov = At(offset);
-    DWORD put = 0;
-    if (!WriteFile(Win(handle), buf, Portion(count), &put, &ov)) {
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    if (!SetFilePointerEx(Win(handle), at, nullptr, FILE_BEGIN)) {
         const DWORD err = GetLastError();
         // A console or device takes no offset: it is written in order.
-        if (err == ERROR_INVALID_PARAMETER && GetFileType(Win(handle)) != FILE_TYPE_DISK)
-            return Write(handle, buf, count, done);
+        if (GetFileType(Win(handle)) != FILE_TYPE_DISK) return Write(handle, buf, count, done);
         return Failure(err, IoKind::Write);
     }
+    DWORD put = 0;
+    if (!WriteFile(Win(handle), buf, Portion(count), &put, nullptr)) return LastFailure(IoKind::Write);
     done = put;
     return {};
 }
