@@ -30,19 +30,8 @@ void FdByteSource::Fill() {
     }
 }
 
-std::optional<uint8_t> FdByteSource::Take() {
-    if (!back_.empty()) {
-        uint8_t b = back_.back();
-        back_.pop_back();
-        return b;
-    }
-    if (pos_ == len_) Fill();
-    if (pos_ == len_) return std::nullopt;
-    return buf_[pos_++];
-}
-
 void FdByteSource::Wait(int64_t nanos) {
-    if (ended_ || !back_.empty() || pos_ < len_) return;
+    if (NothingToWaitFor()) return;
     Poll(true, nanos);
 }
 

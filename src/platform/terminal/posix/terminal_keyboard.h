@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/terminal/buffered_byte_source.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/keyboard.h"
@@ -25,33 +26,24 @@ inline constexpr const char* InputEndedMessage = "quillbox: no more keyboard inp
 
 // The bytes of a descriptor, read when they have arrived; it is never switched to
 // non-blocking mode, since a terminal's descriptor is shared with the shell.
-class FdByteSource final : public ByteSource {
+class FdByteSource final : public BufferedByteSource {
 public:
     // With a session, a wait returns as soon as a signal is noted that is due, and a
     // wait without limit also when the window's size changed.
     FdByteSource(int fd, const TerminalSession* session) : fd_(fd), session_(session) {}
 
-    std::optional<uint8_t> Take() override;
-    void Unget(uint8_t b) override { back_.push_back(b); }
     void Wait(int64_t nanos) override;
-    bool Ended() const override { return ended_; }
     // Waits for a signal alone (an interrupt, a change of the window's size), not for
     // input; without a session, for input.
     void WaitForSignal();
-    // Ended with every byte taken: no byte will ever come.
-    bool Exhausted() const { return ended_ && back_.empty() && pos_ == len_; }
 
 private:
-    void Fill();
+    void Fill() override;
     // Waits in ppoll for the descriptor (or nothing), with the session's signals let in.
     void Poll(bool forInput, int64_t nanos);
 
     int fd_;
     const TerminalSession* session_;
-    std::vector<uint8_t> back_;
-    std::array<uint8_t, 256> buf_{};
-    std::size_t pos_ = 0, len_ = 0;
-    bool ended_ = false;
     bool hungUp_ = false;  // poll reported a hang-up: a wait for a signal leaves the descriptor out
 };
 

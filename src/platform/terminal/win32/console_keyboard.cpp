@@ -17,19 +17,8 @@ void ConsoleByteSource::Fill() {
     len_ = got;
 }
 
-std::optional<uint8_t> ConsoleByteSource::Take() {
-    if (!back_.empty()) {
-        uint8_t b = back_.back();
-        back_.pop_back();
-        return b;
-    }
-    if (pos_ == len_) Fill();
-    if (pos_ == len_) return std::nullopt;
-    return buf_[pos_++];
-}
-
 void ConsoleByteSource::Wait(int64_t nanos) {
-    if (ended_ || !back_.empty() || pos_ < len_) return;
+    if (NothingToWaitFor()) return;
     api_.Wait(nanos);
 }
 

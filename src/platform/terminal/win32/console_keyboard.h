@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/runtime/time_source.h"
+#include "platform/terminal/buffered_byte_source.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/keyboard.h"
@@ -24,22 +25,14 @@
 namespace qbx::win32 {
 
 // The bytes of standard input when it is no console.
-class ConsoleByteSource final : public ByteSource {
+class ConsoleByteSource final : public BufferedByteSource {
 public:
     explicit ConsoleByteSource(ConsoleApi& api) : api_(api) {}
-    std::optional<uint8_t> Take() override;
-    void Unget(uint8_t b) override { back_.push_back(b); }
     void Wait(int64_t nanos) override;
-    bool Ended() const override { return ended_; }
-    bool Exhausted() const { return ended_ && back_.empty() && pos_ == len_; }
 
 private:
-    void Fill();
+    void Fill() override;
     ConsoleApi& api_;
-    std::vector<uint8_t> back_;
-    std::array<uint8_t, 256> buf_{};
-    std::size_t pos_ = 0, len_ = 0;
-    bool ended_ = false;
 };
 
 class ConsoleKeyboard final : public Keyboard {
