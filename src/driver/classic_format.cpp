@@ -24,6 +24,8 @@ public:
     explicit EntryText(char* at) : start_(at), at_(at) {}
     void Put(char c) { *at_++ = c; }
     void Put(std::string_view s) {
+        // An empty text may have no bytes at all behind it (a null data()).
+        if (s.empty()) return;
         std::memcpy(at_, s.data(), s.size());
         at_ += s.size();
     }

@@ -115,3 +115,25 @@ TEST(ListStylesTest, EveryStyleByteForByte) {
 
 }  // namespace
 }  // namespace qbx
+
+namespace qbx {
+namespace {
+
+// Texts with no bytes behind them at all (a default view: a null data()), as an entry
+// whose name and description are empty carries them, in every style.
+TEST(ListStylesTest, TextsWithoutBytesAreWrittenAsEmpty) {
+    const std::string_view none;
+    const std::string_view lines[] = {none};
+    for (ListStyle style : {ListStyle::Classic, ListStyle::Bar, ListStyle::Plain, ListStyle::Dated}) {
+        ListEntry entry{.name = none, .onDisk = true, .size = 1, .time = kJuly3, .description = none, .lines = lines};
+        std::string withNone;
+        const bool listed = Append(style, entry, withNone);
+        entry.name = entry.description = std::string_view("", 0);
+        std::string withEmpty;
+        EXPECT_EQ(Append(style, entry, withEmpty), listed) << static_cast<int>(style);
+        EXPECT_EQ(withNone, withEmpty) << static_cast<int>(style);
+    }
+}
+
+}  // namespace
+}  // namespace qbx
